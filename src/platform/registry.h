@@ -1,0 +1,30 @@
+#pragma once
+// The registry as the program and its built-in hosts use it: keys hold string values. The
+// store lives in one file and is written through at every change, so it persists.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace morvane::platform {
+
+class RegistryStore {
+public:
+    // Loads the store from `file` (missing: empty).
+    explicit RegistryStore(std::filesystem::path file);
+
+    // Keys are written as Windows keys, for example
+    // "HKEY_CURRENT_USER\Software\FinePrint Software\pdfFactory1"; compared case-insensitively.
+    // Returns false when the store cannot be written.
+    bool setString(const std::string& key, const std::string& valueName, const std::string& value);
+    std::optional<std::string> getString(const std::string& key,
+                                         const std::string& valueName) const;
+    bool deleteValue(const std::string& key, const std::string& valueName);
+
+private:
+    std::filesystem::path file_;
+    std::map<std::string, std::map<std::string, std::string>> keys_;  // folded key -> values
+};
+
+} // namespace morvane::platform

@@ -1,0 +1,57 @@
+#pragma once
+// The table of top-level windows of the desktop, as other programs (the built-in hosts)
+// register them: found by title, closed by a posted request, with their owning process name
+// and their child controls (class name and text).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace morvane::platform {
+
+using WindowHandle = std::int64_t;  // 0: none
+
+class WindowTable {
+public:
+    // A close request posted to a window is delivered to its owner at once.
+    WindowHandle create(const std::string& title, const std::string& className,
+                        const std::string& ownerProcess, std::function<void()> onCloseRequest);
+    void destroy(WindowHandle window);
+    bool exists(WindowHandle window) const;
+    // Exact title; the first created of that title; 0 when none.
+    WindowHandle findByTitle(const std::string& title) const;
+    std::string title(WindowHandle window) const;
+    std::string ownerProcess(WindowHandle window) const;
+    // False when the window is gone or its owner refuses messages (a test switch).
+    bool postClose(WindowHandle window);
+    void setRefusesMessages(WindowHandle window, bool refuses);
+
+    // Child controls ("Button", "msctls_statusbar32", ...). A status bar's parts are its text
+    // split by '\t'; part 1 is the first.
+    WindowHandle addChild(WindowHandle parent, const std::string& className,
+                          const std::string& text);
+    std::vector<WindowHandle> children(WindowHandle parent) const;
+    std::string className(WindowHandle window) const;
+    std::string text(WindowHandle window) const;
+    void setText(WindowHandle window, const std::string& text);
+
+    std::vector<WindowHandle> topLevel() const;
+
+private:
+    struct Entry {
+        WindowHandle handle;
+        WindowHandle parent;
+        std::string title;
+        std::string className;
+        std::string owner;
+        std::function<void()> onClose;
+        bool refuses = false;
+    };
+    const Entry* entry(WindowHandle window) const;
+    Entry* entry(WindowHandle window);
+    std::vector<Entry> entries_;
+    WindowHandle next_ = 0x10010;
+};
+
+} // namespace morvane::platform

@@ -1,0 +1,110 @@
+#pragma once
+// A window of the program. A form class declares its controls in one place (name, kind,
+// caption, container, twips rectangle, initial state) and its handlers as member functions
+// named after control and event, so that a form's file reads like its window:
+//
+//     class Form6 : public ui::Form {
+//     public:
+//         explicit Form6(ui::Runtime& rt);
+//         ui::Frame& Frame1 = add<ui::Frame>("Frame1", nullptr, ui::Rect{120, 120, 4000, 1500},
+//                                            "速度");
+//         ui::OptionButton& Option1 = add<ui::OptionButton>("Option1", &Frame1, ...);
+//     protected:
+//         void Load() override;
+//     private:
+//         void Option1_Click();
+//     };
+
+#include "ui/controls.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvane::ui {
+
+enum class WindowState { Normal, Minimized, Maximized };
+enum class ShowMode { Modeless, Modal };
+
+class Form {
+public:
+    Form(Runtime& runtime, std::string name, std::string caption, Rect clientRect);
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    Runtime& runtime() const { return runtime_; }
+    const std::string& name() const { return name_; }
+
+    const std::string& caption();
+    void setCaption(const std::string& caption);
+    // Client-area geometry in twips; left and top are screen positions.
+    Rect rect();
+    void setRect(Rect rect);
+    int width() { return rect().width; }
+    int height() { return rect().height; }
+
+    // Load on first touch: any member, or any control of the form, loads it; Load runs once.
+    bool loaded() const { return loaded_; }
+    void load();
+    // Shows the form (loading it first). Modal: returns when the form is hidden or unloaded.
+    void show(ShowMode mode = ShowMode::Modeless);
+    void hide();
+    // Hides it, runs Unload, and discards its contents: every control goes back to its design
+    // state and the next touch loads it again.
+    void unload();
+    bool visible();
+
+    WindowState windowState();
+    void setWindowState(WindowState state);
+    bool topMost();
+    void setTopMost(bool on);
+    // The close box of the title bar; a form may refuse (see QueryUnload).
+    void userClose();
+
+    // The items of the window's system menu; the last one is "关闭" (Close) at first.
+    std::vector<std::string> systemMenu();
+    bool removeLastSystemMenuItem();
+    bool closeButtonEnabled();
+
+    const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+    Control* find(const std::string& name) const;
+    std::vector<Control*> childrenOf(const Control* container) const;
+    // Declared before `other` (earlier controls lie above later ones).
+    bool declaredBefore(const Control* a, const Control* b) const;
+
+    // Front end hooks: the toolkit-neutral runtime tells the front end what changed.
+    void changed(Control* control);  // nullptr: the form itself
+
+protected:
+    template <class C, class... Args> C& add(const std::string& controlName, Args&&... args) {
+        auto control = std::make_unique<C>(*this, controlName, std::forward<Args>(args)...);
+        C& ref = *control;
+        controls_.push_back(std::move(control));
+        return ref;
+    }
+
+    // Handlers of the form itself; the defaults do nothing.
+    virtual void Load() {}
+    // Return false to refuse a close from the title bar.
+    virtual bool QueryUnload() { return true; }
+    virtual void Unload() {}
+
+private:
+    Runtime& runtime_;
+    std::string name_;
+    Rect designRect_;
+    std::string designCaption_;
+    Rect rect_;
+    std::string caption_;
+    bool loaded_ = false;
+    bool loading_ = false;
+    bool visible_ = false;
+    bool modal_ = false;
+    bool topMost_ = false;
+    WindowState state_ = WindowState::Normal;
+    std::vector<std::string> systemMenu_;
+    std::vector<std::unique_ptr<Control>> controls_;
+};
+
+} // namespace morvane::ui
