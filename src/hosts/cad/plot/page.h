@@ -1,0 +1,59 @@
+#pragma once
+// One plotted sheet as the back end draws it: the paper as plotted (already turned by the
+// rotation) and vector primitives in paper millimetres. Coordinates have their origin at the
+// paper's lower-left corner with y pointing up, as on a drawing; the back end flips them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace morvane::hosts::cad::plot {
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct PagePoint {
+    double x = 0;
+    double y = 0;
+};
+
+struct PagePolyline {
+    std::vector<PagePoint> points;
+    bool closed = false;
+    double widthMm = 0; // 0: the thinnest line the device draws
+    Rgb colour;
+};
+
+struct PageFill {
+    std::vector<PagePoint> points; // a closed polygon, filled with the non-zero rule
+    Rgb colour;
+};
+
+enum class TextAlign { Left, Center, Right };
+enum class TextBaseline { Baseline, Bottom, Middle, Top };
+
+struct PageText {
+    std::string text; // UTF-8, one line
+    PagePoint position;
+    double heightMm = 0;
+    double angleDeg = 0; // counter-clockwise
+    Rgb colour;
+    std::string font = "Noto Sans CJK SC";
+    TextAlign align = TextAlign::Left;
+    TextBaseline baseline = TextBaseline::Baseline;
+};
+
+struct PlotPage {
+    std::string drawingName; // the drawing's file name, for example "plan.dwg"
+    double widthMm = 0;
+    double heightMm = 0;
+    std::vector<PageFill> fills; // drawn first
+    std::vector<PagePolyline> polylines;
+    std::vector<PageText> texts; // drawn last
+};
+
+} // namespace morvane::hosts::cad::plot
