@@ -14,7 +14,7 @@ constexpr int kSegmentsPerTurn = 64;
 constexpr long kVisitBudget = 200000;
 
 struct Walk {
-    const Drawing& drawing;
+    const Document& drawing;
     const std::function<void(const Path&)>& sink;
     long budget = kVisitBudget;
     std::vector<const Block*> stack;
@@ -218,7 +218,7 @@ std::vector<std::string> mtextLines(const std::string& text) {
 
 } // namespace
 
-Transform insertTransform(const Drawing& drawing, const Entity& insert) {
+Transform insertTransform(const Document& drawing, const Entity& insert) {
     Vec3 base;
     if (auto* block = drawing.findBlock(insert.block))
         base = block->base;
@@ -235,13 +235,13 @@ Transform insertTransform(const Drawing& drawing, const Entity& insert) {
     return t;
 }
 
-void forEachPath(const Drawing& drawing, const Entity& entity, const Transform& toWorld,
+void forEachPath(const Document& drawing, const Entity& entity, const Transform& toWorld,
                  const std::function<void(const Path&)>& sink) {
     Walk w{drawing, sink, kVisitBudget, {}};
     walkEntity(w, entity, toWorld);
 }
 
-Box boundingBox(const Drawing& drawing, const Entity& entity, const Transform& toWorld) {
+Box boundingBox(const Document& drawing, const Entity& entity, const Transform& toWorld) {
     Box box;
     if (entity.type == EntityType::Circle && toWorld.b == 0 && toWorld.c == 0 &&
         toWorld.a == toWorld.d) {
@@ -259,7 +259,7 @@ Box boundingBox(const Drawing& drawing, const Entity& entity, const Transform& t
     return box;
 }
 
-Box blockExtents(const Drawing& drawing, const Block& block) {
+Box blockExtents(const Document& drawing, const Block& block) {
     Box box;
     for (Handle h : block.entities)
         if (auto* e = drawing.entity(h))

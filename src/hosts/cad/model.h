@@ -1,7 +1,7 @@
 #pragma once
 // The drawing model of the built-in CAD server: an entity database keyed by handle, the layer
 // table, block definitions (model space and each paper space are blocks too) and layouts as
-// views over those blocks. Plain data: an undo mark is a copy of a Drawing.
+// views over those blocks. Plain data: an undo mark is a copy of a Document.
 
 #include "hosts/cad/plot/settings.h"
 
@@ -203,7 +203,7 @@ struct Layout {
     plot::PlotSettings plot;
 };
 
-class Drawing {
+struct Document {
   public:
     std::vector<Layer> layers; // table order
     std::vector<Block> blocks; // table order
@@ -222,7 +222,7 @@ class Drawing {
         return nullptr;
     }
     const Layer* findLayer(const std::string& name) const {
-        return const_cast<Drawing*>(this)->findLayer(name);
+        return const_cast<Document*>(this)->findLayer(name);
     }
     Block* findBlock(const std::string& name) {
         for (auto& b : blocks)
@@ -231,7 +231,7 @@ class Drawing {
         return nullptr;
     }
     const Block* findBlock(const std::string& name) const {
-        return const_cast<Drawing*>(this)->findBlock(name);
+        return const_cast<Document*>(this)->findBlock(name);
     }
     Block* blockByHandle(Handle h) {
         for (auto& b : blocks)
@@ -240,7 +240,7 @@ class Drawing {
         return nullptr;
     }
     const Block* blockByHandle(Handle h) const {
-        return const_cast<Drawing*>(this)->blockByHandle(h);
+        return const_cast<Document*>(this)->blockByHandle(h);
     }
     Layout* layoutByHandle(Handle h) {
         for (auto& l : layouts)
@@ -249,13 +249,13 @@ class Drawing {
         return nullptr;
     }
     const Layout* layoutByHandle(Handle h) const {
-        return const_cast<Drawing*>(this)->layoutByHandle(h);
+        return const_cast<Document*>(this)->layoutByHandle(h);
     }
     Entity* entity(Handle h) {
         auto it = entities.find(h);
         return it == entities.end() ? nullptr : &it->second;
     }
-    const Entity* entity(Handle h) const { return const_cast<Drawing*>(this)->entity(h); }
+    const Entity* entity(Handle h) const { return const_cast<Document*>(this)->entity(h); }
     // The model layout has tab order 0.
     const Layout* modelLayout() const {
         for (auto& l : layouts)
