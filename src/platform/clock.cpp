@@ -12,7 +12,9 @@ std::int64_t RealClock::tickCount() const {
         .count();
 }
 
-Clock::WallTime RealClock::now() const { return std::chrono::system_clock::now(); }
+Clock::WallTime RealClock::now() const {
+    return std::chrono::system_clock::now();
+}
 
 void RealClock::sleep(std::int64_t ms) {
     if (ms > 0)

@@ -10,7 +10,7 @@
 namespace morvane::platform {
 
 class Clock {
-public:
+  public:
     using WallTime = std::chrono::system_clock::time_point;
 
     virtual ~Clock() = default;
@@ -33,25 +33,25 @@ public:
     }
     void setEventPump(std::function<void()> pump) { pump_ = std::move(pump); }
 
-private:
+  private:
     std::function<void()> pump_;
 };
 
 class RealClock final : public Clock {
-public:
+  public:
     RealClock();
     std::int64_t tickCount() const override;
     WallTime now() const override;
     void sleep(std::int64_t ms) override;
     bool isVirtual() const override { return false; }
 
-private:
+  private:
     std::chrono::steady_clock::time_point origin_;
 };
 
 // Starts at a fixed wall time and moves only when slept or advanced.
 class VirtualClock final : public Clock {
-public:
+  public:
     explicit VirtualClock(WallTime start = defaultStart());
     std::int64_t tickCount() const override { return ticks_; }
     WallTime now() const override { return start_ + std::chrono::milliseconds(ticks_); }
@@ -64,7 +64,7 @@ public:
     // 2026-03-02 08:30:00 UTC: any fixed moment would do.
     static WallTime defaultStart();
 
-private:
+  private:
     WallTime start_;
     std::int64_t ticks_ = 1000;
 };

@@ -9,7 +9,7 @@
 namespace morvane::platform {
 
 class Drive {
-public:
+  public:
     explicit Drive(std::filesystem::path root);
     const std::filesystem::path& root() const { return root_; }
     // "c:\pdftemp\autosave" (any case, either separator) -> root/pdftemp/autosave; any other
@@ -17,7 +17,7 @@ public:
     std::filesystem::path toNative(const std::string& windowsOrNativePath) const;
     static bool isWindowsPath(const std::string& path);
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

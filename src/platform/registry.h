@@ -4,13 +4,14 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
 namespace morvane::platform {
 
 class RegistryStore {
-public:
+  public:
     // Loads the store from `file` (missing: empty).
     explicit RegistryStore(std::filesystem::path file);
 
@@ -22,9 +23,25 @@ public:
                                          const std::string& valueName) const;
     bool deleteValue(const std::string& key, const std::string& valueName);
 
-private:
+    const std::filesystem::path& file() const { return file_; }
+
+  private:
+    struct Value {
+        std::string name; // as first written
+        std::string text;
+    };
+    struct Key {
+        std::string name;                    // as first written
+        std::map<std::string, Value> values; // folded value name -> value
+    };
+    using Keys = std::map<std::string, Key>; // folded key name -> key
+
+    void load();
+    bool save(const Keys& keys) const;
+
     std::filesystem::path file_;
-    std::map<std::string, std::map<std::string, std::string>> keys_;  // folded key -> values
+    mutable std::mutex mutex_;
+    Keys keys_;
 };
 
 } // namespace morvane::platform

@@ -5,15 +5,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace morvane::platform {
 
-using WindowHandle = std::int64_t;  // 0: none
+using WindowHandle = std::int64_t; // 0: none
 
 class WindowTable {
-public:
+  public:
     // A close request posted to a window is delivered to its owner at once.
     WindowHandle create(const std::string& title, const std::string& className,
                         const std::string& ownerProcess, std::function<void()> onCloseRequest);
@@ -27,18 +28,24 @@ public:
     bool postClose(WindowHandle window);
     void setRefusesMessages(WindowHandle window, bool refuses);
 
-    // Child controls ("Button", "msctls_statusbar32", ...). A status bar's parts are its text
-    // split by '\t'; part 1 is the first.
+    // Child controls ("Button", "msctls_statusbar32", ...), in the order they were added.
     WindowHandle addChild(WindowHandle parent, const std::string& className,
                           const std::string& text);
     std::vector<WindowHandle> children(WindowHandle parent) const;
     std::string className(WindowHandle window) const;
     std::string text(WindowHandle window) const;
     void setText(WindowHandle window, const std::string& text);
+    // A status bar's parts are its text split by '\t', numbered from 0 as the status bar
+    // message numbers them (index 3 is the fourth part); "" when there is no such part.
+    std::string statusBarPart(WindowHandle statusBar, int index) const;
+    // The first direct child of that class and text; 0 when none.
+    WindowHandle findChild(WindowHandle parent, const std::string& className,
+                           const std::string& text) const;
 
+    // Top-level windows in creation order.
     std::vector<WindowHandle> topLevel() const;
 
-private:
+  private:
     struct Entry {
         WindowHandle handle;
         WindowHandle parent;
@@ -50,6 +57,7 @@ private:
     };
     const Entry* entry(WindowHandle window) const;
     Entry* entry(WindowHandle window);
+    mutable std::mutex mutex_; // the built-in hosts may update their windows from a thread
     std::vector<Entry> entries_;
     WindowHandle next_ = 0x10010;
 };

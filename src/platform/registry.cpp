@@ -1,0 +1,146 @@
+#include "platform/registry.h"
+
+#include "platform/files.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+// The file holds one line per value: key, value name and value, separated by tabs, each with
+// '\\', tab, CR and LF escaped, so that any text survives a round trip.
+
+namespace morvane::platform {
+
+namespace {
+
+std::string fold(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescape(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        char c = text[++i];
+        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+    }
+    return out;
+}
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    std::string field;
+    while (std::getline(in, field, '\t'))
+        fields.push_back(unescape(field));
+    if (!line.empty() && line.back() == '\t')
+        fields.emplace_back();
+    return fields;
+}
+
+} // namespace
+
+RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)) {
+    load();
+}
+
+void RegistryStore::load() {
+    std::ifstream in(file_, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto fields = splitTabs(line);
+        if (fields.size() != 3)
+            continue;
+        Key& key = keys_[fold(fields[0])];
+        if (key.name.empty())
+            key.name = fields[0];
+        key.values[fold(fields[1])] = Value{fields[1], fields[2]};
+    }
+}
+
+bool RegistryStore::save(const Keys& keys) const {
+    std::string text;
+    for (const auto& [folded, key] : keys)
+        for (const auto& [foldedName, value] : key.values)
+            text += escape(key.name) + '\t' + escape(value.name) + '\t' + escape(value.text) + '\n';
+    std::error_code ec;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    return writeFileAtomically(file_, text);
+}
+
+bool RegistryStore::setString(const std::string& key, const std::string& valueName,
+                              const std::string& value) {
+    std::lock_guard lock(mutex_);
+    Keys changed = keys_;
+    Key& entry = changed[fold(key)];
+    if (entry.name.empty())
+        entry.name = key;
+    Value& stored = entry.values[fold(valueName)];
+    if (stored.name.empty())
+        stored.name = valueName;
+    stored.text = value;
+    if (!save(changed))
+        return false;
+    keys_ = std::move(changed);
+    return true;
+}
+
+std::optional<std::string> RegistryStore::getString(const std::string& key,
+                                                    const std::string& valueName) const {
+    std::lock_guard lock(mutex_);
+    auto k = keys_.find(fold(key));
+    if (k == keys_.end())
+        return std::nullopt;
+    auto v = k->second.values.find(fold(valueName));
+    if (v == k->second.values.end())
+        return std::nullopt;
+    return v->second.text;
+}
+
+bool RegistryStore::deleteValue(const std::string& key, const std::string& valueName) {
+    std::lock_guard lock(mutex_);
+    auto k = keys_.find(fold(key));
+    if (k == keys_.end() || !k->second.values.count(fold(valueName)))
+        return false;
+    Keys changed = keys_;
+    auto& values = changed[fold(key)].values;
+    values.erase(fold(valueName));
+    if (values.empty())
+        changed.erase(fold(key));
+    if (!save(changed))
+        return false;
+    keys_ = std::move(changed);
+    return true;
+}
+
+} // namespace morvane::platform

@@ -1,0 +1,49 @@
+#include "platform/registry.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+using namespace morvane::platform;
+using morvane::platform::testing::TempFolder;
+
+namespace {
+const std::string kKey = "HKEY_CURRENT_USER\\Software\\FinePrint Software\\pdfFactory1";
+}
+
+TEST(PlatformRegistry, ValuesPersistAcrossInstancesWhateverTheirText) {
+    TempFolder dir;
+    const auto file = dir / "drive_c/registry.ini"; // its folder is made on the first write
+    const std::string awkward = "line1\r\nline2\ttab \\ back\\slash \"q\" 中文";
+    {
+        RegistryStore store(file);
+        ASSERT_TRUE(store.setString(kKey, "AutoSaveDir", "c:\\pdftemp\\autosave"));
+        ASSERT_TRUE(store.setString(kKey, "Note", awkward));
+        ASSERT_TRUE(store.setString("HKEY_CURRENT_USER\\Other", "", "empty name"));
+    }
+    RegistryStore reopened(file);
+    EXPECT_EQ(reopened.getString(kKey, "AutoSaveDir"), "c:\\pdftemp\\autosave");
+    EXPECT_EQ(reopened.getString(kKey, "Note"), awkward);
+    EXPECT_EQ(reopened.getString("HKEY_CURRENT_USER\\Other", ""), "empty name");
+
+    ASSERT_TRUE(reopened.deleteValue(kKey, "note"));
+    EXPECT_FALSE(reopened.deleteValue(kKey, "note"));
+    EXPECT_EQ(RegistryStore(file).getString(kKey, "Note"), std::nullopt);
+}
+
+TEST(PlatformRegistry, KeysAndValueNamesIgnoreCase) {
+    TempFolder dir;
+    RegistryStore store(dir / "registry.ini");
+    ASSERT_TRUE(store.setString(kKey, "AutoSaveDir", "a"));
+    ASSERT_TRUE(store.setString("hkey_current_user\\software\\fineprint software\\PDFFACTORY1",
+                                "autosavedir", "b"));
+    EXPECT_EQ(store.getString(kKey, "AUTOSAVEDIR"), "b");
+    EXPECT_EQ(store.getString(kKey + "0", "AutoSaveDir"), std::nullopt);
+}
+
+TEST(PlatformRegistry, AStoreThatCannotBeWrittenKeepsItsLastValue) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir / "registry.ini"); // a folder stands in the way
+    RegistryStore store(dir / "registry.ini");
+    EXPECT_FALSE(store.setString(kKey, "AutoSaveDir", "c:\\x"));
+    EXPECT_EQ(store.getString(kKey, "AutoSaveDir"), std::nullopt);
+}
