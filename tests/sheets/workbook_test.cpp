@@ -1,0 +1,230 @@
+// Writes report workbooks through the stand-in and reads the saved .xlsx back with unzip.
+
+#include "hosts/sheets/text_width.h"
+#include "hosts/sheets/workbook.h"
+#include "rotate/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace morvane::hosts::sheets;
+using morvane::testing::runChild;
+
+namespace {
+
+std::string unzipEntry(const fs::path& xlsx, const std::string& entry) {
+    auto result = runChild({"unzip", "-p", xlsx.string(), entry});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return result.out;
+}
+
+// Cell reference -> the value as a user sees it, shared strings resolved.
+std::map<std::string, std::string> cellsOf(const fs::path& xlsx) {
+    std::vector<std::string> strings;
+    std::string shared = unzipEntry(xlsx, "xl/sharedStrings.xml");
+    std::regex item(R"(<si><t[^>]*>([^<]*)</t></si>)");
+    for (auto it = std::sregex_iterator(shared.begin(), shared.end(), item);
+         it != std::sregex_iterator(); ++it) {
+        strings.push_back((*it)[1]);
+    }
+    std::map<std::string, std::string> cells;
+    std::string sheet = unzipEntry(xlsx, "xl/worksheets/sheet1.xml");
+    std::regex cell(R"re(<c r="([A-Z]+[0-9]+)"( t="s")?[^>]*><v>([^<]*)</v></c>)re");
+    for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), cell);
+         it != std::sregex_iterator(); ++it) {
+        std::string value = (*it)[3];
+        cells[(*it)[1]] = (*it)[2].matched ? strings.at(std::stoul(value)) : value;
+    }
+    return cells;
+}
+
+// Column number -> width stored in the worksheet.
+std::map<int, double> columnWidthsOf(const fs::path& xlsx) {
+    std::map<int, double> widths;
+    std::string sheet = unzipEntry(xlsx, "xl/worksheets/sheet1.xml");
+    std::regex col(R"re(<col min="(\d+)" max="(\d+)" width="([0-9.]+)")re");
+    for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), col);
+         it != std::sregex_iterator(); ++it) {
+        for (int c = std::stoi((*it)[1]); c <= std::stoi((*it)[2]); ++c) {
+            widths[c] = std::stod((*it)[3]);
+        }
+    }
+    return widths;
+}
+
+class SheetsWorkbook : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "sheets-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    Opener recordingOpener(bool succeeds) {
+        return [this, succeeds](const fs::path& file) {
+            opened_.push_back(file);
+            return succeeds;
+        };
+    }
+    std::vector<std::string> filesInFolder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path folder_;
+    std::vector<fs::path> opened_;
+};
+
+// The run report as the report window exports it: three drawings, the second not converted.
+Workbook reportWorkbook() {
+    Workbook book;
+    book.setHeaderRow({"序号", "文件名", "识别图框数"});
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"D:\\图纸\\总图.dwg", "2"}, {"D:\\dwg\\plan-A1.dwg", "0"}, {"D:\\dwg\\b.dwg", ""}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        int row = static_cast<int>(i) + 2;
+        book.setNumber(row, 1, static_cast<double>(i + 1));
+        book.setText(row, 2, rows[i].first);
+        book.setText(row, 3, rows[i].second);
+        book.setText(row, 4, rows[i].second == "2" ? "成功转换" : "不成功");
+    }
+    book.fitColumns(1, 3);
+    return book;
+}
+
+TEST_F(SheetsWorkbook, ReportIsSavedUnderANewNameAndOpened) {
+    OpenResult result = saveAndOpen(reportWorkbook(), recordingOpener(true), folder_);
+    ASSERT_TRUE(result.ok()) << result.error;
+    ASSERT_EQ(opened_, std::vector<fs::path>{result.file});
+    EXPECT_EQ(result.file.parent_path(), folder_);
+    EXPECT_TRUE(
+        std::regex_match(result.file.filename().string(), std::regex(R"(Morvane-\w{6}\.xlsx)")));
+
+    const std::map<std::string, std::string> expected = {
+        {"A1", "序号"},
+        {"B1", "文件名"},
+        {"C1", "识别图框数"},
+        {"A2", "1"},
+        {"B2", "D:\\图纸\\总图.dwg"},
+        {"C2", "2"},
+        {"D2", "成功转换"},
+        {"A3", "2"},
+        {"B3", "D:\\dwg\\plan-A1.dwg"},
+        {"C3", "0"},
+        {"D3", "不成功"},
+        {"A4", "3"},
+        {"B4", "D:\\dwg\\b.dwg"},
+        {"D4", "不成功"},
+    };
+    EXPECT_EQ(cellsOf(result.file), expected);
+
+    // A: "序号" 4 wide; B: the Latin path (18) is wider than the Chinese one (16);
+    // C: "识别图框数" 10 wide; D is not fitted.
+    const std::map<int, double> fitted = {{1, 5}, {2, 19}, {3, 11}};
+    std::map<int, double> stored = columnWidthsOf(result.file);
+    ASSERT_EQ(stored.size(), fitted.size());
+    for (const auto& [column, width] : fitted) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(reportWorkbook().columnWidth(column), width);
+        EXPECT_GE(stored[column], width);
+        EXPECT_LT(stored[column], width + 1);
+    }
+    EXPECT_EQ(reportWorkbook().columnWidth(4), Workbook::kStandardWidth);
+}
+
+TEST_F(SheetsWorkbook, EmptyReportHasTheHeaderAlone) {
+    Workbook book;
+    book.setHeaderRow({"序号", "文件名", "识别图框数"});
+    book.fitColumns(1, 3);
+    OpenResult result = saveAndOpen(book, recordingOpener(true), folder_);
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(cellsOf(result.file), (std::map<std::string, std::string>{
+                                        {"A1", "序号"}, {"B1", "文件名"}, {"C1", "识别图框数"}}));
+    EXPECT_EQ(book.columnWidth(2), 7);
+}
+
+TEST_F(SheetsWorkbook, LaterWritesReplaceAndLongTextsAreCapped) {
+    Workbook book;
+    book.setText(2, 1, "a longer text");
+    book.setNumber(2, 1, 12.25);
+    book.setText(3, 2, std::string(300, 'x'));
+    book.setText(0, 1, "ignored");
+    book.fitColumns(1, 2);
+    EXPECT_EQ(book.columnWidth(1), 6); // "12.25" and a margin; the replaced text counts no more
+    EXPECT_EQ(book.columnWidth(2), Workbook::kMaxWidth);
+    ASSERT_TRUE(book.save(folder_ / "book.xlsx"));
+    auto cells = cellsOf(folder_ / "book.xlsx");
+    EXPECT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells["A2"], "12.25");
+}
+
+TEST_F(SheetsWorkbook, FailureLeavesNoFileBehind) {
+    // The opener cannot start: the saved copy is removed again.
+    OpenResult unopened = saveAndOpen(reportWorkbook(), recordingOpener(false), folder_);
+    EXPECT_EQ(unopened.status, OpenResult::Status::OpenerFailed);
+    EXPECT_EQ(opened_.size(), 1u);
+    EXPECT_TRUE(filesInFolder().empty());
+
+    // No folder to save in: nothing is opened.
+    OpenResult unsaved =
+        saveAndOpen(reportWorkbook(), recordingOpener(true), folder_ / "missing folder");
+    EXPECT_EQ(unsaved.status, OpenResult::Status::SaveFailed);
+    EXPECT_NE(unsaved.error, "");
+    EXPECT_EQ(opened_.size(), 1u);
+
+    OpenResult noOpener = saveAndOpen(reportWorkbook(), Opener{}, folder_);
+    EXPECT_EQ(noOpener.status, OpenResult::Status::OpenerFailed);
+    EXPECT_TRUE(filesInFolder().empty());
+}
+
+TEST_F(SheetsWorkbook, ExistingWorkbookOpensForEditing) {
+    OpenResult opened =
+        openForEditing(fs::path(MORVANE_DATA_DIR) / "qev.xls", recordingOpener(true));
+    EXPECT_TRUE(opened.ok());
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_TRUE(opened_[0].is_absolute());
+    EXPECT_EQ(opened_[0].filename(), "qev.xls");
+
+    OpenResult missing = openForEditing(folder_ / "modelmix.xls", recordingOpener(true));
+    EXPECT_EQ(missing.status, OpenResult::Status::FileMissing);
+    EXPECT_EQ(opened_.size(), 1u);
+
+    OpenResult refused =
+        openForEditing(fs::path(MORVANE_DATA_DIR) / "modelmix.xls", recordingOpener(false));
+    EXPECT_EQ(refused.status, OpenResult::Status::OpenerFailed);
+}
+
+TEST(SheetsTextWidth, WideCharactersCountDouble) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"", 0},
+        {"abc", 3},
+        {"图纸", 4},
+        {"A1图纸.dwg", 10},
+        {"，。", 4},         // CJK punctuation
+        {"ＡＢ", 4},         // full-width Latin
+        {"\xef\xbd\xb1", 1}, // half-width katakana
+        {"한글", 4},
+        {"é", 1},
+        {"\xff"
+         "a",
+         2},                     // invalid byte
+        {"\xe5\x9b", 2},         // cut-off sequence
+        {"\xf0\xa0\x80\x80", 2}, // ideograph beyond the basic plane
+    };
+    for (const auto& [text, width] : cases) {
+        EXPECT_EQ(displayWidth(text), width) << text;
+    }
+}
+
+} // namespace
