@@ -29,7 +29,7 @@ using Handler = std::function<void()>;
 // A property value the control refuses (a progress-bar value outside its range, a list index
 // out of bounds). Callers that ignore errors skip the statement.
 class PropertyError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -60,7 +60,7 @@ enum class ControlKind {
 };
 
 class Control {
-public:
+  public:
     Control(Form& form, std::string name, ControlKind kind, Control* container, Rect rect,
             std::string caption);
     virtual ~Control();
@@ -86,6 +86,12 @@ public:
     // earlier in the same container (an earlier control lies above a later one).
     bool reachable();
 
+    // Visible-and-reachable, and enabled with every container: what user actions require.
+    bool operable();
+
+    // Gives the control the keyboard focus; PropertyError when it is hidden or disabled.
+    void setFocus();
+
     // Repaint now (the front end shows the change at once even inside a long handler).
     void refresh();
 
@@ -98,13 +104,20 @@ public:
     // Puts the control back to its design state (used when its form unloads).
     virtual void reset();
 
-protected:
-    void touch();        // loads the form on first touch
-    void changed();      // tells the front end that the control changed
-    void fireClick();    // runs Click, if any
+  protected:
+    void touch();     // loads the form on first touch
+    void changed();   // tells the front end that the control changed
+    void fireClick(); // runs Click, if any
     static void fire(const Handler& handler);
+    // The enabled state and the design caption, read without loading the form.
+    bool enabledNow() const { return enabled_; }
+    const std::string& designCaption() const { return design_.caption; }
+    // Sets the enabled state of the design and of now (timers start disabled or enabled).
+    void setDesignEnabled(bool enabled);
+    // Runs after the enabled state changed (a timer starts or stops).
+    virtual void enabledChanged() {}
 
-private:
+  private:
     Form& form_;
     std::string name_;
     ControlKind kind_;
@@ -123,51 +136,50 @@ private:
 };
 
 class CheckBox : public Control {
-public:
+  public:
     CheckBox(Form& form, std::string name, Control* container, Rect rect, std::string caption);
-    int value();               // 0 unticked, 1 ticked, 2 greyed
-    void setValue(int value);  // runs Click when the value changes
+    int value();              // 0 unticked, 1 ticked, 2 greyed
+    void setValue(int value); // runs Click when the value changes
     bool ticked() { return value() == 1; }
     void userClick() override;
     void reset() override;
 
-private:
+  private:
     int value_ = 0;
 };
 
 class OptionButton : public Control {
-public:
-    OptionButton(Form& form, std::string name, Control* container, Rect rect,
-                 std::string caption);
+  public:
+    OptionButton(Form& form, std::string name, Control* container, Rect rect, std::string caption);
     bool value();
     // On while off: the others of the container go off, then Click runs. Off: nothing runs.
     void setValue(bool on);
     void userClick() override;
     void reset() override;
 
-private:
+  private:
     bool value_ = false;
 };
 
 class ComboBox : public Control {
-public:
+  public:
     ComboBox(Form& form, std::string name, Control* container, Rect rect, std::string text);
     void addItem(const std::string& item, int index = -1);
     void removeItem(int index);
     void clear();
     int listCount();
-    std::string list(int index);   // PropertyError outside 0..count-1
-    int listIndex();               // -1 when the text matches no chosen entry
-    void setListIndex(int index);  // sets the text to the entry and runs Click
+    std::string list(int index);  // PropertyError outside 0..count-1
+    int listIndex();              // -1 when the text matches no chosen entry
+    void setListIndex(int index); // sets the text to the entry and runs Click
     const std::string& text();
-    void setText(const std::string& text);  // runs Change when the text differs
+    void setText(const std::string& text); // runs Change when the text differs
     void onChange(Handler handler) { change_ = std::move(handler); }
     // What the user does: picks an entry (Click) or types a text (Change).
     void userPick(int index);
     void userType(const std::string& text);
     void reset() override;
 
-private:
+  private:
     std::vector<std::string> items_;
     std::string text_;
     int index_ = -1;
@@ -175,7 +187,7 @@ private:
 };
 
 class ListBox : public Control {
-public:
+  public:
     ListBox(Form& form, std::string name, Control* container, Rect rect, bool checkBoxes);
     bool hasCheckBoxes() const { return checkBoxes_; }
     void addItem(const std::string& item, int index = -1);
@@ -186,10 +198,10 @@ public:
     void setList(int index, const std::string& text);
     // The current row (-1 none); apart from the ticks in a check-box list.
     int listIndex();
-    void setListIndex(int index);  // runs Click
+    void setListIndex(int index); // runs Click
     // The tick of a row in a check-box list; the selection of a row in a plain list.
     bool selected(int index);
-    void setSelected(int index, bool on);  // runs ItemCheck in a check-box list when changed
+    void setSelected(int index, bool on); // runs ItemCheck in a check-box list when changed
     int selCount();
     void onItemCheck(std::function<void(int)> handler) { itemCheck_ = std::move(handler); }
     // Files dropped from the file manager onto the list.
@@ -202,9 +214,11 @@ public:
     // Widest text the horizontal scroll bar allows, in pixels (0: none).
     int horizontalExtent();
     void setHorizontalExtent(int pixels);
+    // Width of a text in pixels in the list's font, as the front end measures it.
+    int textWidth(const std::string& text);
     void reset() override;
 
-private:
+  private:
     struct Row {
         std::string text;
         bool selected = false;
@@ -218,100 +232,105 @@ private:
 };
 
 class TextBox : public Control {
-public:
+  public:
     TextBox(Form& form, std::string name, Control* container, Rect rect, std::string text);
     const std::string& text();
-    void setText(const std::string& text);  // runs Change when the text differs
+    void setText(const std::string& text); // runs Change when the text differs
     void onChange(Handler handler) { change_ = std::move(handler); }
     void userType(const std::string& text);
     void reset() override;
 
-private:
+  private:
     std::string text_;
     Handler change_;
 };
 
 class Label : public Control {
-public:
+  public:
     Label(Form& form, std::string name, Control* container, Rect rect, std::string caption);
 };
 
 class Frame : public Control {
-public:
+  public:
     Frame(Form& form, std::string name, Control* container, Rect rect, std::string caption);
 };
 
 class CommandButton : public Control {
-public:
-    CommandButton(Form& form, std::string name, Control* container, Rect rect,
-                  std::string caption);
+  public:
+    CommandButton(Form& form, std::string name, Control* container, Rect rect, std::string caption);
     // Runs Click as code does (VB's `button.Value = True`), whatever its state.
     void press();
 };
 
 class Image : public Control {
-public:
+  public:
     Image(Form& form, std::string name, Control* container, Rect rect, std::string picture);
     // The picture's resource name (a PNG of the program's own); the caption is unused.
     const std::string& picture();
     void setPicture(const std::string& picture);
     void reset() override;
 
-private:
+  private:
     std::string picture_;
     std::string design_;
 };
 
 class Timer : public Control {
-public:
+  public:
     Timer(Form& form, std::string name, int intervalMs, bool enabled);
+    ~Timer() override;
     int interval();
-    void setInterval(int ms);  // 0 stops it
+    void setInterval(int ms); // 0 stops it
     // Enabled and interval above 0: fires every interval while events are processed.
     void onTimer(Handler handler) { timer_ = std::move(handler); }
     // Milliseconds of the runtime's clock at which it fires next (-1: not running).
     std::int64_t nextDue() const { return due_; }
-    void fire();  // runs the handler and schedules the next tick
+    void fire(); // runs the handler and schedules the next tick
     void reset() override;
 
-private:
+  protected:
+    void enabledChanged() override { reschedule(); }
+
+  private:
     friend class Runtime;
+    friend class Form;
     void reschedule();
     int interval_;
     int designInterval_;
     bool designEnabled_;
     std::int64_t due_ = -1;
+    bool firing_ = false; // a tick never re-enters its own handler
     Handler timer_;
 };
 
 class MenuItem : public Control {
-public:
+  public:
     MenuItem(Form& form, std::string name, Control* parentMenu, std::string caption);
     bool checked();
     void setChecked(bool on);
     void reset() override;
 
-private:
+  private:
     bool checked_ = false;
 };
 
 class ProgressBar : public Control {
-public:
+  public:
     ProgressBar(Form& form, std::string name, Control* container, Rect rect);
     double min();
     double max();
     double value();
-    void setMin(double v);  // PropertyError when above max or below 0
-    void setMax(double v);  // PropertyError when below min
-    void setValue(double v);  // PropertyError outside min..max
+    void setMin(double v);   // PropertyError when above max or below 0
+    void setMax(double v);   // PropertyError when below min
+    void setValue(double v); // PropertyError outside min..max
     void reset() override;
 
-private:
+  private:
     double min_ = 0, max_ = 100, value_ = 0;
 };
 
 class Slider : public Control {
-public:
+  public:
     Slider(Form& form, std::string name, Control* container, Rect rect, int min, int max,
            int value);
     int min();
@@ -323,39 +342,39 @@ public:
     void userMove(int v);
     void reset() override;
 
-private:
+  private:
     int min_, max_, value_, designValue_;
 };
 
 // The folder list of a folder: assigning its path runs Change.
 class DirListBox : public Control {
-public:
+  public:
     DirListBox(Form& form, std::string name, Control* container, Rect rect);
     const std::string& path();
-    void setPath(const std::string& nativePath);  // runs Change when set
+    void setPath(const std::string& nativePath); // runs Change when set
     void onChange(Handler handler) { change_ = std::move(handler); }
     void refresh();
     void reset() override;
 
-private:
+  private:
     std::string path_;
     Handler change_;
 };
 
 // The files of one folder matching a Windows-style pattern ("*.*", "*.dwg;*.dxf").
 class FileListBox : public Control {
-public:
+  public:
     FileListBox(Form& form, std::string name, Control* container, Rect rect);
     const std::string& path();
-    void setPath(const std::string& nativePath);  // re-reads the folder
+    void setPath(const std::string& nativePath); // re-reads the folder
     const std::string& pattern();
-    void setPattern(const std::string& pattern);  // re-reads the folder
-    void refresh();                               // re-reads the folder
+    void setPattern(const std::string& pattern); // re-reads the folder
+    void refresh();                              // re-reads the folder
     int listCount();
-    std::string list(int index);  // the file name, without folder
+    std::string list(int index); // the file name, without folder
     void reset() override;
 
-private:
+  private:
     void reread();
     std::string path_;
     std::string pattern_ = "*.*";

@@ -27,7 +27,7 @@ enum class WindowState { Normal, Minimized, Maximized };
 enum class ShowMode { Modeless, Modal };
 
 class Form {
-public:
+  public:
     Form(Runtime& runtime, std::string name, std::string caption, Rect clientRect);
     virtual ~Form();
     Form(const Form&) = delete;
@@ -53,7 +53,9 @@ public:
     // Hides it, runs Unload, and discards its contents: every control goes back to its design
     // state and the next touch loads it again.
     void unload();
-    bool visible();
+    // Shown now; reading it does not load the form.
+    bool visible() const { return visible_; }
+    bool modal() const { return modal_; }
 
     WindowState windowState();
     void setWindowState(WindowState state);
@@ -67,6 +69,10 @@ public:
     bool removeLastSystemMenuItem();
     bool closeButtonEnabled();
 
+    // The control that has the keyboard focus (nullptr: none).
+    Control* activeControl() const { return active_; }
+    void setActiveControl(Control* control);
+
     const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
     Control* find(const std::string& name) const;
     std::vector<Control*> childrenOf(const Control* container) const;
@@ -74,9 +80,9 @@ public:
     bool declaredBefore(const Control* a, const Control* b) const;
 
     // Front end hooks: the toolkit-neutral runtime tells the front end what changed.
-    void changed(Control* control);  // nullptr: the form itself
+    void changed(Control* control); // nullptr: the form itself
 
-protected:
+  protected:
     template <class C, class... Args> C& add(const std::string& controlName, Args&&... args) {
         auto control = std::make_unique<C>(*this, controlName, std::forward<Args>(args)...);
         C& ref = *control;
@@ -90,7 +96,7 @@ protected:
     virtual bool QueryUnload() { return true; }
     virtual void Unload() {}
 
-private:
+  private:
     Runtime& runtime_;
     std::string name_;
     Rect designRect_;
@@ -104,6 +110,7 @@ private:
     bool topMost_ = false;
     WindowState state_ = WindowState::Normal;
     std::vector<std::string> systemMenu_;
+    Control* active_ = nullptr;
     std::vector<std::unique_ptr<Control>> controls_;
 };
 

@@ -27,19 +27,20 @@ constexpr int OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, Y
               RetryCancel = 5;
 constexpr int Critical = 16, Question = 32, Exclamation = 48, Information = 64;
 constexpr int DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512;
-constexpr int IdOk = 1, IdCancel = 2, IdAbort = 3, IdRetry = 4, IdIgnore = 5, IdYes = 6,
-              IdNo = 7;
+constexpr int IdOk = 1, IdCancel = 2, IdAbort = 3, IdRetry = 4, IdIgnore = 5, IdYes = 6, IdNo = 7;
 // The static text control of a box.
 constexpr int TextControlId = 0xFFFF;
 } // namespace mb
 
 // A message box while it is open: its texts can change and code can press its buttons.
 class MessageBox {
-public:
+  public:
     MessageBox(std::string text, std::string title, int style);
 
     const std::string& title() const { return title_; }
     int style() const { return style_; }
+    // mb::Critical, mb::Question, mb::Exclamation, mb::Information or 0.
+    int icon() const { return style_ & 0xF0; }
     const std::string& text() const { return text_; }
     void setText(const std::string& text);
     // Button ids for the style, in order (for example 3, 4, 5 for Abort/Retry/Ignore).
@@ -57,7 +58,7 @@ public:
     // Observers (the front end) learn of every change.
     void onChanged(std::function<void()> f) { changed_ = std::move(f); }
 
-private:
+  private:
     std::string text_, title_;
     int style_;
     std::vector<int> buttons_;
@@ -69,7 +70,7 @@ private:
 // What the user answered in an open-file dialog.
 struct OpenFileRequest {
     std::string title;
-    std::string filter;  // "CAD文件 (*.dwg)|*.dwg|..." as the common dialog takes it
+    std::string filter; // "CAD文件 (*.dwg)|*.dwg|..." as the common dialog takes it
     std::string initialFolder;
     bool multiSelect = false;
 };
@@ -77,8 +78,17 @@ struct OpenFileRequest {
 // What a form or a dialog needs from the toolkit. The runtime calls it; it never calls the
 // program back except through controls' user actions.
 class FrontEnd {
-public:
+  public:
     virtual ~FrontEnd() = default;
+    // The runtime introduces itself once, when it is constructed.
+    virtual void attach(Runtime& runtime) {}
+    // A form is being destroyed; drop whatever shows it.
+    virtual void formDestroyed(Form& form) {}
+    // Repaints a control (nullptr: the whole form) at once, without processing input.
+    virtual void repaint(Form& form, Control* control) {}
+    // Width of a text in pixels in a list box's font. The default counts 7 pixels for an
+    // ASCII character and 12 for any other, as the 9-point system font roughly measures.
+    virtual int textWidth(const std::string& text);
     // A form was shown, hidden, changed, or one of its controls changed (nullptr: the form).
     virtual void formChanged(Form& form, Control* control) = 0;
     // Runs a modal loop for the open box until it is closed (by the user, or by code through
@@ -96,7 +106,7 @@ public:
 };
 
 class Runtime {
-public:
+  public:
     Runtime(platform::Clock& clock, FrontEnd& frontEnd);
     ~Runtime();
 
@@ -117,6 +127,8 @@ public:
     void post(Handler call);
     // Processes events once: the front end's own, posted calls, then due timers.
     void doEvents();
+    // Posted calls, then due timers: one round of a modal loop, without the front end's own.
+    void runPending();
     // Runs the timers due at the clock's current time (each at most once per call).
     void runDueTimers();
     // The earliest time at which a running timer fires next (-1: none).
@@ -134,13 +146,14 @@ public:
     void registerTimer(Timer* timer);
     void unregisterTimer(Timer* timer);
 
-private:
+  private:
     platform::Clock& clock_;
     FrontEnd& frontEnd_;
     std::vector<Form*> forms_;
     std::vector<Timer*> timers_;
     std::deque<Handler> posted_;
     std::vector<MessageBox*> boxes_;
+    bool ended_ = false;
 };
 
 } // namespace morvane::ui
