@@ -2,7 +2,6 @@
 
 #include <freexl.h>
 
-#include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -74,6 +73,15 @@ std::optional<double> parseNumber(std::string_view text) {
     return value;
 }
 
+double roundHalfToEven(double value) {
+    double below = std::floor(value);
+    double fraction = value - below;
+    if (fraction != 0.5) {
+        return fraction < 0.5 ? below : below + 1;
+    }
+    return std::fmod(below, 2) == 0 ? below : below + 1;
+}
+
 std::string cellName(int row, int column) {
     std::string letters;
     for (int c = column; c > 0; c = (c - 1) / 26) {
@@ -128,9 +136,7 @@ std::optional<std::int16_t> XlsWorkbook::int16(int row, int column) const {
     if (!value) {
         return std::nullopt;
     }
-    // nearbyint follows the current rounding mode; the default one rounds a half to even.
-    std::fesetround(FE_TONEAREST);
-    double whole = std::nearbyint(*value);
+    double whole = roundHalfToEven(*value);
     if (whole < -32768 || whole > 32767) {
         return std::nullopt;
     }
