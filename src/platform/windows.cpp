@@ -111,13 +111,32 @@ std::string WindowTable::className(WindowHandle window) const {
 }
 
 std::string WindowTable::text(WindowHandle window) const {
-    return title(window);
+    std::function<std::string()> source;
+    {
+        std::lock_guard lock(mutex_);
+        const Entry* e = entry(window);
+        if (!e)
+            return {};
+        if (!e->textSource)
+            return e->title;
+        source = e->textSource;
+    }
+    // Outside the lock: the owner may look at its other windows while it computes the text.
+    return source();
 }
 
 void WindowTable::setText(WindowHandle window, const std::string& text) {
     std::lock_guard lock(mutex_);
-    if (Entry* e = entry(window))
+    if (Entry* e = entry(window)) {
         e->title = text;
+        e->textSource = nullptr;
+    }
+}
+
+void WindowTable::setTextSource(WindowHandle window, std::function<std::string()> source) {
+    std::lock_guard lock(mutex_);
+    if (Entry* e = entry(window))
+        e->textSource = std::move(source);
 }
 
 std::string WindowTable::statusBarPart(WindowHandle statusBar, int index) const {

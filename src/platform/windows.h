@@ -35,6 +35,9 @@ class WindowTable {
     std::string className(WindowHandle window) const;
     std::string text(WindowHandle window) const;
     void setText(WindowHandle window, const std::string& text);
+    // A control whose text its owner computes when it is read (a live status, such as a save
+    // progress that moves on the clock); setText replaces the source by a fixed text.
+    void setTextSource(WindowHandle window, std::function<std::string()> source);
     // A status bar's parts are its text split by '\t', numbered from 0 as the status bar
     // message numbers them (index 3 is the fourth part); "" when there is no such part.
     std::string statusBarPart(WindowHandle statusBar, int index) const;
@@ -54,6 +57,7 @@ class WindowTable {
         std::string owner;
         std::function<void()> onClose;
         bool refuses = false;
+        std::function<std::string()> textSource{};
     };
     const Entry* entry(WindowHandle window) const;
     Entry* entry(WindowHandle window);
