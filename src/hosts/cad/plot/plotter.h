@@ -15,12 +15,11 @@
 #include "hosts/cad/plot/page.h"
 #include "hosts/cad/plot/settings.h"
 
-#include <optional>
+#include "hosts/cad/model.h"
+#include "hosts/cad/plot/space_index.h"
 
-namespace morvane::hosts::cad {
-struct Document;
-struct Layout;
-} // namespace morvane::hosts::cad
+#include <optional>
+#include <string>
 
 namespace morvane::hosts::cad::plot {
 
@@ -30,9 +29,22 @@ namespace morvane::hosts::cad::plot {
 // "scale to fit", which has no fixed ratio.
 std::optional<double> standardScaleRatio(int standardScale);
 
-// The page that plotting `layout` of `document` with `settings` produces. The paper is the
-// one named by settings.canonicalMediaName (A4 when the name is unknown).
-PlotPage composePage(const Document& document, const Layout& layout, const PlotSettings& settings);
+// What is plotted: a layout of a document. `drawingName` (the file name, for example
+// "plan.dwg") names the page. `modelIndex`, when given, must index the document's model space
+// as it is now; window plots and viewports then visit only the entities near what they show.
+struct PlotSource {
+    const Document& document;
+    const Layout& layout;
+    std::string drawingName;
+    const SpaceIndex* modelIndex = nullptr;
+};
+
+// The page that plotting the source with `settings` produces. The plot area: the window for
+// PlotType::Window; the paper itself (at the layout's coordinates, in paper units) for
+// PlotType::Layout of a paper-space layout; the space's extents otherwise. The paper is the
+// one named by settings.canonicalMediaName (A4 when the name is unknown). An empty or flat
+// plot area gives a blank page.
+PlotPage composePage(const PlotSource& source, const PlotSettings& settings);
 
 enum class PlotResult {
     Plotted,
@@ -41,7 +53,7 @@ enum class PlotResult {
 };
 
 // Composes the page and hands it to the device named by settings.configName.
-PlotResult plotLayout(const Document& document, const Layout& layout, const PlotSettings& settings,
+PlotResult plotLayout(const PlotSource& source, const PlotSettings& settings,
                       DeviceRegistry& devices);
 
 } // namespace morvane::hosts::cad::plot

@@ -1,0 +1,554 @@
+#include "hosts/cad/plot/plotter.h"
+
+#include "hosts/cad/geometry.h"
+#include "hosts/cad/plot/papers.h"
+#include "hosts/cad/plot/styles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+
+namespace morvane::hosts::cad::plot {
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+constexpr double kDeg = std::numbers::pi / 180.0;
+// MTEXT lines follow each other at this multiple of the text height.
+constexpr double kLineSpacing = 1.66;
+// Entities visited at most for one page, so inserts that fan out through nested blocks end.
+constexpr long kVisitBudget = 5'000'000;
+
+struct Rect {
+    double x0, y0, x1, y1;
+    bool contains(const PagePoint& p) const {
+        return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
+    }
+};
+
+Rect intersect(const Rect& a, const Rect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+PagePoint toPage(const Transform& t, const Vec3& p) {
+    const Vec3 q = t.apply(p);
+    return {q.x, q.y};
+}
+
+// Liang-Barsky: the part of segment p-q inside r, if any.
+bool clipSegment(PagePoint& p, PagePoint& q, const Rect& r) {
+    double t0 = 0, t1 = 1;
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    const double edges[4][2] = {
+        {-dx, p.x - r.x0}, {dx, r.x1 - p.x}, {-dy, p.y - r.y0}, {dy, r.y1 - p.y}};
+    for (const auto& [num, room] : edges) {
+        if (num == 0) {
+            if (room < 0)
+                return false;
+            continue;
+        }
+        const double t = room / num;
+        if (num < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const PagePoint start{p.x + t0 * dx, p.y + t0 * dy};
+    q = {p.x + t1 * dx, p.y + t1 * dy};
+    p = start;
+    return true;
+}
+
+// The pieces of a point path that lie inside r.
+std::vector<std::vector<PagePoint>> clipPath(std::vector<PagePoint> points, bool closed,
+                                             const Rect& r) {
+    if (closed && points.size() > 2)
+        points.push_back(points.front());
+    std::vector<std::vector<PagePoint>> pieces;
+    if (points.size() == 1) {
+        if (r.contains(points[0]))
+            pieces.push_back(points);
+        return pieces;
+    }
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        PagePoint p = points[i], q = points[i + 1];
+        if (!clipSegment(p, q, r))
+            continue;
+        const bool joins =
+            !pieces.empty() && pieces.back().back().x == p.x && pieces.back().back().y == p.y;
+        if (!joins)
+            pieces.push_back({p});
+        pieces.back().push_back(q);
+    }
+    return pieces;
+}
+
+// Sutherland-Hodgman against the four sides of r.
+std::vector<PagePoint> clipPolygon(std::vector<PagePoint> polygon, const Rect& r) {
+    auto side = [&](auto inside, auto cross) {
+        std::vector<PagePoint> out;
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const PagePoint& a = polygon[i];
+            const PagePoint& b = polygon[(i + 1) % polygon.size()];
+            if (inside(a))
+                out.push_back(a);
+            if (inside(a) != inside(b))
+                out.push_back(cross(a, b));
+        }
+        polygon = std::move(out);
+    };
+    auto atX = [](double x) {
+        return [x](const PagePoint& a, const PagePoint& b) {
+            return PagePoint{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)};
+        };
+    };
+    auto atY = [](double y) {
+        return [y](const PagePoint& a, const PagePoint& b) {
+            return PagePoint{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y};
+        };
+    };
+    side([&](const PagePoint& p) { return p.x >= r.x0; }, atX(r.x0));
+    side([&](const PagePoint& p) { return p.x <= r.x1; }, atX(r.x1));
+    side([&](const PagePoint& p) { return p.y >= r.y0; }, atY(r.y0));
+    side([&](const PagePoint& p) { return p.y <= r.y1; }, atY(r.y1));
+    return polygon;
+}
+
+// Codes of multiline texts: paragraph breaks split lines, formatting codes and grouping
+// braces go, stacked fractions read "a/b".
+std::vector<std::string> mtextLines(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '{' || c == '}')
+            continue;
+        if (c != '\\' || i + 1 == text.size()) {
+            lines.back() += c;
+            continue;
+        }
+        const char code = text[++i];
+        switch (code) {
+        case 'P':
+            lines.emplace_back();
+            break;
+        case '~':
+            lines.back() += ' ';
+            break;
+        case '\\':
+        case '{':
+        case '}':
+            lines.back() += code;
+            break;
+        case 'S': { // \Sa^b; or \Sa/b; or \Sa#b;
+            const std::size_t end = text.find(';', i);
+            std::string stack = text.substr(i + 1, end == std::string::npos ? end : end - i - 1);
+            std::replace(stack.begin(), stack.end(), '^', '/');
+            std::replace(stack.begin(), stack.end(), '#', '/');
+            lines.back() += stack;
+            i = end == std::string::npos ? text.size() : end;
+            break;
+        }
+        case 'f':
+        case 'F':
+        case 'H':
+        case 'W':
+        case 'Q':
+        case 'T':
+        case 'A':
+        case 'C':
+        case 'c':
+        case 'p': { // codes with a value up to ';'
+            const std::size_t end = text.find(';', i);
+            i = end == std::string::npos ? text.size() : end;
+            break;
+        }
+        default: // toggles such as \L \l \O \o \K \k
+            break;
+        }
+    }
+    return lines;
+}
+
+// "%%c", "%%d", "%%p" are the diameter, degree and plus-minus signs; "%%u" and "%%o" toggle
+// under- and overlining, which is not drawn.
+std::string specialCharacters(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "%%") != 0 || i + 2 >= text.size()) {
+            out += text[i];
+            continue;
+        }
+        switch (std::tolower(static_cast<unsigned char>(text[i + 2]))) {
+        case 'c':
+            out += "\u00d8";
+            break;
+        case 'd':
+            out += "\u00b0";
+            break;
+        case 'p':
+            out += "\u00b1";
+            break;
+        case '%':
+            out += "%";
+            break;
+        case 'u':
+        case 'o':
+            break;
+        default:
+            out += text.substr(i, 3);
+            break;
+        }
+        i += 2;
+    }
+    return out;
+}
+
+struct LayerState {
+    bool visible = true; // on, thawed and plottable
+    bool frozen = false;
+    int colour = 7;
+};
+
+// What an entity inherits from the insert it is drawn through.
+struct Inherited {
+    const std::string* layer = nullptr; // the insert's layer, for entities on layer "0"
+    int colour = 7;                     // the insert's resolved colour, for "by block"
+};
+
+class Composer {
+  public:
+    Composer(const PlotSource& source, const PlotSettings& settings, PlotPage& page)
+        : source_(source), doc_(source.document), settings_(settings), page_(page) {
+        for (const Layer& layer : doc_.layers)
+            layers_[layer.name] = {layer.on && !layer.frozen && layer.plottable, layer.frozen,
+                                   layer.color};
+    }
+
+    // Draws the given entities of `space` (positions in its list; all when null).
+    void drawSpace(const Block& space, const std::vector<std::size_t>* positions,
+                   const Transform& toPage, const Rect& clip, bool followViewports) {
+        const Inherited top;
+        auto draw = [&](Handle handle) {
+            if (const Entity* e = doc_.entity(handle))
+                drawEntity(*e, toPage, clip, top, 0, followViewports);
+        };
+        if (positions) {
+            for (std::size_t i : *positions)
+                if (i < space.entities.size())
+                    draw(space.entities[i]);
+        } else {
+            for (Handle handle : space.entities)
+                draw(handle);
+        }
+    }
+
+  private:
+    LayerState layerState(const std::string& name) const {
+        auto it = layers_.find(name);
+        return it == layers_.end() ? LayerState{} : it->second;
+    }
+
+    const std::string& effectiveLayer(const Entity& e, const Inherited& from) const {
+        return e.layer == "0" && from.layer ? *from.layer : e.layer;
+    }
+
+    int resolvedColour(const Entity& e, const Inherited& from) const {
+        if (e.color == kColorByBlock)
+            return from.colour;
+        if (e.color == kColorByLayer || e.color < 0 || e.color > 255)
+            return layerState(effectiveLayer(e, from)).colour;
+        return e.color;
+    }
+
+    Rgb paperColour(int colourIndex) const {
+        return plottedColour(colourIndex, settings_.styleSheet, settings_.plotWithPlotStyles);
+    }
+
+    void drawEntity(const Entity& e, const Transform& t, const Rect& clip, const Inherited& from,
+                    int depth, bool followViewports) {
+        if (--budget_ < 0)
+            return;
+        const std::string& layer = effectiveLayer(e, from);
+        if (layerState(e.layer).frozen || !layerState(layer).visible)
+            return;
+        const int colour = resolvedColour(e, from);
+        switch (e.type) {
+        case EntityType::Insert:
+        case EntityType::Dimension:
+            drawBlockReference(e, t, clip, {&layer, colour}, depth);
+            break;
+        case EntityType::Text:
+        case EntityType::AttDef:
+            if (e.type == EntityType::Text || depth == 0) // definitions inside blocks are hidden
+                drawText(e, t, clip, colour);
+            break;
+        case EntityType::MText:
+            drawMText(e, t, clip, colour);
+            break;
+        case EntityType::Solid:
+        case EntityType::Trace:
+            drawSolid(e, t, clip, colour);
+            break;
+        case EntityType::Viewport:
+            if (followViewports && e.viewportId != 1)
+                drawViewport(e, t, clip);
+            if (e.viewportId != 1)
+                drawOutlines(e, t, clip, colour);
+            break;
+        default:
+            drawOutlines(e, t, clip, colour);
+            break;
+        }
+    }
+
+    void drawBlockReference(const Entity& e, const Transform& t, const Rect& clip,
+                            const Inherited& inherited, int depth) {
+        const Block* block = e.block.empty() ? nullptr : doc_.findBlock(e.block);
+        if (!block) {
+            if (e.type == EntityType::Dimension) // no picture: its definition points
+                drawOutlines(e, t, clip, inherited.colour);
+            return;
+        }
+        if (depth >= kMaxInsertDepth ||
+            std::find(blockStack_.begin(), blockStack_.end(), block) != blockStack_.end())
+            return;
+        const Transform inner =
+            e.type == EntityType::Insert ? t.after(insertTransform(doc_, e)) : t;
+        blockStack_.push_back(block);
+        for (Handle handle : block->entities)
+            if (const Entity* child = doc_.entity(handle))
+                drawEntity(*child, inner, clip, inherited, depth + 1, false);
+        blockStack_.pop_back();
+    }
+
+    void drawOutlines(const Entity& e, const Transform& t, const Rect& clip, int colour) {
+        const Rgb rgb = paperColour(colour);
+        forEachPath(doc_, e, t, [&](const Path& path) {
+            std::vector<PagePoint> points;
+            points.reserve(path.points.size());
+            for (const Vec3& p : path.points)
+                points.push_back({p.x, p.y});
+            for (auto& piece : clipPath(std::move(points), path.closed, clip))
+                page_.polylines.push_back({std::move(piece), false, 0, rgb});
+        });
+    }
+
+    void drawSolid(const Entity& e, const Transform& t, const Rect& clip, int colour) {
+        std::vector<PagePoint> corners;
+        static const int order[4] = {0, 1, 3, 2}; // the corners of a solid go in a Z
+        for (int k : order)
+            if (k < static_cast<int>(e.points.size()))
+                corners.push_back(toPage(t, e.points[k]));
+        std::vector<PagePoint> inside = clipPolygon(std::move(corners), clip);
+        if (inside.size() >= 3)
+            page_.fills.push_back({std::move(inside), paperColour(colour)});
+    }
+
+    // A text line anchored at `anchor` (entity coordinates) along `angleDeg`.
+    void addText(std::string text, const Vec3& anchor, double angleDeg, double height,
+                 const Transform& t, const Rect& clip, int colour, TextAlign align,
+                 TextBaseline baseline) {
+        if (text.empty() || !(height > 0))
+            return;
+        const PagePoint at = toPage(t, anchor);
+        if (!clip.contains(at))
+            return;
+        const double r = angleDeg * kDeg;
+        const double ux = t.a * std::cos(r) + t.c * std::sin(r);
+        const double uy = t.b * std::cos(r) + t.d * std::sin(r);
+        const double vx = -t.a * std::sin(r) + t.c * std::cos(r);
+        const double vy = -t.b * std::sin(r) + t.d * std::cos(r);
+        PageText out;
+        out.text = std::move(text);
+        out.position = at;
+        out.heightMm = height * std::hypot(vx, vy);
+        out.angleDeg = std::atan2(uy, ux) / kDeg;
+        out.colour = paperColour(colour);
+        out.align = align;
+        out.baseline = baseline;
+        page_.texts.push_back(std::move(out));
+    }
+
+    void drawText(const Entity& e, const Transform& t, const Rect& clip, int colour) {
+        const int h = std::clamp(e.hAlign, 0, 5);
+        const int v = std::clamp(e.vAlign, 0, 3);
+        // Aligned and fitted texts run from the insertion point; the others hang on the
+        // alignment point as soon as they are justified at all.
+        const bool fromInsertion = (h == 0 && v == 0) || h == 3 || h == 5;
+        static const TextAlign aligns[6] = {TextAlign::Left, TextAlign::Center, TextAlign::Right,
+                                            TextAlign::Left, TextAlign::Center, TextAlign::Left};
+        static const TextBaseline baselines[4] = {TextBaseline::Baseline, TextBaseline::Bottom,
+                                                  TextBaseline::Middle, TextBaseline::Top};
+        const TextBaseline baseline = h == 4 ? TextBaseline::Middle : baselines[v];
+        const std::string& shown = e.type == EntityType::AttDef ? e.tag : e.text;
+        addText(specialCharacters(shown), fromInsertion ? e.center : e.alignPoint, e.rotation,
+                e.height, t, clip, colour, aligns[h],
+                fromInsertion ? TextBaseline::Baseline : baseline);
+    }
+
+    void drawMText(const Entity& e, const Transform& t, const Rect& clip, int colour) {
+        const std::vector<std::string> lines = mtextLines(e.text);
+        const double h = e.height > 0 ? e.height : 1;
+        const int attachment = std::clamp(e.attachment, 1, 9) - 1;
+        const double total = h * (1 + kLineSpacing * (lines.size() - 1));
+        // The top of the first line, below the attachment point by the rows above it.
+        const double top = attachment / 3 == 0 ? 0 : attachment / 3 == 1 ? total / 2 : total;
+        static const TextAlign aligns[3] = {TextAlign::Left, TextAlign::Center, TextAlign::Right};
+        const double r = e.rotation * kDeg;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const double dy = top - i * kLineSpacing * h;
+            const Vec3 anchor{e.center.x - dy * std::sin(r), e.center.y + dy * std::cos(r),
+                              e.center.z};
+            addText(specialCharacters(lines[i]), anchor, e.rotation, h, t, clip, colour,
+                    aligns[attachment % 3], TextBaseline::Top);
+        }
+    }
+
+    // A viewport of a paper-space layout shows model space at its own scale, clipped to it.
+    void drawViewport(const Entity& vp, const Transform& t, const Rect& clip) {
+        const Block* model = doc_.modelSpace();
+        if (!model || !(vp.viewHeight > 0) || !(vp.height > 0) || !(vp.width > 0))
+            return;
+        const double s = vp.height / vp.viewHeight;
+        Transform modelToPaper;
+        modelToPaper.a = modelToPaper.d = s;
+        modelToPaper.tx = vp.center.x - s * vp.viewCenter.x;
+        modelToPaper.ty = vp.center.y - s * vp.viewCenter.y;
+        const PagePoint a = toPage(t, {vp.center.x - vp.width / 2, vp.center.y - vp.height / 2});
+        const PagePoint b = toPage(t, {vp.center.x + vp.width / 2, vp.center.y + vp.height / 2});
+        const Rect inside = intersect(
+            clip, {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+        if (inside.x0 >= inside.x1 || inside.y0 >= inside.y1)
+            return;
+        std::vector<std::size_t> near;
+        if (source_.modelIndex) {
+            Box shown;
+            const double hw = vp.width / 2 / s, hh = vp.viewHeight / 2;
+            shown.add({vp.viewCenter.x - hw, vp.viewCenter.y - hh, 0});
+            shown.add({vp.viewCenter.x + hw, vp.viewCenter.y + hh, 0});
+            near = source_.modelIndex->meeting(shown);
+        }
+        drawSpace(*model, source_.modelIndex ? &near : nullptr, t.after(modelToPaper), inside,
+                  false);
+    }
+
+    const PlotSource& source_;
+    const Document& doc_;
+    const PlotSettings& settings_;
+    PlotPage& page_;
+    std::unordered_map<std::string, LayerState> layers_;
+    std::vector<const Block*> blockStack_;
+    long budget_ = kVisitBudget;
+};
+
+const Paper& paperOf(const PlotSettings& settings) {
+    if (const Paper* paper = findPaperByCanonicalName(settings.canonicalMediaName))
+        return *paper;
+    return *findPaperByLocalName("A4");
+}
+
+// Paper millimetres per drawing unit; nothing for scale to fit.
+std::optional<double> fixedScale(const PlotSettings& settings) {
+    const double unit = settings.paperUnits == 0 ? kMmPerInch : 1.0;
+    if (settings.useStandardScale) {
+        const auto ratio = standardScaleRatio(settings.standardScale);
+        return ratio ? std::optional<double>(*ratio * unit) : std::nullopt;
+    }
+    if (settings.customNumerator > 0 && settings.customDenominator > 0 &&
+        std::isfinite(settings.customNumerator / settings.customDenominator))
+        return settings.customNumerator / settings.customDenominator * unit;
+    return std::nullopt;
+}
+
+Box plotArea(const PlotSource& source, const PlotSettings& settings, const PlotPage& page) {
+    Box area;
+    const bool paperSpace = source.layout.tabOrder != 0;
+    if (settings.plotType == PlotType::Window) {
+        area.add({settings.windowLowerLeft.x, settings.windowLowerLeft.y, 0});
+        area.add({settings.windowUpperRight.x, settings.windowUpperRight.y, 0});
+    } else if (settings.plotType == PlotType::Layout && paperSpace) {
+        const double unit = settings.paperUnits == 0 ? kMmPerInch : 1.0;
+        area.add({0, 0, 0});
+        area.add({page.widthMm / unit, page.heightMm / unit, 0});
+    } else if (const Block* space = source.document.blockByHandle(source.layout.block)) {
+        area = blockExtents(source.document, *space);
+    }
+    return area;
+}
+
+bool usable(const Box& area) {
+    return !area.empty() && std::isfinite(area.min.x) && std::isfinite(area.min.y) &&
+           std::isfinite(area.max.x) && std::isfinite(area.max.y) && area.max.x > area.min.x &&
+           area.max.y > area.min.y;
+}
+
+// Plot-area coordinates to page millimetres: scaled, turned upside down for the 180 and 270
+// degree plots (the 90 degree turn is the page's own), then centred or put at the origin.
+Transform placement(const Box& area, const PlotSettings& settings, const PlotPage& page) {
+    const double width = area.max.x - area.min.x, height = area.max.y - area.min.y;
+    const double s =
+        fixedScale(settings).value_or(std::min(page.widthMm / width, page.heightMm / height));
+    const bool upsideDown = (settings.plotRotation & 3) >= 2;
+    const double unit = settings.paperUnits == 0 ? kMmPerInch : 1.0;
+    const double centreX =
+        settings.centerPlot ? page.widthMm / 2 : settings.plotOrigin.x * unit + s * width / 2;
+    const double centreY =
+        settings.centerPlot ? page.heightMm / 2 : settings.plotOrigin.y * unit + s * height / 2;
+    const double k = upsideDown ? -s : s;
+    Transform t;
+    t.a = t.d = k;
+    t.tx = centreX - k * (area.min.x + width / 2);
+    t.ty = centreY - k * (area.min.y + height / 2);
+    return t;
+}
+
+} // namespace
+
+std::optional<double> standardScaleRatio(int standardScale) {
+    static const double ratios[] = {1,        1.0 / 2,  1.0 / 4,  1.0 / 8,  1.0 / 10,  1.0 / 16,
+                                    1.0 / 20, 1.0 / 30, 1.0 / 40, 1.0 / 50, 1.0 / 100, 2,
+                                    4,        8,        10,       100};
+    if (standardScale < 16 || standardScale > 31)
+        return std::nullopt;
+    return ratios[standardScale - 16];
+}
+
+PlotPage composePage(const PlotSource& source, const PlotSettings& settings) {
+    const Paper& paper = paperOf(settings);
+    const bool turned = (settings.plotRotation & 1) != 0;
+    PlotPage page;
+    page.drawingName = source.drawingName;
+    page.widthMm = turned ? paper.heightMm : paper.widthMm;
+    page.heightMm = turned ? paper.widthMm : paper.heightMm;
+    const Block* space = source.document.blockByHandle(source.layout.block);
+    const Box area = plotArea(source, settings, page);
+    if (!space || !usable(area))
+        return page;
+    const Transform areaToPage = placement(area, settings, page);
+    // Only what lies inside the plot area reaches the paper.
+    const PagePoint a = toPage(areaToPage, area.min), b = toPage(areaToPage, area.max);
+    const Rect clip =
+        intersect({0, 0, page.widthMm, page.heightMm},
+                  {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+    const bool modelLayout = source.layout.tabOrder == 0;
+    std::vector<std::size_t> near;
+    const bool indexed = modelLayout && source.modelIndex && settings.plotType == PlotType::Window;
+    if (indexed)
+        near = source.modelIndex->meeting(area);
+    Composer(source, settings, page)
+        .drawSpace(*space, indexed ? &near : nullptr, areaToPage, clip, !modelLayout);
+    return page;
+}
+
+PlotResult plotLayout(const PlotSource& source, const PlotSettings& settings,
+                      DeviceRegistry& devices) {
+    const std::shared_ptr<PlotDevice> device = devices.find(settings.configName);
+    if (!device)
+        return PlotResult::UnknownDevice;
+    return device->plot(composePage(source, settings)) ? PlotResult::Plotted
+                                                       : PlotResult::DeviceFailed;
+}
+
+} // namespace morvane::hosts::cad::plot
