@@ -44,7 +44,7 @@ struct Request {
 
 void printUsage() {
     std::cerr << "usage: rotate.exe <input.pdf> <output.pdf> [/p<page>,<page>...|/] /r<angle>\n"
-                 "  angle: a multiple of 90, such as -90, 0, 90 or 180\n"
+                 "  angle: -270, -180, -90, 0, 90, 180 or 270\n"
                  "  without a page switch every page is turned; \"/\" alone turns no page\n";
 }
 
