@@ -1,0 +1,281 @@
+#include "platform/processes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace morvane::platform {
+
+namespace {
+
+constexpr std::int64_t kTermWaitMs = 1000;
+constexpr std::int64_t kTermPollMs = 20;
+
+bool sameName(const std::string& a, const std::string& b, NameCase nameCase) {
+    if (nameCase == NameCase::Exact)
+        return a == b;
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string baseName(std::string path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A process that has ended but is not reaped yet is no longer running.
+bool isZombieOrGone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return true;
+    auto close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z' ||
+           text[close + 2] == 'X';
+}
+
+// The names a process answers to: the file name of its executable and of its argv[0].
+std::vector<std::string> namesOf(pid_t pid) {
+    std::vector<std::string> names;
+    std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink(proc + "/exe", ec);
+    if (!ec) {
+        std::string name = baseName(exe.string());
+        const std::string deleted = " (deleted)";
+        if (name.size() > deleted.size() && name.ends_with(deleted))
+            name.resize(name.size() - deleted.size());
+        names.push_back(name);
+    }
+    std::ifstream cmdline(proc + "/cmdline", std::ios::binary);
+    std::string argv0;
+    if (std::getline(cmdline, argv0, '\0') && !argv0.empty())
+        names.push_back(baseName(argv0));
+    return names;
+}
+
+std::vector<pid_t> realProcessIds() {
+    std::vector<pid_t> pids;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && std::all_of(name.begin(), name.end(), ::isdigit))
+            pids.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+pid_t firstRealProcess(const std::string& name, NameCase nameCase) {
+    const pid_t self = ::getpid();
+    for (pid_t pid : realProcessIds()) {
+        if (pid == self || isZombieOrGone(pid))
+            continue;
+        for (const auto& candidate : namesOf(pid))
+            if (sameName(candidate, name, nameCase))
+                return pid;
+    }
+    return 0;
+}
+
+std::vector<char*> argumentVector(const std::filesystem::path& program,
+                                  const std::vector<std::string>& args,
+                                  std::vector<std::string>& storage) {
+    storage.clear();
+    storage.push_back(program.string());
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Children start with default signal handling and nothing blocked, whatever this process set.
+struct SpawnAttributes {
+    posix_spawnattr_t attr;
+    explicit SpawnAttributes(bool ownSession) {
+        posix_spawnattr_init(&attr);
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigdefault(&attr, &all);
+        short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        if (ownSession)
+            flags |= POSIX_SPAWN_SETSID;
+        posix_spawnattr_setflags(&attr, flags);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attr); }
+};
+
+struct FileActions {
+    posix_spawn_file_actions_t actions;
+    FileActions() { posix_spawn_file_actions_init(&actions); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
+};
+
+pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
+            bool ownSession, FileActions& actions) {
+    std::vector<std::string> storage;
+    auto argv = argumentVector(program, args, storage);
+    SpawnAttributes attributes(ownSession);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions.actions, &attributes.attr, argv.data(),
+                    environ) != 0)
+        return 0;
+    return pid;
+}
+
+std::optional<int> waitForExit(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return std::nullopt;
+    if (!WIFEXITED(status))
+        return std::nullopt;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+ProcessTable::ProcessTable(Clock& clock) : clock_(clock) {}
+
+int ProcessTable::registerProcess(const std::string& name, std::function<void()> onEnd) {
+    std::lock_guard lock(mutex_);
+    inProcess_.push_back(InProcess{nextId_, name, std::move(onEnd)});
+    return nextId_++;
+}
+
+void ProcessTable::unregisterProcess(int id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(inProcess_, [id](const InProcess& p) { return p.id == id; });
+}
+
+bool ProcessTable::running(const std::string& name, NameCase nameCase) const {
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& p : inProcess_)
+            if (sameName(p.name, name, nameCase))
+                return true;
+    }
+    return firstRealProcess(name, nameCase) != 0;
+}
+
+bool ProcessTable::killFirst(const std::string& name) {
+    std::function<void()> onEnd;
+    bool foundInProcess = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(inProcess_.begin(), inProcess_.end(), [&](const InProcess& p) {
+            return sameName(p.name, name, NameCase::Ignore);
+        });
+        if (it != inProcess_.end()) {
+            onEnd = std::move(it->onEnd);
+            inProcess_.erase(it);
+            foundInProcess = true;
+        }
+    }
+    if (foundInProcess) {
+        if (onEnd)
+            onEnd();
+        return true;
+    }
+    pid_t pid = firstRealProcess(name, NameCase::Ignore);
+    if (pid == 0 || ::kill(pid, SIGTERM) != 0)
+        return false;
+    for (std::int64_t waited = 0; waited < kTermWaitMs; waited += kTermPollMs) {
+        if (isZombieOrGone(pid))
+            return true;
+        clock_.sleep(kTermPollMs);
+    }
+    if (!isZombieOrGone(pid))
+        ::kill(pid, SIGKILL);
+    return true;
+}
+
+pid_t ProcessTable::start(const std::filesystem::path& program,
+                          const std::vector<std::string>& args) {
+    FileActions actions;
+    pid_t pid = spawn(program, args, true, actions);
+    // One small thread per child waits for it, so that no ended child stays a zombie and
+    // nothing here has to watch SIGCHLD.
+    if (pid > 0)
+        std::thread([pid] { waitForExit(pid); }).detach();
+    return pid;
+}
+
+std::optional<int> runAndWait(const std::filesystem::path& program,
+                              const std::vector<std::string>& args,
+                              const std::filesystem::path& workingFolder) {
+    FileActions actions;
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions.actions, workingFolder.c_str());
+    pid_t pid = spawn(program, args, false, actions);
+    if (pid <= 0)
+        return std::nullopt;
+    return waitForExit(pid);
+}
+
+std::optional<std::string> runAndCapture(const std::filesystem::path& program,
+                                         const std::vector<std::string>& args) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    FileActions actions;
+    posix_spawn_file_actions_adddup2(&actions.actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = spawn(program, args, false, actions);
+    ::close(pipeFds[1]);
+    std::string output;
+    if (pid > 0) {
+        char buffer[4096];
+        for (;;) {
+            ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            output.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(pipeFds[0]);
+    if (pid <= 0 || waitForExit(pid) != 0)
+        return std::nullopt;
+    return output;
+}
+
+std::optional<std::filesystem::path> findInSearchPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (!path || name.empty() || name.find('/') != std::string::npos)
+        return std::nullopt;
+    std::stringstream folders(path);
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (folder.empty())
+            continue;
+        std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+} // namespace morvane::platform

@@ -1,0 +1,120 @@
+#include "platform/shell.h"
+
+#include "platform/batch.h"
+#include "platform/paths.h"
+
+#include <cctype>
+#include <unistd.h>
+
+namespace morvane::platform {
+
+namespace {
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool isWebAddress(const std::string& target) {
+    auto colon = target.find(':');
+    if (colon == std::string::npos || colon < 2 ||
+        !std::isalpha(static_cast<unsigned char>(target[0])))
+        return false;
+    for (std::size_t i = 1; i < colon; ++i) {
+        char c = target[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return target.compare(colon, 3, "://") == 0 || lower(target.substr(0, colon)) == "mailto";
+}
+
+} // namespace
+
+Shell::Shell(ProcessTable& processes, std::filesystem::path programFolder)
+    : processes_(processes), programFolder_(std::move(programFolder)) {}
+
+Shell::~Shell() {
+    waitForBatches();
+}
+
+void Shell::registerHandler(const std::string& extension, Handler handler) {
+    std::lock_guard lock(mutex_);
+    handlers_[lower(extension)] = std::move(handler);
+}
+
+bool Shell::open(const std::string& target, Show show) {
+    if (target.empty())
+        return false;
+    if (isWebAddress(target))
+        return openWithDesktop(target);
+
+    std::filesystem::path file = target;
+    std::error_code ec;
+    auto status = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(status))
+        return false;
+    if (std::filesystem::is_directory(status))
+        return openWithDesktop(std::filesystem::absolute(file).string());
+
+    const std::string extension = extensionLower(target);
+    Handler handler;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = handlers_.find(extension);
+        if (it != handlers_.end())
+            handler = it->second;
+    }
+    if (handler)
+        return handler(file);
+    if (extension == ".bat") {
+        startBatch(file);
+        return true;
+    }
+    if ((extension.empty() || extension == ".exe") && ::access(file.c_str(), X_OK) == 0)
+        return isOwnTool(file) && processes_.start(std::filesystem::absolute(file), {}) != 0;
+    return openWithDesktop(std::filesystem::absolute(file).string());
+}
+
+bool Shell::isOwnTool(const std::filesystem::path& file) const {
+    std::error_code ec;
+    auto folder = std::filesystem::canonical(file, ec).parent_path();
+    auto own = std::filesystem::canonical(programFolder_, ec);
+    return !ec && folder == own && std::filesystem::is_regular_file(file, ec);
+}
+
+bool Shell::openWithDesktop(const std::string& target) {
+    auto opener = findInSearchPath("xdg-open");
+    // Targets are absolute paths or web addresses, so none can pass for an option.
+    return opener && processes_.start(*opener, {target}) != 0;
+}
+
+// A thread of our own rather than a child process: the interpreter is this program's code,
+// and a forked copy of a threaded program may run only async-signal-safe code.
+void Shell::startBatch(const std::filesystem::path& file) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(batches_, [](Batch& batch) {
+        if (!batch.done->load())
+            return false;
+        batch.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([file = std::filesystem::absolute(file), done] {
+        runBatchFile(file);
+        done->store(true);
+    });
+    batches_.push_back(Batch{std::move(thread), done});
+}
+
+void Shell::waitForBatches() {
+    std::vector<Batch> running;
+    {
+        std::lock_guard lock(mutex_);
+        running.swap(batches_);
+    }
+    for (auto& batch : running)
+        batch.thread.join();
+}
+
+} // namespace morvane::platform

@@ -1,0 +1,84 @@
+#include "companion_support.h"
+#include "platform/processes.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+using namespace morvane::platform;
+using namespace morvane::platform::testing;
+
+TEST(PlatformProcesses, TheCompanionIsFoundAndEndedByItsName) {
+    VirtualClock clock;
+    ProcessTable table(clock);
+    const std::filesystem::path companion = std::string(MORVANE_BIN_DIR) + "/Tellwick.exe";
+    ASSERT_EQ(std::filesystem::path(COMPANION_EXE), companion);
+    pid_t pid = table.start(companion, {});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitForReal([&] { return table.running("tellwick.EXE"); }));
+    EXPECT_TRUE(table.running("Tellwick.exe", NameCase::Exact));
+    EXPECT_FALSE(table.running("TELLWICK.EXE", NameCase::Exact));
+    // Another run may have a companion of its own; ten calls end ours as the program's do.
+    for (int i = 0; i < 10 && !processGone(pid); ++i) {
+        table.killFirst("TELLWICK.EXE");
+        waitForReal([&] { return processGone(pid); }, std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(waitForReal([&] { return processGone(pid); })); // ended and reaped
+}
+
+TEST(PlatformProcesses, KillFirstEndsOnlyTheFirstOfTwo) {
+    // A copy under a name of this test alone, so no other run's companion interferes.
+    TempFolder dir;
+    const std::string name = "Tellwick-" + std::to_string(::getpid()) + ".exe";
+    std::filesystem::copy_file(COMPANION_EXE, dir / name);
+    VirtualClock clock;
+    ProcessTable table(clock);
+    pid_t a = table.start(dir / name, {});
+    pid_t b = table.start(dir / name, {"second"});
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    ASSERT_TRUE(waitForReal([&] {
+        return !processGone(a) && !processGone(b) && table.running(name) &&
+               std::filesystem::read_symlink("/proc/" + std::to_string(std::min(a, b)) + "/exe")
+                       .filename() == name &&
+               std::filesystem::read_symlink("/proc/" + std::to_string(std::max(a, b)) + "/exe")
+                       .filename() == name;
+    }));
+    const pid_t first = std::min(a, b), second = std::max(a, b);
+
+    EXPECT_TRUE(table.killFirst(name));
+    EXPECT_TRUE(waitForReal([&] { return processGone(first); }));
+    EXPECT_FALSE(processGone(second));
+    EXPECT_TRUE(table.running(name));
+
+    EXPECT_TRUE(table.killFirst(name));
+    EXPECT_TRUE(waitForReal([&] { return processGone(second); }));
+    EXPECT_FALSE(table.running(name));
+    EXPECT_FALSE(table.killFirst(name));
+}
+
+TEST(PlatformProcesses, InProcessProgramsAnswerToTheirNames) {
+    VirtualClock clock;
+    ProcessTable table(clock);
+    int ended = 0;
+    table.registerProcess("fppdis3a.exe", [&] { ++ended; });
+    int other = table.registerProcess("fppdis3a.exe", [&] { ended += 10; });
+    EXPECT_TRUE(table.running("FPPDIS3A.EXE"));
+    EXPECT_FALSE(table.running("FPPDIS3A.EXE", NameCase::Exact));
+    EXPECT_TRUE(table.killFirst("FppDis3a.exe"));
+    EXPECT_EQ(ended, 1); // the first registered only
+    table.unregisterProcess(other);
+    EXPECT_FALSE(table.running("fppdis3a.exe"));
+    EXPECT_FALSE(table.killFirst("fppdis3a.exe"));
+    EXPECT_EQ(ended, 1);
+}
+
+TEST(PlatformProcesses, StartFailsForAMissingProgram) {
+    VirtualClock clock;
+    ProcessTable table(clock);
+    EXPECT_EQ(table.start("/nonexistent/Tellwick.exe", {}), 0);
+    EXPECT_EQ(runAndWait("/nonexistent/rotate.exe", {}), std::nullopt);
+    EXPECT_EQ(runAndCapture("/bin/sh", {"-c", "printf 'a b'; exit 0"}), "a b");
+    EXPECT_EQ(runAndCapture("/bin/sh", {"-c", "printf x; exit 3"}), std::nullopt);
+    EXPECT_EQ(findInSearchPath("sh").has_value(), true);
+    EXPECT_EQ(findInSearchPath("/bin/sh"), std::nullopt);
+}
