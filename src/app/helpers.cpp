@@ -1,0 +1,39 @@
+#include "app/helpers.h"
+
+#include "app/program.h"
+#include "platform/platform.h"
+#include "ui/form.h"
+
+#include <filesystem>
+
+namespace morvane::app {
+
+void KillProcessByName(Program& program, const std::string& exeName) {
+    program.platform().processes.killFirst(exeName);
+}
+
+void endCompanion(Program& program) {
+    for (int n = 0; n < 10; ++n)
+        KillProcessByName(program, CompanionExe);
+}
+
+bool exitproc(Program& program, const std::string& exeName) {
+    return program.platform().processes.running(exeName, platform::NameCase::Exact);
+}
+
+bool folderExists(Program& program, const std::string& path) {
+    if (path.empty())
+        return false;
+    std::error_code error;
+    return std::filesystem::exists(program.platform().drive.toNative(path), error);
+}
+
+void shellOpen(Program& program, const std::string& path) {
+    program.platform().shell.open(path, platform::Shell::Show::Normal);
+}
+
+void DisableCloseButton(ui::Form& window) {
+    window.removeLastSystemMenuItem();
+}
+
+} // namespace morvane::app

@@ -1,0 +1,65 @@
+// The drawings open in the CAD program: the hidden list openfile (the active one first) and
+// the drawing list made of the active drawing.
+#include "app/form1.h"
+#include "app/ignore.h"
+#include "app/program.h"
+#include "cad/running_objects.h"
+#include "platform/paths.h"
+
+namespace morvane::app {
+
+namespace {
+
+std::string fullName(cad::Document& document) {
+    return platform::joinPath(document.Path(), document.Name());
+}
+
+} // namespace
+
+void Form1::ListOpenDocuments() {
+    // Waits for the CAD program without a limit, with the wait notice between attempts.
+    cad::ApplicationPtr app;
+    while (!(app = valueOr([] { return cad::RunningObjects::GetObject(CadProgId); },
+                           cad::ApplicationPtr())))
+        ShowWaitNotice();
+    cad::DocumentsPtr documents;
+    skip([&] {
+        need(app->ActiveDocument());
+        documents = app->Documents();
+    });
+    openfile.clear();
+    int count = valueOr([&] { return need(documents).Count(); }, 0);
+    for (int i = 0; i < count; ++i)
+        skip([&] { openfile.addItem(fullName(need(documents->Item(i)))); });
+    int active = 0;
+    for (int i = 0; i < count; ++i)
+        if (valueOr([&] { return need(documents->Item(i)).Active(); }, false))
+            active = i;
+    skip([&] { openfile.setListIndex(active); });
+    for (int n = 0; n < 100; ++n)
+        moveup1_Click();
+}
+
+void Form1::moveup1_Click() {
+    int a = openfile.listIndex();
+    if (a <= 0)
+        return;
+    std::string text = openfile.list(a);
+    openfile.removeItem(a);
+    openfile.addItem(text, a - 1);
+    openfile.setSelected(a - 1, true);
+    openfile.setListIndex(a - 1);
+}
+
+void Form1::ListActiveDrawing() {
+    program.UseOpenDrawings = 1;
+    ListOpenDocuments();
+    List2.clear();
+    if (openfile.listCount() > 0) {
+        List2.addItem(openfile.list(0));
+        List2.setSelected(0, true);
+    }
+    pagecount1.setVisible(true);
+}
+
+} // namespace morvane::app

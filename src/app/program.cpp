@@ -1,0 +1,38 @@
+#include "app/program.h"
+
+#include "app/form1.h"
+#include "app/form6.h"
+#include "output/windows.h"
+#include "platform/platform.h"
+#include "titleblocks/choice_dialogs.h"
+#include "titleblocks/form4.h"
+#include "ui/runtime.h"
+
+namespace morvane::app {
+
+Program::Program(ui::Runtime& runtime, platform::Platform& platform)
+    : runtime_(runtime), platform_(platform), programFolder_(platform.programFolder),
+      form1_(std::make_unique<Form1>(*this)), form6_(std::make_unique<Form6>(*this)),
+      form4_(std::make_unique<titleblocks::Form4>(*this)),
+      form2_(std::make_unique<titleblocks::Form2>(*this)),
+      laysel_(std::make_unique<titleblocks::laysel>(*this)),
+      partprintform_(std::make_unique<titleblocks::partprintform>(*this)),
+      form5_(std::make_unique<output::Form5>(*this)),
+      form11_(std::make_unique<output::Form11>(*this)),
+      rotatePdf_(std::make_unique<output::RotatePDF>(*this)) {}
+
+Program::~Program() = default;
+
+platform::Clock& Program::clock() const {
+    return runtime_.clock();
+}
+
+std::filesystem::path Program::programFile(const std::string& name) const {
+    return programFolder_ / name;
+}
+
+void Program::start() {
+    form1_->load();
+}
+
+} // namespace morvane::app

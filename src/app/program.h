@@ -1,0 +1,124 @@
+#pragma once
+// The running program: the services it is given, its windows, and its module-level state.
+//
+// Every window is one class holding a Program&; handlers reach the other windows and the
+// shared state through it (program.form4().List1, program.OutputModeChosen). The CAD program
+// is reached through cad::RunningObjects::GetObject, windows only through ui/, everything of
+// the operating system through platform::Platform.
+//
+// Module state keeps the names the rest of the program knows it by. Windows are created with
+// the program but load on their first touch, as a form does.
+
+#include "app/timed_notice.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace morvane::ui {
+class Runtime;
+}
+namespace morvane::platform {
+class Clock;
+class Platform;
+} // namespace morvane::platform
+namespace morvane::titleblocks {
+class Form4;
+class Form2;
+class laysel;
+class partprintform;
+} // namespace morvane::titleblocks
+namespace morvane::output {
+class Form5;
+class Form11;
+class RotatePDF;
+} // namespace morvane::output
+
+namespace morvane::app {
+
+class Form1;
+class Form6;
+
+// The progId under which the CAD program's application object runs.
+inline constexpr const char* CadProgId = "AutoCAD.Application";
+// The device name that marks the PDF virtual printer.
+inline constexpr const char* PdfPrinterDevice = "pdfFactory Pro";
+// The PDF printer's auto-save folder, as a Windows path (the platform maps it).
+inline constexpr const char* AutoSaveFolder = "c:\\pdftemp\\autosave";
+// The companion executable that the program ends by name.
+inline constexpr const char* CompanionExe = "Tellwick.exe";
+extern const char* const ProgramTitle;
+
+class Program {
+  public:
+    // The services: the window runtime (which holds the clock) and the operating system,
+    // whose program folder holds config.dat, printlayer.dat and the template drawing.
+    Program(ui::Runtime& runtime, platform::Platform& platform);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    ui::Runtime& runtime() const { return runtime_; }
+    platform::Clock& clock() const;
+    platform::Platform& platform() const { return platform_; }
+    const std::filesystem::path& programFolder() const { return programFolder_; }
+    // A file of the program folder.
+    std::filesystem::path programFile(const std::string& name) const;
+
+    // Starts the program: loads the main window, whose Load runs the start-up.
+    void start();
+
+    Form1& form1() const { return *form1_; }
+    Form6& form6() const { return *form6_; }
+    titleblocks::Form4& form4() const { return *form4_; }
+    titleblocks::Form2& form2() const { return *form2_; }
+    titleblocks::laysel& laysel() const { return *laysel_; }
+    titleblocks::partprintform& partprintform() const { return *partprintform_; }
+    output::Form5& form5() const { return *form5_; }
+    output::Form11& form11() const { return *form11_; }
+    output::RotatePDF& rotatePdf() const { return *rotatePdf_; }
+
+    // ---- Module state ---------------------------------------------------------------------
+    // The folder of the chosen-folder PDF mode; restored from and saved to config.dat.
+    std::string PdfOutputFolder;
+    // 2 once the user (or start-up) picked an output mode; decides whether the chosen-folder
+    // mode asks for its folder.
+    int OutputModeChosen = 0;
+    // 1 after the restore's first step, 3 after the automatic title-block mode.
+    int TitleBlockMode = 0;
+    // 0 while start-up or the defaults run: selects the device whose papers are listed.
+    int StartupDone = 0;
+    // 1 once start-up has finished: device text changes are acted on only then.
+    int DeviceEventsOn = 0;
+    // 1 when the drawing list was filled from the drawings open in the CAD program.
+    int UseOpenDrawings = 0;
+    // The record of the timed notice, shared by every caller.
+    TimedMsgBoxInfo timedMsgBoxInfo;
+    // Sheet ranks marked for a part print (index 0 unused).
+    std::array<std::int16_t, 1001> PartPrintFlags{};
+    // The number of sheets to plot in the current drawing.
+    int CurrentSheetCount = 0;
+    // Sheet numbers of the current drawing that were plotted turned.
+    std::array<std::int16_t, 1001> RotatePages{};
+    // Per listed drawing: its path and the number of sheets output.
+    std::array<std::string, 1001> ConvertedFileNames;
+    std::array<std::string, 1001> ConvertedSheetCounts;
+
+  private:
+    ui::Runtime& runtime_;
+    platform::Platform& platform_;
+    std::filesystem::path programFolder_;
+    std::unique_ptr<Form1> form1_;
+    std::unique_ptr<Form6> form6_;
+    std::unique_ptr<titleblocks::Form4> form4_;
+    std::unique_ptr<titleblocks::Form2> form2_;
+    std::unique_ptr<titleblocks::laysel> laysel_;
+    std::unique_ptr<titleblocks::partprintform> partprintform_;
+    std::unique_ptr<output::Form5> form5_;
+    std::unique_ptr<output::Form11> form11_;
+    std::unique_ptr<output::RotatePDF> rotatePdf_;
+};
+
+} // namespace morvane::app

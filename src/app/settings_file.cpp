@@ -1,0 +1,281 @@
+// config.dat: the print settings kept from one start to the next. The restore (syc) reads it,
+// the exit command writes it. 100 lines of GBK text, each ended by CR LF.
+#include "app/form1.h"
+#include "app/form6.h"
+#include "app/helpers.h"
+#include "app/ignore.h"
+#include "app/program.h"
+#include "platform/files.h"
+#include "titleblocks/form4.h"
+#include "ui/runtime.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace morvane::app {
+
+namespace {
+
+constexpr int ConfigLineCount = 100;
+constexpr int FirstLayerLine = 45;
+constexpr int MostLinesRead = 500;
+
+std::string optionText(ui::OptionButton& option) {
+    return option.value() ? "True" : "False";
+}
+std::string checkText(ui::CheckBox& box) {
+    return std::to_string(box.value());
+}
+
+// A decimal number as the settings file holds it ("1", " 2", "1.0"); nullopt for anything
+// else.
+std::optional<double> parseNumber(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    double value = std::strtod(begin, &end);
+    if (end == begin)
+        return std::nullopt;
+    while (*end == ' ')
+        ++end;
+    if (*end != '\0' || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string asciiLower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// "True"/"False" in any case, or a number (non-zero is on).
+std::optional<bool> parseOption(const std::string& text) {
+    std::string lower = asciiLower(text);
+    if (lower == "true")
+        return true;
+    if (lower == "false")
+        return false;
+    if (auto number = parseNumber(text))
+        return *number != 0;
+    return std::nullopt;
+}
+
+// A whole number, rounded as the file's reader rounds (a half to the even neighbour).
+std::optional<int> parseWhole(const std::string& text) {
+    auto number = parseNumber(text);
+    if (!number || std::fabs(*number) > 2147483647.0)
+        return std::nullopt;
+    return static_cast<int>(std::nearbyint(*number));
+}
+
+// The lines of a settings file: split at CR LF, at most the first 500.
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size() && static_cast<int>(lines.size()) < MostLinesRead) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// Applies the saved lines to controls. A line beyond the end of the file is the empty value;
+// a present line that does not convert is skipped and its control keeps its state.
+class LineReader {
+  public:
+    explicit LineReader(const std::vector<std::string>& lines) : lines_(lines) {}
+
+    std::optional<std::string> line(int number) const {
+        if (number < 1 || number > static_cast<int>(lines_.size()))
+            return std::nullopt;
+        return lines_[number - 1];
+    }
+    std::string text(int number) const { return line(number).value_or(""); }
+
+    void option(int number, ui::OptionButton& option) const {
+        auto saved = line(number);
+        auto on = saved ? parseOption(*saved) : std::optional<bool>(false);
+        if (on)
+            skip([&] { option.setValue(*on); });
+    }
+    void check(int number, ui::CheckBox& box) const {
+        auto saved = line(number);
+        auto value = saved ? parseWhole(*saved) : std::optional<int>(0);
+        if (value && *value >= 0 && *value <= 2)
+            skip([&] { box.setValue(*value); });
+    }
+    void text(int number, ui::TextBox& box) const {
+        skip([&] { box.setText(text(number)); });
+    }
+    void text(int number, ui::ComboBox& box) const {
+        skip([&] { box.setText(text(number)); });
+    }
+    // Positions outside the slider's range leave it where it was.
+    void slider(int number, ui::Slider& slider) const {
+        auto saved = line(number);
+        auto value = saved ? parseWhole(*saved) : std::optional<int>(0);
+        if (value)
+            skip([&] { slider.setValue(*value); });
+    }
+
+  private:
+    const std::vector<std::string>& lines_;
+};
+
+} // namespace
+
+std::vector<std::string> Form1::configLines() {
+    titleblocks::Form4& form4 = program.form4();
+    std::vector<std::string> lines = {
+        Combo1.text(),
+        cboPlotStyleTableNames.text(),
+        cboPaperSize.text(),
+        cboPlotScale.text(),
+        optionText(haomi),
+        optionText(yingc),
+        txtDenominator.text(),
+        fenshu.text(),
+        optionText(printlayeron),
+        optionText(printlayeroff),
+        optionText(xhhl),
+        optionText(xlhh),
+        checkText(pianyi),
+        offx.text(),
+        offy.text(),
+        checkText(wbcz1),
+        optionText(modelprint),
+        optionText(layoutprint),
+        optionText(modelone),
+        optionText(layoutone),
+        optionText(ks),
+        optionText(zs),
+        optionText(ms),
+        optionText(onepdf),
+        optionText(cadmulu),
+        optionText(onemulu),
+        program.PdfOutputFolder,
+        checkText(dwgfile),
+        checkText(dxffile),
+        program.PdfOutputFolder,
+        outpath.caption(),
+        checkText(dqw),
+        checkText(pagecount1),
+        std::to_string(Sd1.value()),
+        optionText(tkauto),
+        optionText(tkzhiding),
+        checkText(form4.juxing),
+        checkText(form4.tukuai),
+        checkText(form4.sitiaoxian),
+        checkText(form4.mianyu),
+        checkText(form4.buzhidao),
+        checkText(tkmodi),
+        checkText(xxb1),
+        xxbili.text(),
+    };
+    // The ticked title-block layers; the first 56 fit.
+    for (int row = 0; row < form4.List1.listCount(); ++row) {
+        if (static_cast<int>(lines.size()) == ConfigLineCount)
+            break;
+        if (form4.List1.selected(row))
+            lines.push_back(form4.List1.list(row));
+    }
+    lines.resize(ConfigLineCount);
+    return lines;
+}
+
+void Form1::applyConfigLines(const std::vector<std::string>& lines) {
+    LineReader in(lines);
+    titleblocks::Form4& form4 = program.form4();
+    in.text(1, Combo1);
+    in.text(2, cboPlotStyleTableNames);
+    in.text(3, cboPaperSize);
+    in.text(4, cboPlotScale);
+    in.option(5, haomi);
+    in.option(6, yingc);
+    in.text(7, txtDenominator);
+    in.text(8, fenshu);
+    in.option(9, printlayeron);
+    in.option(10, printlayeroff);
+    in.option(11, xhhl);
+    in.option(12, xlhh);
+    in.check(13, pianyi);
+    in.text(14, offx);
+    in.text(15, offy);
+    in.check(16, wbcz1);
+    in.option(17, modelprint);
+    in.option(18, layoutprint);
+    in.option(19, modelone);
+    in.option(20, layoutone);
+    in.option(21, ks);
+    in.option(22, zs);
+    in.option(23, ms);
+    in.option(24, onepdf);
+    in.option(25, cadmulu);
+    in.option(26, onemulu);
+    program.PdfOutputFolder = in.text(27);
+    in.check(28, dwgfile);
+    in.check(29, dxffile);
+    program.PdfOutputFolder = in.text(30);
+    skip([&] { outpath.setCaption(in.text(31)); });
+    in.check(32, dqw);
+    in.check(33, pagecount1);
+    in.slider(34, Sd1);
+    in.option(35, tkauto);
+    in.option(36, tkzhiding);
+    in.check(37, form4.juxing);
+    in.check(38, form4.tukuai);
+    in.check(39, form4.sitiaoxian);
+    in.check(40, form4.mianyu);
+    in.check(41, form4.buzhidao);
+    in.check(42, tkmodi);
+    in.check(43, xxb1);
+    in.text(44, xxbili);
+
+    // The remembered title-block layers: appended, never emptied.
+    for (int number = FirstLayerLine; number <= ConfigLineCount; ++number) {
+        std::string layer = in.text(number);
+        if (!layer.empty())
+            form4.List3.addItem(layer);
+    }
+    form4.tickRememberedLayers();
+    form4.dropRepeatedLayersKeepingLast();
+    applySpeedPosition(Sd1.value());
+}
+
+void Form1::syc_Click() {
+    program.TitleBlockMode = 1;
+    program.OutputModeChosen = 0;
+    if (syc.value() == 1)
+        moren.setValue(0);
+    // Unticking the ticked box ticks it again: exactly one of the pair stays ticked.
+    if (syc.value() == 0 && moren.value() == 0)
+        syc.setValue(1);
+    if (syc.value() != 1)
+        return;
+    auto text = platform::readGbkFile(program.programFile("config.dat"));
+    if (!text)
+        return;
+    applyConfigLines(splitLines(*text));
+}
+
+void Form1::quit_Click() {
+    // A picked title block is saved as automatic detection.
+    if (Option8.value())
+        tkauto.setValue(true);
+    std::string file;
+    for (const std::string& line : configLines())
+        file += line + "\r\n";
+    // Written beside and renamed over the old file: a failed write keeps the old settings.
+    platform::writeGbkFile(program.programFile("config.dat"), file);
+    endCompanion(program);
+    program.runtime().end();
+}
+
+} // namespace morvane::app

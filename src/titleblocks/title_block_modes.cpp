@@ -1,0 +1,40 @@
+// The title-block modes of the main window's frame "图框特性".
+#include "app/form1.h"
+#include "app/program.h"
+#include "titleblocks/form4.h"
+#include "ui/runtime.h"
+
+namespace morvane::app {
+
+void Form1::tkauto_Click() {
+    program.TitleBlockMode = 3;
+}
+
+void Form1::tkzhiding_Click() {
+    titleblocks::Form4& form4 = program.form4();
+    if (dqw.value() == 1)
+        ListActiveDrawing();
+    if (List2.listCount() == 0) {
+        program.runtime().msgBox("没有选择需要打印的CAD文件，请选择...",
+                                 ui::mb::OkOnly | ui::mb::Information, ProgramTitle);
+        return;
+    }
+    ListLayers();
+    // After a restore the mode is 1: the layers are loaded and the boxes set, the window
+    // stays hidden.
+    if (program.TitleBlockMode > 1)
+        form4.show(ui::ShowMode::Modeless);
+    if (form4.juxing.value() == 0 && form4.tukuai.value() == 0 && form4.sitiaoxian.value() == 0 &&
+        form4.mianyu.value() == 0) {
+        form4.juxing.setValue(1);
+        form4.tukuai.setValue(1);
+        form4.sitiaoxian.setValue(1);
+        form4.mianyu.setValue(1);
+        form4.buzhidao.setValue(1);
+    }
+    // The first copy of a repeated layer stays. (Marking copies with a text appended would
+    // also drop any layer whose own name holds that text.)
+    form4.dropRepeatedLayersKeepingFirst();
+}
+
+} // namespace morvane::app
