@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -36,59 +36,65 @@ std::string baseName(std::string path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Small reads of /proc with plain system calls: a scan walks every process of the system.
+std::string readProcFile(const std::string& path, std::size_t limit) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string text(limit, '\0');
+    ssize_t n = ::read(fd, text.data(), limit);
+    ::close(fd);
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return text;
+}
+
 // A process that has ended but is not reaped yet is no longer running.
 bool isZombieOrGone(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text))
-        return true;
+    std::string text = readProcFile("/proc/" + std::to_string(pid) + "/stat", 512);
     auto close = text.rfind(')');
     return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z' ||
            text[close + 2] == 'X';
 }
 
-// The names a process answers to: the file name of its executable and of its argv[0].
-std::vector<std::string> namesOf(pid_t pid) {
-    std::vector<std::string> names;
-    std::string proc = "/proc/" + std::to_string(pid);
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink(proc + "/exe", ec);
-    if (!ec) {
-        std::string name = baseName(exe.string());
+// True when the file name of the process's executable, or of its argv[0], is `name`.
+bool answersTo(pid_t pid, const std::string& name, NameCase nameCase) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    char target[4096];
+    ssize_t n = ::readlink((proc + "/exe").c_str(), target, sizeof target);
+    if (n > 0) {
+        std::string exe = baseName(std::string(target, static_cast<std::size_t>(n)));
         const std::string deleted = " (deleted)";
-        if (name.size() > deleted.size() && name.ends_with(deleted))
-            name.resize(name.size() - deleted.size());
-        names.push_back(name);
+        if (exe.size() > deleted.size() && exe.ends_with(deleted))
+            exe.resize(exe.size() - deleted.size());
+        if (sameName(exe, name, nameCase))
+            return true;
     }
-    std::ifstream cmdline(proc + "/cmdline", std::ios::binary);
-    std::string argv0;
-    if (std::getline(cmdline, argv0, '\0') && !argv0.empty())
-        names.push_back(baseName(argv0));
-    return names;
+    std::string cmdline = readProcFile(proc + "/cmdline", 4096);
+    std::string argv0 = cmdline.substr(0, cmdline.find('\0'));
+    return !argv0.empty() && sameName(baseName(argv0), name, nameCase);
 }
 
 std::vector<pid_t> realProcessIds() {
     std::vector<pid_t> pids;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!name.empty() && std::all_of(name.begin(), name.end(), ::isdigit))
-            pids.push_back(static_cast<pid_t>(std::stol(name)));
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return pids;
+    while (dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid > 0 && end && *end == '\0')
+            pids.push_back(static_cast<pid_t>(pid));
     }
+    ::closedir(proc);
     std::sort(pids.begin(), pids.end());
     return pids;
 }
 
 pid_t firstRealProcess(const std::string& name, NameCase nameCase) {
     const pid_t self = ::getpid();
-    for (pid_t pid : realProcessIds()) {
-        if (pid == self || isZombieOrGone(pid))
-            continue;
-        for (const auto& candidate : namesOf(pid))
-            if (sameName(candidate, name, nameCase))
-                return pid;
-    }
+    for (pid_t pid : realProcessIds())
+        if (pid != self && answersTo(pid, name, nameCase) && !isZombieOrGone(pid))
+            return pid;
     return 0;
 }
 

@@ -57,3 +57,17 @@ TEST(PlatformWindows, ChildControlsAndStatusBarParts) {
     EXPECT_FALSE(table.exists(bar));
     EXPECT_EQ(table.addChild(window, "Button", "x"), 0);
 }
+
+TEST(PlatformWindows, ALiveTextIsComputedWhenReadUntilAFixedTextReplacesIt) {
+    WindowTable table;
+    WindowHandle window = table.create("pdfFactory pro", "FactoryWnd", "fppdis3a.exe", nullptr);
+    WindowHandle bar = table.addChild(window, "msctls_statusbar32", "");
+    int percent = 10;
+    table.setTextSource(bar, [&] { return "a\tb\tc\t" + std::to_string(percent) + "%"; });
+    EXPECT_EQ(table.statusBarPart(bar, 3), "10%");
+    percent = 55;
+    EXPECT_EQ(table.statusBarPart(bar, 3), "55%");
+    table.setText(bar, "a\tb\tc\t完成");
+    percent = 99;
+    EXPECT_EQ(table.statusBarPart(bar, 3), "完成");
+}
