@@ -68,16 +68,17 @@ std::string trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string foldAscii(const std::string& text) {
+// Windows compares names in upper case, which puts '_' after the letters.
+std::string upperAscii(const std::string& text) {
     std::string out = text;
     for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 
 void sortAsWindowsLists(std::vector<std::string>& names) {
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        auto fa = foldAscii(a), fb = foldAscii(b);
+        auto fa = upperAscii(a), fb = upperAscii(b);
         return fa != fb ? fa < fb : a < b;
     });
 }

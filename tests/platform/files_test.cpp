@@ -43,7 +43,8 @@ TEST(PlatformPattern, WindowsStyleMatching) {
 
 TEST(PlatformListing, FilesAndFoldersAsAWindowsListShowsThem) {
     TempFolder dir;
-    for (const char* name : {"b.dwg", "A.DWG", "c.dxf", ".hidden.dwg", "notes.txt", "a.dwg"})
+    for (const char* name :
+         {"b.dwg", "A.DWG", "_z.dwg", "c.dxf", ".hidden.dwg", "notes.txt", "a.dwg"})
         writeBytes(dir / name, "x");
     std::filesystem::create_directories(dir / "Sub");
     std::filesystem::create_directories(dir / "old.dwg"); // a folder whose name matches
@@ -52,7 +53,7 @@ TEST(PlatformListing, FilesAndFoldersAsAWindowsListShowsThem) {
     std::filesystem::create_symlink(dir / "b.dwg", dir / "linked.dwg");
 
     EXPECT_EQ(listFiles(dir.path(), "*.dwg"),
-              (std::vector<std::string>{"A.DWG", "a.dwg", "b.dwg", "linked.dwg"}));
+              (std::vector<std::string>{"A.DWG", "a.dwg", "b.dwg", "linked.dwg", "_z.dwg"}));
     EXPECT_EQ(listFiles(dir.path(), "*.dxf;*.txt"),
               (std::vector<std::string>{"c.dxf", "notes.txt"}));
     EXPECT_EQ(listFolders(dir.path()), (std::vector<std::string>{"old.dwg", "Sub"}));
