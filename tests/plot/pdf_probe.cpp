@@ -1,0 +1,110 @@
+#include "pdf_probe.h"
+
+#include "platform/processes.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace morvane::testing {
+namespace {
+
+std::filesystem::path tool(const std::string& name) {
+    return platform::findInSearchPath(name).value_or(name);
+}
+
+std::filesystem::path scratchFile(const std::string& suffix) {
+    static int counter = 0;
+    return std::filesystem::temp_directory_path() / ("morvane-probe-" + std::to_string(::getpid()) +
+                                                     "-" + std::to_string(++counter) + suffix);
+}
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+std::vector<PdfPageBox> pdfPages(const std::filesystem::path& pdf) {
+    std::vector<PdfPageBox> pages;
+    try {
+        QPDF file;
+        file.processFile(pdf.c_str());
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(file).getAllPages()) {
+            QPDFObjectHandle box = page.getAttribute("/MediaBox", false);
+            QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
+            PdfPageBox out;
+            out.widthPt =
+                box.getArrayItem(2).getNumericValue() - box.getArrayItem(0).getNumericValue();
+            out.heightPt =
+                box.getArrayItem(3).getNumericValue() - box.getArrayItem(1).getNumericValue();
+            out.rotate = rotate.isInteger() ? static_cast<int>(rotate.getIntValue()) : 0;
+            pages.push_back(out);
+        }
+    } catch (const std::exception&) {
+        pages.clear();
+    }
+    return pages;
+}
+
+std::string pdfText(const std::filesystem::path& pdf) {
+    const std::filesystem::path out = scratchFile(".txt");
+    platform::runAndWait(tool("pdftotext"), {"-enc", "UTF-8", pdf.string(), out.string()});
+    std::string text = readAll(out);
+    std::filesystem::remove(out);
+    return text;
+}
+
+Raster::Raster(const std::filesystem::path& pdf, int page, int dpi) : dpi_(dpi) {
+    const std::filesystem::path prefix = scratchFile("");
+    const std::string number = std::to_string(page);
+    platform::runAndWait(tool("pdftoppm"), {"-r", std::to_string(dpi), "-f", number, "-l", number,
+                                            "-singlefile", pdf.string(), prefix.string()});
+    const std::filesystem::path ppm = prefix.string() + ".ppm";
+    std::istringstream in(readAll(ppm));
+    std::filesystem::remove(ppm);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> width_ >> height_ >> maxValue;
+    in.get();
+    if (magic != "P6" || width_ <= 0 || height_ <= 0 || maxValue != 255) {
+        width_ = height_ = 0;
+        return;
+    }
+    rgb_.resize(static_cast<std::size_t>(width_) * height_ * 3);
+    in.read(reinterpret_cast<char*>(rgb_.data()), static_cast<std::streamsize>(rgb_.size()));
+}
+
+Pixel Raster::at(double xMm, double yMm) const {
+    const int x = static_cast<int>(std::floor(xMm / 25.4 * dpi_));
+    const int y = height_ - 1 - static_cast<int>(std::floor(yMm / 25.4 * dpi_));
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return {};
+    const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 3;
+    return {rgb_[i], rgb_[i + 1], rgb_[i + 2]};
+}
+
+int Raster::inkCount(double x0, double y0, double x1, double y1) const {
+    int count = 0;
+    for (int y = 0; y < height_; ++y) {
+        const double yMm = (height_ - 1 - y + 0.5) * 25.4 / dpi_;
+        if (yMm < y0 || yMm > y1)
+            continue;
+        for (int x = 0; x < width_; ++x) {
+            const double xMm = (x + 0.5) * 25.4 / dpi_;
+            const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 3;
+            if (xMm >= x0 && xMm <= x1 && Pixel{rgb_[i], rgb_[i + 1], rgb_[i + 2]}.ink())
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace morvane::testing

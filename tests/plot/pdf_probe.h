@@ -1,0 +1,47 @@
+#pragma once
+// Looks at PDF files as a user would see them: their pages and sizes (qpdf), their text and
+// their pixels (poppler's command-line tools, run through an argument vector).
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace morvane::testing {
+
+struct PdfPageBox {
+    double widthPt = 0;
+    double heightPt = 0;
+    int rotate = 0;
+};
+
+// The pages of a PDF; empty when it cannot be read.
+std::vector<PdfPageBox> pdfPages(const std::filesystem::path& pdf);
+// The text of all pages (pdftotext).
+std::string pdfText(const std::filesystem::path& pdf);
+
+struct Pixel {
+    std::uint8_t r = 255, g = 255, b = 255;
+    bool ink() const { return r < 230 || g < 230 || b < 230; } // anything but paper
+    bool black() const { return r < 60 && g < 60 && b < 60; }
+    bool red() const { return r > 180 && g < 80 && b < 80; }
+};
+
+// One page rendered at `dpi`, addressed in paper millimetres from the lower-left corner.
+class Raster {
+  public:
+    Raster(const std::filesystem::path& pdf, int page, int dpi);
+    bool valid() const { return width_ > 0; }
+    Pixel at(double xMm, double yMm) const;
+    // Pixels with ink in a rectangle of the paper (millimetres).
+    int inkCount(double x0, double y0, double x1, double y1) const;
+    int inkTotal() const { return inkCount(-1e9, -1e9, 1e9, 1e9); }
+
+  private:
+    int dpi_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> rgb_;
+};
+
+} // namespace morvane::testing

@@ -1,0 +1,505 @@
+#include "pdf_probe.h"
+#include "scene.h"
+
+#include "hosts/cad/plot/devices.h"
+#include "hosts/cad/plot/papers.h"
+#include "hosts/cad/plot/plotter.h"
+#include "hosts/cad/plot/render.h"
+#include "hosts/cad/plot/space_index.h"
+#include "hosts/cad/plot/styles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+namespace morvane::testing {
+namespace {
+
+using namespace morvane::hosts::cad::plot;
+
+constexpr const char* kA4 = "ISO_A4_(210.00_x_297.00_MM)";
+constexpr const char* kA3 = "ISO_A3_(420.00_x_297.00_MM)";
+constexpr double kPtPerMm = 72.0 / 25.4;
+
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "morvane-plot-XXXXXX");
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() { std::filesystem::remove_all(path_); }
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+PlotPage blankPage(double width, double height) {
+    PlotPage page;
+    page.drawingName = "a.dwg";
+    page.widthMm = width;
+    page.heightMm = height;
+    return page;
+}
+
+PlotSettings windowPlot(double x0, double y0, double x1, double y1, const char* paper = kA4,
+                        int rotation = 0) {
+    PlotSettings s;
+    s.configName = "Recorder";
+    s.canonicalMediaName = paper;
+    s.styleSheet = "acad.ctb";
+    s.plotType = PlotType::Window;
+    s.windowLowerLeft = {x0, y0};
+    s.windowUpperRight = {x1, y1};
+    s.plotRotation = rotation;
+    s.centerPlot = true;
+    s.standardScale = 0;
+    return s;
+}
+
+std::filesystem::path plotToPdf(Scene& scene, const Layout& layout, const PlotSettings& settings,
+                                const std::filesystem::path& pdf) {
+    const PlotPage page = composePage({scene.document(), layout, "plan.dwg"}, settings);
+    EXPECT_TRUE(renderPdf({page}, pdf));
+    return pdf;
+}
+
+// ---- papers, scales, style tables ----
+
+TEST(PlotPapers, LocalNamesFindTheirCanonicalPaper) {
+    struct Case {
+        const char* local;
+        const char* canonical;
+        double width, height;
+    };
+    const Case cases[] = {
+        {"A4", kA4, 210, 297},
+        {"A3", kA3, 420, 297},
+        {"A1", "ISO_A1_(841.00_x_594.00_MM)", 841, 594},
+        {"A0", "ISO_A0_(1189.00_x_841.00_MM)", 1189, 841},
+        {"A10", "ISO_A10_(26.00_x_37.00_MM)", 26, 37},
+        {"B5", "ISO_B5_(176.00_x_250.00_MM)", 176, 250},
+        {"B1", "ISO_B1_(1000.00_x_707.00_MM)", 1000, 707},
+        {"Letter", "ANSI_A_(8.50_x_11.00_Inches)", 215.9, 279.4},
+        {"ANSI D", "ANSI_D_(34.00_x_22.00_Inches)", 863.6, 558.8},
+    };
+    for (const Case& c : cases) {
+        const Paper* paper = findPaperByLocalName(c.local);
+        ASSERT_NE(paper, nullptr) << c.local;
+        EXPECT_EQ(paper->canonicalName, c.canonical);
+        EXPECT_NEAR(paper->widthMm, c.width, 1e-9) << c.local;
+        EXPECT_NEAR(paper->heightMm, c.height, 1e-9) << c.local;
+        EXPECT_EQ(findPaperByCanonicalName(c.canonical), paper);
+    }
+    EXPECT_EQ(findPaperByLocalName("a4"), nullptr);
+}
+
+TEST(PlotPapers, EveryLocalNameIsUnique) {
+    const auto& papers = standardPapers();
+    EXPECT_EQ(papers.size(), 11u + 11u + 6u);
+    for (std::size_t i = 0; i < papers.size(); ++i)
+        for (std::size_t j = i + 1; j < papers.size(); ++j)
+            EXPECT_NE(papers[i].localName, papers[j].localName);
+}
+
+TEST(PlotScales, StandardScaleNumbers) {
+    const std::pair<int, double> cases[] = {{16, 1},     {17, 0.5},      {18, 0.25}, {19, 0.125},
+                                            {20, 0.1},   {21, 1.0 / 16}, {22, 0.05}, {23, 1.0 / 30},
+                                            {24, 0.025}, {25, 0.02},     {26, 0.01}, {27, 2},
+                                            {28, 4},     {29, 8},        {30, 10},   {31, 100}};
+    for (auto [number, ratio] : cases)
+        EXPECT_DOUBLE_EQ(standardScaleRatio(number).value_or(-1), ratio) << number;
+    for (int number : {0, 15, 32, -1})
+        EXPECT_FALSE(standardScaleRatio(number)) << number;
+}
+
+TEST(PlotStyles, TablesAreTheCtbFilesSorted) {
+    TempFolder folder;
+    for (const char* name :
+         {"monochrome.ctb", "acad.ctb", "Grayscale.CTB", "screen.stb", "readme.txt"})
+        std::ofstream(folder / name) << "table";
+    std::filesystem::create_directory(folder / "old.ctb");
+    EXPECT_EQ(plotStyleTableNames(folder.path()),
+              (std::vector<std::string>{"Grayscale.CTB", "acad.ctb", "monochrome.ctb"}));
+    EXPECT_TRUE(plotStyleTableNames(folder / "missing").empty());
+}
+
+TEST(PlotStyles, ColourOnPaperByTable) {
+    struct Case {
+        int colour;
+        const char* table;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {1, "acad.ctb", {255, 0, 0}},      {1, "monochrome.ctb", {0, 0, 0}},
+        {5, "Black_White.ctb", {0, 0, 0}}, {7, "acad.ctb", {0, 0, 0}},
+        {3, "Grayscale.ctb", {0, 255, 0}}, {10, "acad.ctb", {255, 0, 0}},
+        {11, "acad.ctb", {255, 128, 128}}, {30, "acad.ctb", {255, 128, 0}},
+        {250, "acad.ctb", {51, 51, 51}},   {0, "acad.ctb", {0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plottedColour(c.colour, c.table, true), c.expected) << c.colour << " " << c.table;
+    // Without plot styles the table is not applied.
+    EXPECT_EQ(plottedColour(1, "monochrome.ctb", false), (Rgb{255, 0, 0}));
+}
+
+// ---- back end ----
+
+TEST(PlotBackEnd, OnePdfPagePerPlotPageAtItsSize) {
+    TempFolder folder;
+    PlotPage a4 = blankPage(210, 297);
+    a4.polylines.push_back({{{10, 10}, {200, 287}}, false, 0.5, {0, 0, 0}});
+    PlotPage a3 = blankPage(420, 297);
+    a3.fills.push_back({{{10, 10}, {100, 10}, {100, 100}}, {255, 0, 0}});
+    ASSERT_TRUE(renderPdf({a4, a3}, folder / "out.pdf"));
+    const auto pages = pdfPages(folder / "out.pdf");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NEAR(pages[0].widthPt, 210 * kPtPerMm, 0.01);
+    EXPECT_NEAR(pages[0].heightPt, 297 * kPtPerMm, 0.01);
+    EXPECT_NEAR(pages[1].widthPt, 420 * kPtPerMm, 0.01);
+    EXPECT_NEAR(pages[1].heightPt, 297 * kPtPerMm, 0.01);
+    // y points up: the triangle sits in the lower-left of the page.
+    Raster second(folder / "out.pdf", 2, 30);
+    EXPECT_TRUE(second.at(80, 30).red());
+    EXPECT_FALSE(second.at(80, 260).ink());
+}
+
+TEST(PlotBackEnd, ChineseTextIsWrittenAsText) {
+    TempFolder folder;
+    PlotPage page = blankPage(210, 297);
+    page.texts.push_back({"图框 A-01", {20, 200}, 10, 0, {0, 0, 0}});
+    ASSERT_TRUE(renderPdf({page}, folder / "text.pdf"));
+    EXPECT_NE(pdfText(folder / "text.pdf").find("图框 A-01"), std::string::npos);
+    Raster raster(folder / "text.pdf", 1, 50);
+    EXPECT_GT(raster.inkCount(20, 198, 80, 212), 0);
+    EXPECT_EQ(raster.inkCount(0, 0, 210, 190), 0);
+}
+
+TEST(PlotBackEnd, FailedWriteLeavesNothingBehind) {
+    TempFolder folder;
+    const PlotPage page = blankPage(210, 297);
+    EXPECT_FALSE(renderPdf({page}, folder / "missing" / "out.pdf"));
+    EXPECT_FALSE(renderPdf({}, folder / "empty.pdf"));
+    EXPECT_FALSE(renderPdf({blankPage(0, 297)}, folder / "flat.pdf"));
+    // A target that cannot be replaced keeps what it was.
+    std::filesystem::create_directory(folder / "taken.pdf");
+    EXPECT_FALSE(renderPdf({page}, folder / "taken.pdf"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.pdf"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+// ---- front end ----
+
+TEST(PlotFrontEnd, PageIsThePaperTurnedByTheRotation) {
+    TempFolder folder;
+    Scene scene;
+    scene.rectangle(scene.model(), 0, 0, 100, 50);
+    struct Case {
+        const char* paper;
+        int rotation;
+        double width, height;
+    };
+    const Case cases[] = {{kA4, 0, 210, 297}, {kA4, 1, 297, 210}, {kA4, 2, 210, 297},
+                          {kA4, 3, 297, 210}, {kA3, 1, 297, 420}, {"no such paper", 0, 210, 297}};
+    for (const Case& c : cases) {
+        const auto pdf =
+            plotToPdf(scene, scene.modelLayout(), windowPlot(0, 0, 100, 50, c.paper, c.rotation),
+                      folder / "turned.pdf");
+        const auto pages = pdfPages(pdf);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_NEAR(pages[0].widthPt, c.width * kPtPerMm, 0.01) << c.paper << " " << c.rotation;
+        EXPECT_NEAR(pages[0].heightPt, c.height * kPtPerMm, 0.01) << c.paper << " " << c.rotation;
+    }
+}
+
+// A landscape frame with a diagonal inside it and a red square beside it, plotted by a
+// window around the frame only: fitted and centred on A4 turned to landscape.
+TEST(PlotFrontEnd, WindowPlotShowsOnlyTheWindow) {
+    TempFolder folder;
+    Scene scene;
+    scene.layer("TK", 7);
+    scene.rectangle(scene.model(), 0, 0, 400, 200, "TK");
+    scene.line(scene.model(), {0, 0}, {400, 200});
+    scene.solid(scene.model(), 450, 0, 650, 200, "0", 1);
+    const auto pdf = plotToPdf(scene, scene.modelLayout(), windowPlot(-1, -1, 401, 201, kA4, 1),
+                               folder / "window.pdf");
+    Raster raster(pdf, 1, 50);
+    ASSERT_TRUE(raster.valid());
+    // Scale 297 / 402: the window covers y 31.1 .. 178.9 mm of the 210 mm high page.
+    EXPECT_GT(raster.inkCount(0, 32, 297, 178), 0);
+    EXPECT_EQ(raster.inkCount(0, 0, 297, 30), 0);
+    EXPECT_EQ(raster.inkCount(0, 180, 297, 210), 0);
+    EXPECT_GT(raster.inkCount(147, 104, 150, 106), 0); // the diagonal through the centre
+    for (double x = 1; x < 297; x += 2)
+        ASSERT_FALSE(raster.at(x, 105).red()) << x;
+}
+
+TEST(PlotFrontEnd, LayersFrozenOffOrNotPlottableAreNotDrawn) {
+    TempFolder folder;
+    Scene scene;
+    scene.layer("shown", 7);
+    scene.layer("frozen", 7).frozen = true;
+    scene.layer("off", 7).on = false;
+    scene.layer("noplot", 7).plottable = false;
+    scene.layer("blocks", 7).frozen = true;
+    scene.solid(scene.model(), 0, 0, 20, 20, "shown");
+    scene.solid(scene.model(), 30, 0, 50, 20, "frozen");
+    scene.solid(scene.model(), 60, 0, 80, 20, "off");
+    scene.solid(scene.model(), 90, 0, 110, 20, "noplot");
+    // An insert on a frozen layer hides its whole block.
+    const Handle square = scene.block("SQUARE");
+    scene.solid(square, 0, 0, 20, 20, "shown");
+    scene.insert(scene.model(), "SQUARE", {120, 0}, 0, 1, "blocks");
+    PlotSettings settings = windowPlot(0, 0, 140, 20);
+    settings.useStandardScale = true;
+    settings.standardScale = 16; // 1:1 mm, centred: x 35 .. 175, y 138.5 .. 158.5
+    const auto pdf = plotToPdf(scene, scene.modelLayout(), settings, folder / "layers.pdf");
+    Raster raster(pdf, 1, 50);
+    EXPECT_TRUE(raster.at(35 + 10, 148.5).black());
+    for (double x : {30 + 40.0, 35 + 70.0, 35 + 100.0, 35 + 130.0})
+        EXPECT_FALSE(raster.at(x, 148.5).ink()) << x;
+    EXPECT_EQ(raster.inkCount(35 + 21, 0, 210, 297), 0);
+}
+
+TEST(PlotFrontEnd, StyleTableDecidesTheColourOnPaper) {
+    TempFolder folder;
+    Scene scene;
+    scene.layer("red", 1);
+    scene.solid(scene.model(), 0, 0, 100, 100, "red");
+    for (const auto& [table, red] :
+         {std::pair{"acad.ctb", true}, {"monochrome.ctb", false}, {"black_white.ctb", false}}) {
+        PlotSettings settings = windowPlot(0, 0, 100, 100);
+        settings.styleSheet = table;
+        Raster raster(plotToPdf(scene, scene.modelLayout(), settings, folder / "colour.pdf"), 1,
+                      20);
+        const Pixel middle = raster.at(105, 148.5);
+        EXPECT_EQ(middle.red(), red) << table;
+        EXPECT_EQ(middle.black(), !red) << table;
+    }
+}
+
+// Where the window's square lands on the page for scales, units, offsets and rotations.
+TEST(PlotFrontEnd, ScaleOffsetUnitsAndRotationPlaceTheArea) {
+    Scene scene;
+    scene.solid(scene.model(), 0, 0, 50, 50);        // lower-left quarter of the window
+    scene.line(scene.model(), {0, 100}, {100, 100}); // the window's top edge
+    struct Case {
+        const char* what;
+        int rotation;
+        bool standard;
+        int standardScale;
+        double numerator, denominator;
+        int units;
+        bool centred;
+        Point2 origin;
+        double x0, y0, x1, y1; // the square on the page, mm
+    };
+    const Case cases[] = {
+        {"1:1 at the origin", 0, true, 16, 1, 1, 1, false, {10, 20}, 10, 20, 60, 70},
+        {"1:2 at the origin", 0, true, 17, 1, 1, 1, false, {10, 20}, 10, 20, 35, 45},
+        {"custom 3:2", 0, false, 0, 3, 2, 1, false, {0, 0}, 0, 0, 75, 75},
+        {"inches 1:10", 0, false, 0, 1, 10, 0, false, {0.5, 1}, 12.7, 25.4, 139.7, 152.4},
+        {"fit, centred", 0, true, 0, 1, 1, 1, true, {0, 0}, 0, 43.5, 105, 148.5},
+        {"1:1 centred", 0, true, 16, 1, 1, 1, true, {0, 0}, 55, 98.5, 105, 148.5},
+        {"upside down", 2, true, 16, 1, 1, 1, true, {0, 0}, 105, 148.5, 155, 198.5},
+        {"upside down, origin", 2, true, 16, 1, 1, 1, false, {10, 20}, 60, 70, 110, 120},
+        {"turned page", 1, true, 16, 1, 1, 1, true, {0, 0}, 98.5, 55, 148.5, 105},
+    };
+    for (const Case& c : cases) {
+        PlotSettings s = windowPlot(0, 0, 100, 100, kA4, c.rotation);
+        s.useStandardScale = c.standard;
+        s.standardScale = c.standardScale;
+        s.customNumerator = c.numerator;
+        s.customDenominator = c.denominator;
+        s.paperUnits = c.units;
+        s.centerPlot = c.centred;
+        s.plotOrigin = c.origin;
+        const PlotPage page = composePage({scene.document(), scene.modelLayout(), "a.dwg"}, s);
+        ASSERT_EQ(page.fills.size(), 1u) << c.what;
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (const PagePoint& p : page.fills[0].points) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        EXPECT_NEAR(x0, c.x0, 1e-6) << c.what;
+        EXPECT_NEAR(y0, c.y0, 1e-6) << c.what;
+        EXPECT_NEAR(x1, c.x1, 1e-6) << c.what;
+        EXPECT_NEAR(y1, c.y1, 1e-6) << c.what;
+    }
+}
+
+TEST(PlotFrontEnd, InsertsCarryTheirTransformLayerAndColour) {
+    TempFolder folder;
+    Scene scene;
+    scene.layer("RED", 1);
+    // BAR: a 10 x 2 bar on layer 0 by block; POST: BAR turned upright, twice as big.
+    const Handle bar = scene.block("BAR");
+    scene.solid(bar, 0, 0, 10, 2, "0", kColorByBlock);
+    const Handle post = scene.block("POST");
+    scene.insert(post, "BAR", {0, 0}, 90, 2, "0", kColorByBlock);
+    scene.insert(scene.model(), "POST", {50, 10}, 0, 1, "RED");
+    PlotSettings settings = windowPlot(0, 0, 100, 100);
+    settings.useStandardScale = true;
+    settings.standardScale = 16;
+    settings.centerPlot = false;
+    const auto pdf = plotToPdf(scene, scene.modelLayout(), settings, folder / "insert.pdf");
+    // The post stands from (46, 10) to (50, 30) and takes the red of the insert's layer.
+    Raster raster(pdf, 1, 50);
+    EXPECT_TRUE(raster.at(48, 20).red());
+    EXPECT_EQ(raster.inkCount(0, 0, 44, 297), 0);
+    EXPECT_EQ(raster.inkCount(52, 0, 210, 297), 0);
+    EXPECT_EQ(raster.inkCount(0, 32, 210, 297), 0);
+}
+
+TEST(PlotFrontEnd, SelfInsertingBlockEnds) {
+    Scene scene;
+    const Handle loop = scene.block("LOOP");
+    scene.line(loop, {0, 0}, {1, 1});
+    scene.insert(loop, "LOOP", {1, 0});
+    scene.insert(scene.model(), "LOOP", {0, 0});
+    const PlotPage page =
+        composePage({scene.document(), scene.modelLayout(), "a.dwg"}, windowPlot(0, 0, 10, 10));
+    EXPECT_EQ(page.polylines.size(), 1u);
+}
+
+// A layout viewport shows model space at its own scale and nothing beyond its edges.
+TEST(PlotFrontEnd, ViewportShowsModelSpaceClippedAtItsScale) {
+    TempFolder folder;
+    Scene scene;
+    scene.solid(scene.model(), -50, -50, 50, 50, "0", 1);
+    scene.solid(scene.model(), 60, -50, 400, 50, "0", 1); // reaches beyond the view
+    const Handle paper = scene.paperLayout("布局1", 1);
+    Entity viewport;
+    viewport.type = EntityType::Viewport;
+    viewport.center = {100, 100};
+    viewport.width = 100;
+    viewport.height = 100;
+    viewport.viewCenter = {0, 0};
+    viewport.viewHeight = 200; // 1:2
+    viewport.viewportId = 2;
+    scene.add(paper, viewport);
+    PlotSettings settings = windowPlot(0, 0, 0, 0);
+    settings.plotType = PlotType::Layout;
+    settings.useStandardScale = true;
+    settings.standardScale = 16;
+    settings.centerPlot = false;
+    const auto pdf = plotToPdf(scene, scene.layoutOf(paper), settings, folder / "layout.pdf");
+    Raster raster(pdf, 1, 50);
+    EXPECT_TRUE(raster.at(100, 100).red());  // the model square, now 50 mm wide
+    EXPECT_TRUE(raster.at(148, 100).red());  // the long bar, up to the viewport's edge
+    EXPECT_FALSE(raster.at(120, 140).red()); // between the squares' rows: paper
+    EXPECT_EQ(raster.inkCount(152, 0, 210, 297), 0);
+    EXPECT_EQ(raster.inkCount(0, 152, 210, 297), 0);
+}
+
+TEST(PlotFrontEnd, TextsInsideTheWindowAreWrittenOutsideNot) {
+    TempFolder folder;
+    Scene scene;
+    scene.text(scene.model(), EntityType::Text, "图号 %%c50", {10, 10}, 5);
+    scene.text(scene.model(), EntityType::MText, "{\\fSimSun;第一行}\\P第二行", {10, 80}, 5);
+    scene.text(scene.model(), EntityType::Text, "OUTSIDE", {500, 10}, 5);
+    const auto pdf =
+        plotToPdf(scene, scene.modelLayout(), windowPlot(0, 0, 100, 100), folder / "text.pdf");
+    const std::string text = pdfText(pdf);
+    EXPECT_NE(text.find("图号 Ø50"), std::string::npos) << text;
+    EXPECT_NE(text.find("第一行"), std::string::npos) << text;
+    EXPECT_NE(text.find("第二行"), std::string::npos) << text;
+    EXPECT_EQ(text.find("OUTSIDE"), std::string::npos) << text;
+    EXPECT_EQ(text.find("SimSun"), std::string::npos) << text;
+}
+
+TEST(PlotFrontEnd, FlatWindowGivesABlankPage) {
+    Scene scene;
+    scene.line(scene.model(), {0, 0}, {10, 10});
+    const PlotPage page =
+        composePage({scene.document(), scene.modelLayout(), "a.dwg"}, windowPlot(0, 0, 10, 0));
+    EXPECT_EQ(page.widthMm, 210);
+    EXPECT_TRUE(page.polylines.empty() && page.fills.empty() && page.texts.empty());
+}
+
+TEST(PlotFrontEnd, IndexedWindowPlotDrawsWhatAFullWalkDraws) {
+    Scene scene;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> at(0, 1000);
+    for (int i = 0; i < 3000; ++i) {
+        const double x = at(random), y = at(random);
+        scene.line(scene.model(), {x, y}, {x + at(random) / 20, y + at(random) / 50});
+    }
+    const SpaceIndex index(scene.document(), *scene.document().modelSpace());
+    for (int k = 0; k < 20; ++k) {
+        const double x = at(random), y = at(random);
+        const PlotSettings settings = windowPlot(x, y, x + 120, y + 80);
+        const PlotPage full =
+            composePage({scene.document(), scene.modelLayout(), "a.dwg"}, settings);
+        const PlotPage fast =
+            composePage({scene.document(), scene.modelLayout(), "a.dwg", &index}, settings);
+        ASSERT_EQ(full.polylines.size(), fast.polylines.size()) << k;
+        for (std::size_t i = 0; i < full.polylines.size(); ++i)
+            EXPECT_EQ(full.polylines[i].points.front().x, fast.polylines[i].points.front().x);
+    }
+}
+
+// ---- devices ----
+
+TEST(PlotDevices, RegistryListsBuiltInDevicesThenSystemPrinters) {
+    DeviceRegistry devices;
+    auto recorder = std::make_shared<RecordingDevice>("pdfFactory Pro");
+    devices.add(recorder);
+    devices.setSystemPrinters(
+        [] {
+            return std::vector<std::string>{"HP-1", "pdfFactory Pro"};
+        },
+        "/tmp");
+    EXPECT_EQ(devices.names(), (std::vector<std::string>{"pdfFactory Pro", "HP-1"}));
+    EXPECT_EQ(devices.find("pdfFactory Pro"), recorder);
+    EXPECT_NE(devices.find("HP-1"), nullptr);
+    EXPECT_EQ(devices.find("hp-1"), nullptr);
+    EXPECT_EQ(devices.find("None"), nullptr);
+
+    Scene scene;
+    scene.line(scene.model(), {0, 0}, {10, 10});
+    PlotSettings settings = windowPlot(0, 0, 10, 10);
+    settings.configName = "pdfFactory Pro";
+    EXPECT_EQ(plotLayout({scene.document(), scene.modelLayout(), "plan.dwg"}, settings, devices),
+              PlotResult::Plotted);
+    ASSERT_EQ(recorder->pages().size(), 1u);
+    EXPECT_EQ(recorder->pages()[0].drawingName, "plan.dwg");
+    settings.configName = "Nobody";
+    EXPECT_EQ(plotLayout({scene.document(), scene.modelLayout(), "plan.dwg"}, settings, devices),
+              PlotResult::UnknownDevice);
+}
+
+// The printer name goes to the print command as one argument, whatever it holds.
+TEST(PlotDevices, SystemPrinterGetsAPdfThroughAnArgumentVector) {
+    TempFolder folder;
+    const auto command = folder / "fake lp";
+    std::ofstream(command) << "#!/bin/sh\n"
+                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                           << (folder / "args.txt").string() << "\"\n"
+                           << "cp \"$3\" \"" << (folder / "sent.pdf").string() << "\"\n";
+    std::filesystem::permissions(command, std::filesystem::perms::owner_all);
+    const std::string printer = "Office; touch pwned";
+    SystemPrinterDevice device(printer, folder / "spool", command.string());
+    PlotPage page = blankPage(297, 210);
+    EXPECT_TRUE(device.plot(page));
+    std::ifstream args(folder / "args.txt");
+    std::string dash, name, file;
+    std::getline(args, dash), std::getline(args, name), std::getline(args, file);
+    EXPECT_EQ(dash, "-d");
+    EXPECT_EQ(name, printer);
+    const auto pages = pdfPages(folder / "sent.pdf");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NEAR(pages[0].widthPt, 297 * kPtPerMm, 0.01);
+    EXPECT_FALSE(std::filesystem::exists(file)); // the spool copy is gone
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+
+    SystemPrinterDevice missing("Office", folder / "spool", (folder / "no-such-lp").string());
+    EXPECT_FALSE(missing.plot(page));
+}
+
+} // namespace
+} // namespace morvane::testing
