@@ -1,0 +1,183 @@
+// The Qt front end on the offscreen platform: real widgets, real events.
+
+#include "platform/clock.h"
+#include "ui/form.h"
+#include "ui/qt/qt_front_end.h"
+#include "ui/runtime.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QImage>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include <set>
+
+namespace morvane::ui::qt {
+namespace {
+
+using ::testing::ElementsAre;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "ui_qt_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+class SettingsForm : public Form {
+  public:
+    explicit SettingsForm(Runtime& rt) : Form(rt, "Settings", "Morvane", Rect{0, 0, 9000, 5000}) {}
+
+    // Declared first: it lies over the left part of Frame2.
+    Frame& Frame10 = add<Frame>("Frame10", nullptr, Rect{240, 2400, 3000, 1400}, "打印顺序");
+    OptionButton& xhhl = add<OptionButton>("xhhl", &Frame10, Rect{120, 300, 1500, 300}, "先行后列");
+    OptionButton& xlhh = add<OptionButton>("xlhh", &Frame10, Rect{120, 700, 1500, 300}, "先列后行");
+    Frame& Frame2 = add<Frame>("Frame2", nullptr, Rect{120, 120, 8700, 4700},
+                               "2.打印设置<<" + std::string(36, ' ') + ">>");
+    CheckBox& xxb1 = add<CheckBox>("xxb1", &Frame2, Rect{240, 360, 1500, 300}, "线型比例");
+    // Below the bottom of its frame: clipped away.
+    CheckBox& autotukuang =
+        add<CheckBox>("autotukuang", &Frame2, Rect{240, 4800, 3000, 300}, "自适应图幅");
+    ComboBox& cboPaperSize = add<ComboBox>("cboPaperSize", &Frame2, Rect{240, 800, 3000, 330}, "");
+    ListBox& List2 = add<ListBox>("List2", &Frame2, Rect{3600, 360, 4800, 1800}, true);
+    Slider& Sd1 = add<Slider>("Sd1", &Frame2, Rect{3600, 2400, 3000, 500}, 1, 3, 2);
+    ProgressBar& Bar = add<ProgressBar>("Bar", &Frame2, Rect{3600, 3000, 3000, 300});
+    Image& hl = add<Image>("hl", &Frame2, Rect{3600, 3480, 900, 900}, "hl");
+    CommandButton& print =
+        add<CommandButton>("print", &Frame2, Rect{6840, 3480, 1500, 500}, "确定");
+
+  protected:
+    void Load() override {
+        cboPaperSize.addItem("A4");
+        cboPaperSize.addItem("A3");
+        cboPaperSize.setListIndex(0);
+        List2.addItem("/图纸/总平面图.dxf");
+        List2.addItem("/图纸/立面图.dxf");
+        List2.setSelected(0, true);
+        xhhl.setValue(true);
+        Bar.setValue(40);
+    }
+};
+
+struct QtFixture : ::testing::Test {
+    QApplication& app = application();
+    platform::VirtualClock clock;
+    QtFrontEnd frontEnd;
+    Runtime runtime{clock, frontEnd};
+};
+
+TEST_F(QtFixture, UiQtRendersAFormWithChineseCaptions) {
+    SettingsForm form(runtime);
+    form.show();
+    frontEnd.syncNow();
+    QWidget* window = frontEnd.window(form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(600, 333)); // 9000 x 5000 twips
+    EXPECT_EQ(window->windowTitle(), "Morvane");
+    EXPECT_EQ(qobject_cast<QGroupBox*>(frontEnd.widget(form.Frame10))->title(), "打印顺序");
+
+    // The font in use draws Chinese.
+    QFontMetrics metrics(frontEnd.widget(form.xxb1)->font());
+    EXPECT_TRUE(metrics.inFont(QChar(0x7EBF))); // 线
+
+    QImage image = window->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(MORVANE_BUILD_DIR "/ui_qt_settings_form.png"));
+    std::set<QRgb> colours;
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb pixel = image.pixel(x, y);
+            colours.insert(pixel);
+            dark += qGray(pixel) < 96;
+        }
+    EXPECT_GT(colours.size(), 8u);
+    EXPECT_GT(dark, 500); // captions and frames, not an empty window
+
+    // The control below its frame is there but clipped: none of it shows.
+    QWidget* clipped = frontEnd.widget(form.autotukuang);
+    EXPECT_TRUE(clipped->visibleRegion().isEmpty());
+    EXPECT_FALSE(frontEnd.widget(form.xxb1)->visibleRegion().isEmpty());
+}
+
+TEST_F(QtFixture, UiQtUserActionsReachTheRuntimeAndChangesShow) {
+    SettingsForm form(runtime);
+    std::vector<std::string> calls;
+    form.xxb1.onClick([&] { calls.push_back("xxb1 " + std::to_string(form.xxb1.value())); });
+    form.xlhh.onClick([&] { calls.push_back("xlhh"); });
+    form.Sd1.onClick([&] { calls.push_back("Sd1 " + std::to_string(form.Sd1.value())); });
+    form.show();
+    frontEnd.syncNow();
+
+    qobject_cast<QCheckBox*>(frontEnd.widget(form.xxb1))->click();
+    qobject_cast<QAbstractButton*>(frontEnd.widget(form.xlhh))->click();
+    qobject_cast<QAbstractSlider*>(frontEnd.widget(form.Sd1))->setValue(3);
+    EXPECT_THAT(calls, ElementsAre("xxb1 1", "xlhh", "Sd1 3"));
+    EXPECT_FALSE(form.xhhl.value());
+
+    form.xxb1.setCaption("线型比例：开");
+    form.List2.setSelected(1, true);
+    frontEnd.syncNow();
+    EXPECT_EQ(qobject_cast<QCheckBox*>(frontEnd.widget(form.xxb1))->text(), "线型比例：开");
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(frontEnd.widget(form.xhhl))->isChecked());
+    auto* list = qobject_cast<QListWidget*>(frontEnd.widget(form.List2));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(calls.size(), 3u); // showing the changes ran no handler
+}
+
+TEST_F(QtFixture, UiQtDropOnListReachesTheDropHandler) {
+    SettingsForm form(runtime);
+    std::vector<std::string> dropped;
+    form.List2.onDrop([&](const std::vector<std::string>& paths) { dropped = paths; });
+    form.show();
+    frontEnd.syncNow();
+    auto* list = qobject_cast<QListWidget*>(frontEnd.widget(form.List2));
+    ASSERT_NE(list, nullptr);
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/图纸/一 号.dxf"), QUrl::fromLocalFile("/图纸/旧图")});
+    // As a drag from the file manager arrives: it enters the list, then drops.
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &drop);
+
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_THAT(dropped, ElementsAre("/图纸/一 号.dxf", "/图纸/旧图"));
+}
+
+TEST_F(QtFixture, UiQtMessageBoxShowsRelabelledButtonsAndReturnsTheClickedOne) {
+    QStringList captions;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        text = dialog->text();
+        for (QAbstractButton* button : dialog->buttons())
+            captions << button->text();
+        dialog->buttons().at(1)->click();
+    });
+    int result =
+        runtime.msgBox("正在连接\r\n请勿点击", mb::AbortRetryIgnore | mb::Information, "Morvane",
+                       [](MessageBox& box) { box.setItemText(mb::IdRetry, "继续"); });
+    EXPECT_EQ(result, mb::IdRetry);
+    EXPECT_EQ(text, "正在连接\n请勿点击");
+    EXPECT_THAT(captions, ElementsAre("中止", "继续", "忽略"));
+}
+
+} // namespace
+} // namespace morvane::ui::qt
