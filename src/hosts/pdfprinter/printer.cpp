@@ -1,0 +1,146 @@
+#include "hosts/pdfprinter/printer.h"
+
+#include "hosts/cad/plot/render.h"
+
+namespace morvane::hosts::pdfprinter {
+namespace {
+
+constexpr const char* kRegistryKey = "HKEY_CURRENT_USER\\Software\\FinePrint Software\\pdfFactory";
+constexpr const char* kAutoSaveValue = "AutoSaveDir";
+
+class PrinterDevice final : public cad::plot::PlotDevice {
+  public:
+    explicit PrinterDevice(PdfPrinter& printer) : printer_(printer) {}
+    std::string name() const override { return kDeviceName; }
+    bool plot(const cad::plot::PlotPage& page) override {
+        printer_.receive(page);
+        return true;
+    }
+
+  private:
+    PdfPrinter& printer_;
+};
+
+// The file a drawing's pages are saved under: its name less the extension, and ".pdf". Only
+// the file name counts, so a drawing name cannot lead the file out of the folder.
+std::string pdfNameFor(const std::string& drawingName) {
+    std::string stem = std::filesystem::path(drawingName).filename().stem().string();
+    if (stem.empty() || stem == "." || stem == "..")
+        stem = "Untitled";
+    return stem + ".pdf";
+}
+
+} // namespace
+
+PdfPrinter::PdfPrinter(platform::Platform& platform) : platform_(platform) {
+    platform_.printers.registerPrinter(kDeviceName);
+}
+
+PdfPrinter::~PdfPrinter() {
+    removeWindow();
+    platform_.printers.unregisterPrinter(kDeviceName);
+}
+
+std::shared_ptr<cad::plot::PlotDevice> PdfPrinter::device() {
+    return std::make_shared<PrinterDevice>(*this);
+}
+
+void PdfPrinter::receive(const cad::plot::PlotPage& page) {
+    pages_.push_back(page);
+    if (!window_ && !switches_.neverShowWindow)
+        showWindow();
+    if (autoSaveFolder()) {
+        savePending_ = true;
+        saveStartedAt_ = platform_.clock.tickCount();
+    }
+    notify();
+}
+
+bool PdfPrinter::saveAs(const std::filesystem::path& path) const {
+    return !pages_.empty() && cad::plot::renderPdf(pages_, path);
+}
+
+std::optional<std::filesystem::path> PdfPrinter::autoSaveFolder() const {
+    for (int n = 1; n <= 10; ++n) {
+        const auto folder =
+            platform_.registry.getString(kRegistryKey + std::to_string(n), kAutoSaveValue);
+        if (folder && !folder->empty())
+            return platform_.drive.toNative(*folder);
+    }
+    return std::nullopt;
+}
+
+std::string PdfPrinter::progressText() {
+    if (!savePending_)
+        return pages_.empty() || autoSaveFolder() ? "已保存" : "就绪";
+    const std::int64_t elapsed = platform_.clock.tickCount() - saveStartedAt_;
+    int percent = static_cast<int>(std::min<std::int64_t>(elapsed * 100 / kSaveMs, 100));
+    if (switches_.stallAtPercent >= 0 && percent >= switches_.stallAtPercent)
+        return std::to_string(switches_.stallAtPercent) + "%";
+    if (percent < 100)
+        return std::to_string(percent) + "%";
+    completeSave();
+    return "已保存";
+}
+
+void PdfPrinter::endSession() {
+    completeSave();
+    removeWindow();
+    pages_.clear();
+    notify();
+}
+
+void PdfPrinter::showWindow() {
+    window_ = platform_.windows.create(kWindowTitle, "pdfFactoryPro", kProcessName,
+                                       [this] { endSession(); });
+    platform_.windows.addChild(window_, "Button", kPrintButtonCaption);
+    statusBar_ = platform_.windows.addChild(window_, kStatusBarClass, "");
+    platform_.windows.setTextSource(statusBar_, [this] { return statusBarText(); });
+    // Ending the process by name ends the session without saving, as killing it would.
+    processId_ = platform_.processes.registerProcess(kProcessName, [this] {
+        processId_ = 0;
+        savePending_ = false;
+        removeWindow();
+        pages_.clear();
+        notify();
+    });
+}
+
+void PdfPrinter::removeWindow() {
+    if (processId_)
+        platform_.processes.unregisterProcess(processId_);
+    processId_ = 0;
+    if (window_)
+        platform_.windows.destroy(window_);
+    window_ = statusBar_ = 0;
+}
+
+std::string PdfPrinter::statusBarText() {
+    return std::string(kDeviceName) + "\t" + std::to_string(pages_.size()) + " 页\t\t" +
+           progressText();
+}
+
+void PdfPrinter::completeSave() {
+    if (!savePending_)
+        return;
+    savePending_ = false;
+    writeAutoSave();
+    notify();
+}
+
+void PdfPrinter::writeAutoSave() {
+    const auto folder = autoSaveFolder();
+    if (!folder || pages_.empty() || switches_.saveNothing)
+        return;
+    const std::string name = pdfNameFor(pages_.front().drawingName);
+    saveAs(*folder / name);
+    if (switches_.saveTwoFiles)
+        saveAs(*folder / (std::filesystem::path(name).stem().string() + "_2.pdf"));
+}
+
+void PdfPrinter::notify() {
+    if (observer_)
+        observer_->printerChanged();
+}
+
+} // namespace morvane::hosts::pdfprinter

@@ -1,0 +1,102 @@
+#pragma once
+// The built-in PDF virtual printer "pdfFactory Pro".
+//
+// Plots sent to it are held as pages. While it holds pages it shows a top-level window
+// "pdfFactory pro" of the process "fppdis3a.exe", with a button "&Print..." and a status bar
+// whose part 3 shows the save progress: "NN%" while it saves, a text without "%" otherwise.
+// With an auto-save folder in the registry ("AutoSaveDir" under
+// HKEY_CURRENT_USER\Software\FinePrint Software\pdfFactory1 .. 10, the first that has it) it
+// saves all held pages as one PDF named after the drawing of the first page; every new page
+// starts that save again, and it completes kSaveMs of clock time after the last page. The
+// progress is worked out from the clock whenever it is looked at, so it moves on the virtual
+// clock of the tests as on the real one. A close request for the window ends the session: what
+// is unsaved is saved, the window goes and the pages are dropped.
+//
+// Without an auto-save folder the pages wait for the user: a window lists them through the
+// observer and saves them with saveAs.
+
+#include "hosts/cad/plot/devices.h"
+#include "hosts/cad/plot/page.h"
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvane::hosts::pdfprinter {
+
+inline constexpr const char* kDeviceName = "pdfFactory Pro";
+inline constexpr const char* kWindowTitle = "pdfFactory pro";
+inline constexpr const char* kProcessName = "fppdis3a.exe";
+inline constexpr const char* kStatusBarClass = "msctls_statusbar32";
+inline constexpr const char* kPrintButtonCaption = "&Print...";
+// Clock time a save takes, from the last page received to the file written.
+inline constexpr std::int64_t kSaveMs = 400;
+
+// Ways to make the printer misbehave, for tests of the program that watches it.
+struct PrinterSwitches {
+    bool saveNothing = false;     // the progress completes, but no file is written
+    bool saveTwoFiles = false;    // each save writes a second copy beside the first
+    bool neverShowWindow = false; // pages are held and saved without any window
+    int stallAtPercent = -1;      // 0..99: the progress stops there and never completes
+};
+
+class PrinterObserver {
+  public:
+    virtual ~PrinterObserver() = default;
+    // Pages arrived, a save completed, or the session ended.
+    virtual void printerChanged() = 0;
+};
+
+class PdfPrinter {
+  public:
+    // Installs itself as a printer of the platform; the platform must outlive it.
+    explicit PdfPrinter(platform::Platform& platform);
+    ~PdfPrinter();
+    PdfPrinter(const PdfPrinter&) = delete;
+    PdfPrinter& operator=(const PdfPrinter&) = delete;
+
+    // The plot device "pdfFactory Pro" that hands its pages to this printer; valid while
+    // the printer lives.
+    std::shared_ptr<cad::plot::PlotDevice> device();
+    void receive(const cad::plot::PlotPage& page);
+
+    const std::vector<cad::plot::PlotPage>& pages() const { return pages_; }
+    // Writes every held page into one PDF; false when nothing is held or writing failed.
+    bool saveAs(const std::filesystem::path& path) const;
+    // The auto-save folder as a native path; nothing when the registry names none.
+    std::optional<std::filesystem::path> autoSaveFolder() const;
+
+    platform::WindowHandle window() const { return window_; }
+    // Part 3 of the status bar.
+    std::string progressText();
+    // Ends the session as a close request does.
+    void endSession();
+
+    void setSwitches(const PrinterSwitches& switches) { switches_ = switches; }
+    void setObserver(PrinterObserver* observer) { observer_ = observer; }
+
+  private:
+    void showWindow();
+    void removeWindow();
+    std::string statusBarText();
+    // Writes the pending save, if any.
+    void completeSave();
+    void writeAutoSave();
+    void notify();
+
+    platform::Platform& platform_;
+    PrinterSwitches switches_;
+    PrinterObserver* observer_ = nullptr;
+    std::vector<cad::plot::PlotPage> pages_;
+    bool savePending_ = false;
+    std::int64_t saveStartedAt_ = 0;
+    platform::WindowHandle window_ = 0;
+    platform::WindowHandle statusBar_ = 0;
+    int processId_ = 0;
+};
+
+} // namespace morvane::hosts::pdfprinter
