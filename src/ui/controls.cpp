@@ -406,6 +406,8 @@ ListBox::ListBox(Form& form, std::string name, Control* container, Rect rect, bo
 void ListBox::addItem(const std::string& item, int index) {
     touch();
     checkInsertIndex(index, listCount());
+    if (listCount() >= MaxCount)
+        throw PropertyError("the list is full");
     int position = insertPosition(index, listCount());
     rows_.insert(rows_.begin() + position, Row{item, false});
     index_ = shiftAfterInsert(index_, position);

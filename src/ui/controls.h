@@ -188,6 +188,8 @@ class ComboBox : public Control {
 
 class ListBox : public Control {
   public:
+    // Positions and counts are 16-bit: a full list refuses more entries with PropertyError.
+    static constexpr int MaxCount = 32767;
     ListBox(Form& form, std::string name, Control* container, Rect rect, bool checkBoxes);
     bool hasCheckBoxes() const { return checkBoxes_; }
     void addItem(const std::string& item, int index = -1);

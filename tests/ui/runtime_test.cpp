@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <type_traits>
 
 namespace morvane::ui {
@@ -329,9 +330,49 @@ TEST_F(RuntimeFixture, UiListTicksApartFromCurrentRow) {
     form.List2.clear();
     EXPECT_EQ(form.List2.listCount(), 0);
     EXPECT_EQ(form.List2.selCount(), 0);
+
+    for (int i = 0; i < ListBox::MaxCount; ++i)
+        form.List2.addItem("x");
+    EXPECT_THROW(form.List2.addItem("one too many"), PropertyError);
+    EXPECT_EQ(form.List2.listCount(), ListBox::MaxCount);
 }
 
 // A notice that counts down in its own text every 400 ms and presses its button 4 itself.
+TEST_F(RuntimeFixture, UiFileListIsASnapshotOfItsFolderAndPattern) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / "ui_file_list";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "sub.pdf");
+    for (const char* name : {"b.pdf", "A.PDF", "notes.txt", ".hidden.pdf"})
+        std::ofstream(folder / name) << "x";
+
+    class FileForm : public Form {
+      public:
+        using Form::Form;
+        FileListBox& File1 = add<FileListBox>("File1", nullptr, Rect{0, 0, 2000, 2000});
+    } form(runtime, "Files", "文件", Rect{0, 0, 3000, 3000});
+    auto names = [&] {
+        std::vector<std::string> list;
+        for (int i = 0; i < form.File1.listCount(); ++i)
+            list.push_back(form.File1.list(i));
+        return list;
+    };
+
+    form.File1.setPath(folder.string());
+    EXPECT_THAT(names(), ElementsAre("A.PDF", "b.pdf", "notes.txt"));
+    form.File1.setPattern("*.pdf");
+    EXPECT_THAT(names(), ElementsAre("A.PDF", "b.pdf"));
+    fs::remove(folder / "b.pdf");
+    EXPECT_THAT(names(), ElementsAre("A.PDF", "b.pdf")); // until it is read again
+    form.File1.refresh();
+    EXPECT_THAT(names(), ElementsAre("A.PDF"));
+    EXPECT_THROW(form.File1.setPath((folder / "missing").string()), PropertyError);
+    EXPECT_EQ(form.File1.path(), folder.string());
+    fs::remove_all(folder);
+    form.File1.refresh();
+    EXPECT_THAT(names(), IsEmpty());
+}
+
 TEST_F(RuntimeFixture, UiTimedBoxCountsDownOnTheVirtualClock) {
     class NoticeForm : public Form {
       public:

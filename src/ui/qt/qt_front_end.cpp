@@ -41,6 +41,12 @@ namespace {
 constexpr int TwipsPerPixel = 15;
 constexpr int PollMs = 10;
 const char* const CjkFont = "Noto Sans CJK SC";
+// Frames as Windows draws them: the caption sits on the top line of the border, so that the
+// twips places of their controls (measured from the frame's outer corner) fit as designed.
+const char* const FrameStyle =
+    "QGroupBox { border: 1px solid #a8a8a8; margin-top: 7px; }"
+    "QGroupBox::title { subcontrol-origin: border; subcontrol-position: top left;"
+    " left: 6px; top: -8px; padding: 0 2px; }";
 
 int px(int twips) {
     return static_cast<int>(std::lround(twips / double(TwipsPerPixel)));
@@ -191,6 +197,7 @@ struct QtFrontEnd::Impl {
         bool dirtyAll = true;
         std::set<Control*> dirty;
         bool placed = false;
+        Rect placedAt;
     };
     struct ModalWait {
         Form* form;
@@ -312,6 +319,7 @@ struct QtFrontEnd::Impl {
     void build(Form& form, View& view) {
         view.window = new FormWindow;
         view.window->setObjectName(qs(form.name()));
+        view.window->setStyleSheet(FrameStyle);
         view.window->onClose = [this, &form] { invoke([&] { form.userClose(); }); };
         view.client = new QWidget(view.window);
         view.client->setObjectName("client");
@@ -613,9 +621,11 @@ struct QtFrontEnd::Impl {
             window->hide();
             return;
         }
-        if (!view.placed) {
+        // Placed when first shown and whenever code moves it; the user may move it meanwhile.
+        if (!view.placed || view.placedAt.left != rect.left || view.placedAt.top != rect.top) {
             place(window, rect);
             view.placed = true;
+            view.placedAt = rect;
         }
         if (form.windowState() == WindowState::Minimized)
             window->showMinimized();
