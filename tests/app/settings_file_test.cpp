@@ -1,0 +1,228 @@
+// config.dat: written at exit, restored at start-up; every saved line comes back, short and
+// damaged files are handled line by line, and a failed write keeps the old file.
+#include "app_harness.h"
+
+#include "titleblocks/form4.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace morvane::app::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+// A saved file in which every line differs from what start-up or the defaults would give.
+std::vector<std::string> everyLineChanged() {
+    std::vector<std::string> lines = {
+        "pdfFactory Pro",     // 1 device
+        "monochrome.ctb",     // 2 style
+        "A3",                 // 3 paper
+        "1:50",               // 4 scale
+        "False",              // 5 haomi
+        "True",               // 6 yingc
+        "100",                // 7 denominator
+        "3",                  // 8 copies
+        "False",              // 9 printlayeron
+        "True",               // 10 printlayeroff
+        "False",              // 11 xhhl
+        "True",               // 12 xlhh
+        "1",                  // 13 pianyi
+        "12.5",               // 14 offx
+        "-7",                 // 15 offy
+        "1",                  // 16 wbcz1
+        "False",              // 17 modelprint
+        "True",               // 18 layoutprint
+        "False",              // 19 modelone
+        "False",              // 20 layoutone
+        "False",              // 21 ks
+        "False",              // 22 zs
+        "True",               // 23 ms
+        "False",              // 24 onepdf
+        "False",              // 25 cadmulu
+        "True",               // 26 onemulu
+        "/data/pdf",          // 27 PdfOutputFolder
+        "1",                  // 28 dwgfile
+        "1",                  // 29 dxffile
+        "/data/pdf",          // 30 PdfOutputFolder
+        "PDF输出->/data/pdf", // 31 outpath
+        "1",                  // 32 dqw
+        "1",                  // 33 pagecount1
+        "1",                  // 34 slider
+        "False",              // 35 tkauto
+        "True",               // 36 tkzhiding
+        "1",                  // 37 juxing
+        "0",                  // 38 tukuai
+        "1",                  // 39 sitiaoxian
+        "0",                  // 40 mianyu
+        "0",                  // 41 buzhidao
+        "1",                  // 42 tkmodi
+        "1",                  // 43 xxb1
+        "0.5",                // 44 xxbili
+        "TK",                 // 45.. title-block layers, in the drawing's order
+        "FRAME-2",
+    };
+    lines.resize(100);
+    return lines;
+}
+
+class AppSettingsFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        writeBytes(app.programFile("Morvane.dwg"), drawingWithLayers({"TK", "dim", "FRAME-2"}));
+    }
+    AppHarness app;
+};
+
+TEST_F(AppSettingsFile, EveryLineRoundTrips) {
+    app.writeConfig(everyLineChanged());
+    app.start();
+    Form1& f = app.form1();
+    // What the restore put into the controls.
+    EXPECT_EQ(f.syc.value(), 1);
+    EXPECT_EQ(f.moren.value(), 0);
+    EXPECT_EQ(f.Combo1.text(), "pdfFactory Pro");
+    EXPECT_TRUE(f.yingc.value());
+    EXPECT_EQ(f.Label1.caption(), "英寸=");
+    EXPECT_TRUE(f.layoutprint.value());
+    EXPECT_TRUE(f.layselect.enabled());
+    EXPECT_TRUE(f.onemulu.value());
+    EXPECT_EQ(f.outpath.caption(), "PDF输出->/data/pdf");
+    EXPECT_EQ(app.program->PdfOutputFolder, "/data/pdf");
+    EXPECT_EQ(app.program->OutputModeChosen, 0); // the restored mode did not ask
+    EXPECT_TRUE(app.responder.folderDialogs().empty());
+    EXPECT_EQ(f.Sd1.value(), 1);
+    EXPECT_EQ(f.Frame17.caption(), "调速器：慢");
+    EXPECT_TRUE(f.tkzhiding.value());
+    EXPECT_FALSE(app.program->form4().visible()); // the restored manual mode stays hidden
+    EXPECT_TRUE(f.offx.enabled());
+    EXPECT_EQ(app.boxesWithText("连接CAD成功，请点击《确定》"), 1);
+
+    app.quit();
+    EXPECT_EQ(app.configLines(), everyLineChanged());
+}
+
+TEST_F(AppSettingsFile, ExitWritesOneHundredGbkLinesEndedByCrLf) {
+    app.start();
+    app.form1().Option8.userClick(); // a picked title block is saved as automatic detection
+    app.quit();
+    std::string bytes = readBytes(app.programFile("config.dat"));
+    std::string gbkCaption = platform::utf8ToGbk("PDF输出->手工保存");
+    EXPECT_NE(bytes.find("\r\n" + gbkCaption + "\r\n"), std::string::npos);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+
+    std::vector<std::string> lines = app.configLines();
+    ASSERT_EQ(lines.size(), 100u);
+    struct Line {
+        int number;
+        const char* text;
+    };
+    for (Line expected :
+         {Line{1, "pdfFactory Pro"}, Line{3, "A4"}, Line{4, "按图纸空间缩放"}, Line{5, "True"},
+          Line{8, "1"}, Line{24, "True"}, Line{27, ""}, Line{30, ""}, Line{31, "PDF输出->手工保存"},
+          Line{34, "2"}, Line{35, "True"}, Line{36, "False"}, Line{45, ""}, Line{100, ""}})
+        EXPECT_EQ(lines.at(expected.number - 1), expected.text) << "line " << expected.number;
+}
+
+TEST_F(AppSettingsFile, ShortAndDamagedFilesApplyWhatTheyCan) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> edits; // line -> text; line 0: keep n lines
+        std::function<void(Form1&)> check;
+    };
+    std::vector<Case> cases = {
+        {"ten lines: the rest counts as empty",
+         {{0, "10"}},
+         [](Form1& f) {
+             EXPECT_EQ(f.Combo1.text(), "pdfFactory Pro");
+             EXPECT_FALSE(f.xhhl.value());
+             EXPECT_FALSE(f.xlhh.value());
+             for (ui::OptionButton* o : {&f.modelprint, &f.layoutprint, &f.modelone, &f.layoutone,
+                                         &f.onepdf, &f.cadmulu, &f.onemulu})
+                 EXPECT_FALSE(o->value()) << o->name();
+             EXPECT_EQ(f.offx.text(), "");
+             EXPECT_EQ(f.xxbili.text(), "");
+             EXPECT_EQ(f.outpath.caption(), "");
+             // No title-block mode restored: start-up chooses the automatic one.
+             EXPECT_TRUE(f.tkauto.value());
+         }},
+        {"unreadable values keep their controls",
+         {{5, "yes"}, {13, "ticked"}, {24, ""}, {26, "False"}, {34, "fast"}, {37, "7"}},
+         [](Form1& f) {
+             EXPECT_TRUE(f.haomi.value());
+             EXPECT_TRUE(f.yingc.value()); // line 6 still applies
+             EXPECT_EQ(f.pianyi.value(), 0);
+             EXPECT_TRUE(f.onepdf.value());
+             EXPECT_EQ(f.Sd1.value(), 2);
+             EXPECT_EQ(f.Frame17.caption(), "调速器：中");
+             EXPECT_EQ(f.program.form4().juxing.value(), 1); // ticked by the manual mode
+         }},
+        {"a slider position outside its range leaves it",
+         {{34, "9"}},
+         [](Form1& f) { EXPECT_EQ(f.Sd1.value(), 2); }},
+        {"option texts in any case, numbers as booleans",
+         {{11, "TRUE"}, {12, "0"}},
+         [](Form1& f) {
+             EXPECT_TRUE(f.xhhl.value());
+             EXPECT_FALSE(f.xlhh.value());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppHarness run;
+        writeBytes(run.programFile("Morvane.dwg"), drawingWithLayers({"TK", "dim", "FRAME-2"}));
+        std::vector<std::string> lines = everyLineChanged();
+        for (const auto& [number, text] : c.edits) {
+            if (number == 0)
+                lines.resize(std::stoul(text));
+            else
+                lines[number - 1] = text;
+        }
+        run.writeConfig(lines);
+        run.start();
+        c.check(run.form1());
+    }
+}
+
+TEST_F(AppSettingsFile, AFailedWriteKeepsTheOldFile) {
+    app.writeConfig(everyLineChanged());
+    app.start();
+    app.form1().moren.userClick(); // the defaults: the file would change
+    std::string before = readBytes(app.programFile("config.dat"));
+
+    // A full disk: no file may grow beyond a few bytes while the exit writes.
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = old;
+    tiny.rlim_cur = 16;
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    app.quit();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(readBytes(app.programFile("config.dat")), before);
+    for (const auto& entry : fs::directory_iterator(app.programFile("")))
+        EXPECT_EQ(entry.path().filename().string().find(".config.dat"), std::string::npos)
+            << "left behind: " << entry.path();
+}
+
+TEST_F(AppSettingsFile, UntickingTheRestoreByHandRestoresTwice) {
+    app.writeConfig(everyLineChanged());
+    app.start();
+    titleblocks::Form4& form4 = app.program->form4();
+    ASSERT_EQ(form4.List3.listCount(), 2);
+    app.form1().syc.userClick();
+    EXPECT_EQ(app.form1().syc.value(), 1);
+    EXPECT_EQ(app.form1().moren.value(), 0);
+    std::vector<std::string> remembered;
+    for (int i = 0; i < form4.List3.listCount(); ++i)
+        remembered.push_back(form4.List3.list(i));
+    EXPECT_THAT(remembered, ElementsAre("TK", "FRAME-2", "TK", "FRAME-2", "TK", "FRAME-2"));
+}
+
+} // namespace
+} // namespace morvane::app::testing
