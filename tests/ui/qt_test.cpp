@@ -70,14 +70,14 @@ class SettingsForm : public Form {
     }
 };
 
-struct QtFixture : ::testing::Test {
+struct UiQt : ::testing::Test {
     QApplication& app = application();
     platform::VirtualClock clock;
     QtFrontEnd frontEnd;
     Runtime runtime{clock, frontEnd};
 };
 
-TEST_F(QtFixture, UiQtRendersAFormWithChineseCaptions) {
+TEST_F(UiQt, RendersAFormWithChineseCaptions) {
     SettingsForm form(runtime);
     form.show();
     frontEnd.syncNow();
@@ -112,7 +112,7 @@ TEST_F(QtFixture, UiQtRendersAFormWithChineseCaptions) {
     EXPECT_FALSE(frontEnd.widget(form.xxb1)->visibleRegion().isEmpty());
 }
 
-TEST_F(QtFixture, UiQtUserActionsReachTheRuntimeAndChangesShow) {
+TEST_F(UiQt, UserActionsReachTheRuntimeAndChangesShow) {
     SettingsForm form(runtime);
     std::vector<std::string> calls;
     form.xxb1.onClick([&] { calls.push_back("xxb1 " + std::to_string(form.xxb1.value())); });
@@ -138,7 +138,7 @@ TEST_F(QtFixture, UiQtUserActionsReachTheRuntimeAndChangesShow) {
     EXPECT_EQ(calls.size(), 3u); // showing the changes ran no handler
 }
 
-TEST_F(QtFixture, UiQtDropOnListReachesTheDropHandler) {
+TEST_F(UiQt, DropOnListReachesTheDropHandler) {
     SettingsForm form(runtime);
     std::vector<std::string> dropped;
     form.List2.onDrop([&](const std::vector<std::string>& paths) { dropped = paths; });
@@ -160,7 +160,7 @@ TEST_F(QtFixture, UiQtDropOnListReachesTheDropHandler) {
     EXPECT_THAT(dropped, ElementsAre("/图纸/一 号.dxf", "/图纸/旧图"));
 }
 
-TEST_F(QtFixture, UiQtMessageBoxShowsRelabelledButtonsAndReturnsTheClickedOne) {
+TEST_F(UiQt, MessageBoxShowsRelabelledButtonsAndReturnsTheClickedOne) {
     QStringList captions;
     QString text;
     QTimer::singleShot(0, [&] {
@@ -177,6 +177,36 @@ TEST_F(QtFixture, UiQtMessageBoxShowsRelabelledButtonsAndReturnsTheClickedOne) {
     EXPECT_EQ(result, mb::IdRetry);
     EXPECT_EQ(text, "正在连接\n请勿点击");
     EXPECT_THAT(captions, ElementsAre("中止", "继续", "忽略"));
+}
+
+TEST_F(UiQt, CodeChangesTheOpenBoxAndClosesIt) {
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        MessageBox* box = runtime.openMessageBox();
+        box->setText("将在 4 秒后自动执行");
+        shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->text();
+        box->press(mb::IdRetry);
+    });
+    EXPECT_EQ(runtime.msgBox("请稍候", mb::AbortRetryIgnore), mb::IdRetry);
+    EXPECT_EQ(shown, "将在 4 秒后自动执行");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(UiQt, EndingTheProgramLeavesTheModalLoops) {
+    SettingsForm form(runtime);
+    form.xxb1.onClick([&] { runtime.end(5); });
+    form.show();
+    frontEnd.syncNow();
+    int after = 0;
+    QTimer::singleShot(0, [&] { qobject_cast<QCheckBox*>(frontEnd.widget(form.xxb1))->click(); });
+    try {
+        runtime.msgBox("请稍候", mb::OkOnly);
+        ++after;
+    } catch (const EndProgram& end) {
+        EXPECT_EQ(end.exitCode, 5);
+    }
+    EXPECT_EQ(after, 0);
+    EXPECT_THROW(frontEnd.exec(), EndProgram);
 }
 
 } // namespace

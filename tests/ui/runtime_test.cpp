@@ -18,7 +18,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-struct RuntimeFixture : ::testing::Test {
+struct UiRuntime : ::testing::Test {
     platform::VirtualClock clock;
     ScriptedFrontEnd responder;
     Runtime runtime{clock, responder};
@@ -82,7 +82,7 @@ class CascadeForm : public Form {
     void Unload() override { ++unloads; }
 };
 
-TEST_F(RuntimeFixture, UiCascadeRuleRunsHandlersInOrder) {
+TEST_F(UiRuntime, CascadeRuleRunsHandlersInOrder) {
     const std::string folder = std::filesystem::temp_directory_path().string();
     using Step = std::function<void(CascadeForm&)>;
     struct Case {
@@ -166,7 +166,7 @@ TEST_F(RuntimeFixture, UiCascadeRuleRunsHandlersInOrder) {
     }
 }
 
-TEST_F(RuntimeFixture, UiComboTextAndIndexFollowEachOther) {
+TEST_F(UiRuntime, ComboTextAndIndexFollowEachOther) {
     CascadeForm form(runtime);
     form.Combo1.setListIndex(1);
     EXPECT_EQ(form.Combo1.text(), "第二");
@@ -180,7 +180,7 @@ TEST_F(RuntimeFixture, UiComboTextAndIndexFollowEachOther) {
     EXPECT_EQ(form.Combo1.listCount(), 0);
 }
 
-TEST_F(RuntimeFixture, UiFormLoadsOnFirstTouchAndUnloadResets) {
+TEST_F(UiRuntime, FormLoadsOnFirstTouchAndUnloadResets) {
     CascadeForm form(runtime);
     EXPECT_FALSE(form.loaded());
     EXPECT_EQ(form.loads, 0);
@@ -216,7 +216,7 @@ TEST_F(RuntimeFixture, UiFormLoadsOnFirstTouchAndUnloadResets) {
     EXPECT_FALSE(form.Timer1.enabled());
 }
 
-TEST_F(RuntimeFixture, UiRangesRefuseValuesOutside) {
+TEST_F(UiRuntime, RangesRefuseValuesOutside) {
     class RangeForm : public Form {
       public:
         using Form::Form;
@@ -252,7 +252,7 @@ TEST_F(RuntimeFixture, UiRangesRefuseValuesOutside) {
     }
 }
 
-TEST_F(RuntimeFixture, UiReachableOnlyInsideFormAndFrameAndUncovered) {
+TEST_F(UiRuntime, ReachableOnlyInsideFormAndFrameAndUncovered) {
     class PlaceForm : public Form {
       public:
         using Form::Form;
@@ -295,7 +295,7 @@ TEST_F(RuntimeFixture, UiReachableOnlyInsideFormAndFrameAndUncovered) {
     EXPECT_EQ(form.InHidden.value(), 0);
 }
 
-TEST_F(RuntimeFixture, UiListTicksApartFromCurrentRow) {
+TEST_F(UiRuntime, ListTicksApartFromCurrentRow) {
     class ListForm : public Form {
       public:
         using Form::Form;
@@ -338,7 +338,7 @@ TEST_F(RuntimeFixture, UiListTicksApartFromCurrentRow) {
 }
 
 // A notice that counts down in its own text every 400 ms and presses its button 4 itself.
-TEST_F(RuntimeFixture, UiFileListIsASnapshotOfItsFolderAndPattern) {
+TEST_F(UiRuntime, FileListIsASnapshotOfItsFolderAndPattern) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(::testing::TempDir()) / "ui_file_list";
     fs::remove_all(folder);
@@ -373,7 +373,7 @@ TEST_F(RuntimeFixture, UiFileListIsASnapshotOfItsFolderAndPattern) {
     EXPECT_THAT(names(), IsEmpty());
 }
 
-TEST_F(RuntimeFixture, UiTimedBoxCountsDownOnTheVirtualClock) {
+TEST_F(UiRuntime, TimedBoxCountsDownOnTheVirtualClock) {
     class NoticeForm : public Form {
       public:
         using Form::Form;
@@ -415,7 +415,7 @@ TEST_F(RuntimeFixture, UiTimedBoxCountsDownOnTheVirtualClock) {
     EXPECT_EQ(runtime.openMessageBox(), nullptr);
 }
 
-TEST_F(RuntimeFixture, UiTimersFireOnEventsNotDuringSleep) {
+TEST_F(UiRuntime, TimersFireOnEventsNotDuringSleep) {
     CascadeForm form(runtime);
     int ticks = 0;
     form.Timer1.onTimer([&] { ++ticks; });
@@ -432,7 +432,7 @@ TEST_F(RuntimeFixture, UiTimersFireOnEventsNotDuringSleep) {
     EXPECT_FALSE(runtime.advanceToNextTimer());
 }
 
-TEST_F(RuntimeFixture, UiResponderAnswersFromItsQueueThenDefaults) {
+TEST_F(UiRuntime, ResponderAnswersFromItsQueueThenDefaults) {
     responder.expectBox(mb::IdNo);
     responder.expectBox(mb::IdAbort); // not a button of the box
     EXPECT_EQ(runtime.msgBox("继续吗？", mb::YesNo | mb::Question, "Morvane"), mb::IdNo);
@@ -451,7 +451,7 @@ TEST_F(RuntimeFixture, UiResponderAnswersFromItsQueueThenDefaults) {
     EXPECT_EQ(runtime.browseForFolder(""), std::nullopt);
 }
 
-TEST_F(RuntimeFixture, UiModalFormRunsItsScriptAndEndUnwinds) {
+TEST_F(UiRuntime, ModalFormRunsItsScriptAndEndUnwinds) {
     CascadeForm form(runtime);
     responder.onModal("Cascade", [](Form& f) {
         auto& cascade = static_cast<CascadeForm&>(f);
@@ -479,7 +479,7 @@ TEST_F(RuntimeFixture, UiModalFormRunsItsScriptAndEndUnwinds) {
     EXPECT_EQ(after, 0);
 }
 
-TEST_F(RuntimeFixture, UiSystemMenuLosesCloseAndRefusesTheCloseBox) {
+TEST_F(UiRuntime, SystemMenuLosesCloseAndRefusesTheCloseBox) {
     CascadeForm form(runtime);
     form.show();
     EXPECT_EQ(form.systemMenu().back(), "关闭");
