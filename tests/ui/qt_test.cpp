@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
 #include <set>
 
 namespace morvane::ui::qt {
@@ -27,13 +28,19 @@ namespace {
 
 using ::testing::ElementsAre;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "ui_qt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+// One application for the whole run, gone before the program exits.
+class QtEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    int argc_ = 1;
+    char name_[11] = "ui_qt_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 class SettingsForm : public Form {
   public:
@@ -71,7 +78,6 @@ class SettingsForm : public Form {
 };
 
 struct UiQt : ::testing::Test {
-    QApplication& app = application();
     platform::VirtualClock clock;
     QtFrontEnd frontEnd;
     Runtime runtime{clock, frontEnd};

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -213,6 +214,8 @@ struct QtFrontEnd::Impl {
     std::optional<EndProgram> ended;
     std::vector<QEventLoop*> loops;
     std::vector<ModalWait> modalWaits;
+    // Windows waiting for their deferred deletion; the front end deletes what is left.
+    std::vector<QPointer<QWidget>> retired;
 
     // ---- Qt calling in
 
@@ -304,6 +307,7 @@ struct QtFrontEnd::Impl {
             view.window->onClose = nullptr;
             view.window->hide();
             view.window->deleteLater(); // it may be inside one of its own signals now
+            retired.emplace_back(view.window);
         }
         views.erase(it);
     }
@@ -663,6 +667,8 @@ QtFrontEnd::~QtFrontEnd() {
     impl_->poll.stop();
     for (auto& [form, view] : impl_->views)
         delete view.window;
+    for (QPointer<QWidget>& window : impl_->retired)
+        delete window.data();
 }
 
 void QtFrontEnd::exec() {
