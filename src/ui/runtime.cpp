@@ -124,7 +124,7 @@ Runtime::~Runtime() {
 
 int Runtime::msgBox(const std::string& text, int style, const std::string& title,
                     const std::function<void(MessageBox&)>& onActivate) {
-    MessageBox box(text, title, style);
+    MessageBox box(text, title.empty() ? appTitle_ : title, style);
     boxes_.push_back(&box);
     struct Pop {
         std::vector<MessageBox*>& boxes;

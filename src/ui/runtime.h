@@ -113,8 +113,13 @@ class Runtime {
     platform::Clock& clock() const { return clock_; }
     FrontEnd& frontEnd() const { return frontEnd_; }
 
-    // VB's MsgBox: shows a box and returns the id of the button that closed it. The callback
-    // runs when the box is activated, before the user sees it (a hook may relabel it).
+    // The program's title (VB's App.Title): the title of a box that is given none.
+    const std::string& appTitle() const { return appTitle_; }
+    void setAppTitle(const std::string& title) { appTitle_ = title; }
+
+    // VB's MsgBox: shows a box and returns the id of the button that closed it; an empty title
+    // shows appTitle(). The callback runs when the box is activated, before the user sees it
+    // (a hook may relabel it).
     int msgBox(const std::string& text, int style = mb::OkOnly, const std::string& title = "",
                const std::function<void(MessageBox&)>& onActivate = {});
     // The box open now, if any (the innermost one).
@@ -154,6 +159,7 @@ class Runtime {
     std::deque<Handler> posted_;
     std::vector<MessageBox*> boxes_;
     bool ended_ = false;
+    std::string appTitle_ = "Morvane";
 };
 
 } // namespace morvane::ui

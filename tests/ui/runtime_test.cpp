@@ -435,13 +435,15 @@ TEST_F(UiRuntime, TimersFireOnEventsNotDuringSleep) {
 TEST_F(UiRuntime, ResponderAnswersFromItsQueueThenDefaults) {
     responder.expectBox(mb::IdNo);
     responder.expectBox(mb::IdAbort); // not a button of the box
-    EXPECT_EQ(runtime.msgBox("继续吗？", mb::YesNo | mb::Question, "Morvane"), mb::IdNo);
+    EXPECT_EQ(runtime.msgBox("继续吗？", mb::YesNo | mb::Question, "提示"), mb::IdNo);
     EXPECT_EQ(runtime.msgBox("继续吗？", mb::YesNo), mb::IdYes);
     EXPECT_EQ(runtime.msgBox("保存吗？", mb::YesNoCancel | mb::DefaultButton3), mb::IdCancel);
     EXPECT_EQ(runtime.msgBox("请选择目录"), mb::IdOk);
     EXPECT_THAT(responder.boxTexts(),
                 ElementsAre("继续吗？", "继续吗？", "保存吗？", "请选择目录"));
     EXPECT_EQ(responder.problems().size(), 1u);
+    EXPECT_EQ(responder.boxes().at(0).title, "提示");
+    EXPECT_EQ(responder.boxes().at(1).title, "Morvane"); // none given: the program's title
 
     responder.answerOpenFile({"/d/a.dxf", "/d/b.dxf"});
     OpenFileRequest request{"打开", "CAD文件 (*.dxf)|*.dxf", "", true};
