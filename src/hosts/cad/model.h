@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -204,7 +205,6 @@ struct Layout {
 };
 
 struct Document {
-  public:
     std::vector<Layer> layers; // table order
     std::vector<Block> blocks; // table order
     std::vector<Layout> layouts;
@@ -214,10 +214,11 @@ struct Document {
 
     Handle newHandle() { return nextHandle++; }
 
-    // Layer names compare exactly; block names without regard to letter case.
+    // Layer and block names compare without regard to letter case, as the CAD program's tables
+    // do.
     Layer* findLayer(const std::string& name) {
         for (auto& l : layers)
-            if (l.name == name)
+            if (sameName(l.name, name))
                 return &l;
         return nullptr;
     }
@@ -225,7 +226,17 @@ struct Document {
         return const_cast<Document*>(this)->findLayer(name);
     }
     Block* findBlock(const std::string& name) {
-        for (auto& b : blocks)
+        if (blockNamesFor_ != blocks.size()) {
+            blockNames_.clear();
+            for (std::size_t k = 0; k < blocks.size(); ++k)
+                blockNames_.emplace(folded(blocks[k].name), k);
+            blockNamesFor_ = blocks.size();
+        }
+        auto it = blockNames_.find(folded(name));
+        if (it != blockNames_.end() && it->second < blocks.size() &&
+            sameName(blocks[it->second].name, name))
+            return &blocks[it->second];
+        for (auto& b : blocks) // the table was edited in place since the cache was made
             if (sameName(b.name, name))
                 return &b;
         return nullptr;
@@ -270,6 +281,11 @@ struct Document {
     // The layer an entity draws on; null when its layer is missing from the table.
     const Layer* layerOf(const Entity& e) const { return findLayer(e.layer); }
 
+    static std::string folded(std::string s) {
+        for (auto& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }
     static bool sameName(const std::string& a, const std::string& b) {
         if (a.size() != b.size())
             return false;
@@ -279,6 +295,11 @@ struct Document {
                 return false;
         return true;
     }
+
+  private:
+    // Block lookups by name come once per insert drawn or measured: keep them fast.
+    mutable std::unordered_map<std::string, std::size_t> blockNames_;
+    mutable std::size_t blockNamesFor_ = SIZE_MAX;
 };
 
 } // namespace morvane::hosts::cad

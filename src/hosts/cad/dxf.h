@@ -1,0 +1,28 @@
+#pragma once
+// Reading and writing drawings as ASCII DXF. Reading accepts R12 and R2000+ files; writing
+// produces R2000-style DXF with the LAYOUT objects that reading takes back, so a saved drawing
+// reopens with the same layers, blocks, layouts and entities.
+
+#include "hosts/cad/model.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace morvane::hosts::cad {
+
+// A file that is not DXF, or is damaged.
+class DxfError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+Document parseDxf(std::string_view content);
+Document readDxf(const std::filesystem::path& path);
+
+std::string formatDxf(const Document& document);
+// Written to a temporary file beside `path`, then renamed over it.
+void writeDxf(const Document& document, const std::filesystem::path& path);
+
+} // namespace morvane::hosts::cad

@@ -1,0 +1,750 @@
+// DXF reading in two passes over the same text. Our own pass reads what dxflib leaves out: the
+// layer table with its plot flag, block records, LAYOUT objects with their plot settings, and
+// the entities dxflib does not decode (VIEWPORT, ATTDEF, REGION). dxflib then decodes the
+// geometry of the other entities. The text is checked first, so dxflib only ever sees well
+// formed group-code pairs of bounded line length.
+
+#include "hosts/cad/dxf.h"
+
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace morvane::hosts::cad {
+namespace {
+
+constexpr std::size_t kMaxLine = 1000; // dxflib reads lines into 1024-byte buffers
+constexpr double kDeg = 180.0 / std::numbers::pi;
+const std::string kModelSpace = "*Model_Space";
+const std::string kPaperSpace = "*Paper_Space";
+
+struct Pair {
+    int code;
+    std::string_view value;
+};
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The pairs up to and including "0 EOF"; the end offset of that pair in *end.
+std::vector<Pair> tokenize(std::string_view text, std::size_t* end) {
+    if (text.find('\0') != std::string_view::npos)
+        throw DxfError("not a DXF text file");
+    std::vector<Pair> pairs;
+    std::size_t pos = 0;
+    auto nextLine = [&](std::string_view& line) {
+        if (pos >= text.size())
+            return false;
+        std::size_t nl = text.find('\n', pos);
+        std::size_t stop = nl == std::string_view::npos ? text.size() : nl;
+        line = text.substr(pos, stop - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.size() > kMaxLine)
+            throw DxfError("line too long");
+        pos = nl == std::string_view::npos ? text.size() : nl + 1;
+        return true;
+    };
+    std::string_view codeLine, value;
+    while (nextLine(codeLine)) {
+        auto c = trim(codeLine);
+        if (c.empty() && pairs.empty())
+            continue;
+        int code = 0;
+        auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
+        if (ec != std::errc() || p != c.data() + c.size() || code < -5 || code > 1071)
+            throw DxfError("not a group code: " + std::string(c.substr(0, 40)));
+        if (!nextLine(value))
+            throw DxfError("truncated file");
+        pairs.push_back({code, value});
+        if (code == 0 && trim(value) == "EOF") {
+            *end = pos;
+            return pairs;
+        }
+    }
+    throw DxfError(pairs.empty() ? "empty file" : "truncated file: no EOF");
+}
+
+double toDouble(std::string_view s, double fallback = 0) {
+    s = trim(s);
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && std::isfinite(v) ? v : fallback;
+}
+
+int toInt(std::string_view s, int fallback = 0) {
+    s = trim(s);
+    long long v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc())
+        return static_cast<int>(toDouble(s, fallback));
+    return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+Handle toHandle(std::string_view s) {
+    s = trim(s);
+    Handle v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+    return ec == std::errc() ? v : 0;
+}
+
+// One object of the file: its "0" pair and the pairs up to the next "0".
+struct Record {
+    const Pair* first;
+    const Pair* last;
+    std::string_view type() const { return trim(first->value); }
+    const Pair* find(int code, const Pair* from = nullptr) const {
+        for (auto* p = from ? from : first + 1; p != last; ++p)
+            if (p->code == code)
+                return p;
+        return nullptr;
+    }
+    std::string text(int code, std::string fallback = "") const {
+        auto* p = find(code);
+        return p ? std::string(p->value) : fallback;
+    }
+    double real(int code, double fallback = 0) const {
+        auto* p = find(code);
+        return p ? toDouble(p->value, fallback) : fallback;
+    }
+    int integer(int code, int fallback = 0) const {
+        auto* p = find(code);
+        return p ? toInt(p->value, fallback) : fallback;
+    }
+    Vec3 point(int code) const { return {real(code), real(code + 10), real(code + 20)}; }
+    // The pair of `code` after the subclass marker `marker` (group 100).
+    const Pair* after(std::string_view marker, int code) const {
+        for (auto* p = first + 1; p != last; ++p)
+            if (p->code == 100 && trim(p->value) == marker)
+                return find(code, p + 1);
+        return nullptr;
+    }
+};
+
+struct LayoutInfo {
+    Handle handle = 0;
+    std::string name;
+    int tabOrder = 0;
+    Handle blockRecord = 0;
+    plot::PlotSettings plot;
+};
+
+struct BlockInfo {
+    std::string name;
+    Handle record = 0;
+    Vec3 base;
+};
+
+// What our own pass finds.
+struct Scan {
+    std::vector<Layer> layers;
+    std::unordered_map<std::string, Handle> recordByName; // upper-cased block name
+    std::vector<BlockInfo> blocks;
+    std::vector<LayoutInfo> layouts;
+    std::vector<std::pair<std::string, Entity>> extras; // block key, entity
+    std::unordered_map<Handle, std::string> typeByHandle;
+    std::unordered_map<Handle, std::string> dimensionBlock;
+    std::unordered_map<std::string, std::vector<Handle>> order; // block key -> handles
+    double ltscale = 1;
+    Handle handseed = 0;
+};
+
+std::string upper(std::string s) {
+    for (auto& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+plot::PlotSettings readPlotSettings(const Record& r) {
+    plot::PlotSettings s;
+    auto text = [&](int code, std::string& out) {
+        if (auto* p = r.after("AcDbPlotSettings", code))
+            out = std::string(trim(p->value));
+    };
+    auto real = [&](int code, double& out) {
+        if (auto* p = r.after("AcDbPlotSettings", code))
+            out = toDouble(p->value, out);
+    };
+    auto integer = [&](int code, int& out) {
+        if (auto* p = r.after("AcDbPlotSettings", code))
+            out = toInt(p->value, out);
+    };
+    text(2, s.configName);
+    text(4, s.canonicalMediaName);
+    text(7, s.styleSheet);
+    real(46, s.plotOrigin.x);
+    real(47, s.plotOrigin.y);
+    real(48, s.windowLowerLeft.x);
+    real(49, s.windowLowerLeft.y);
+    real(140, s.windowUpperRight.x);
+    real(141, s.windowUpperRight.y);
+    real(142, s.customNumerator);
+    real(143, s.customDenominator);
+    integer(72, s.paperUnits);
+    integer(73, s.plotRotation);
+    s.plotRotation = ((s.plotRotation % 4) + 4) % 4;
+    int type = static_cast<int>(s.plotType);
+    integer(74, type);
+    if (type >= 0 && type <= 5)
+        s.plotType = static_cast<plot::PlotType>(type);
+    integer(75, s.standardScale);
+    int flags = -1;
+    integer(70, flags);
+    if (flags >= 0) {
+        s.centerPlot = flags & 4;
+        s.useStandardScale = flags & 16;
+        s.plotWithPlotStyles = flags & 32;
+        s.plotWithLineweights = flags & 128;
+    }
+    return s;
+}
+
+void readCommon(const Record& r, Entity& e) {
+    e.handle = toHandle(r.text(5, "0"));
+    e.layer = std::string(trim(r.text(8, "0")));
+    if (e.layer.empty())
+        e.layer = "0";
+    e.color = r.integer(62, kColorByLayer);
+    auto lt = std::string(trim(r.text(6)));
+    e.linetype = upper(lt) == "BYLAYER" ? "" : lt;
+}
+
+// The entities dxflib does not decode.
+bool readExtra(const Record& r, Entity& e) {
+    auto type = r.type();
+    if (type == "VIEWPORT") {
+        e.type = EntityType::Viewport;
+        e.center = r.point(10);
+        e.width = r.real(40);
+        e.height = r.real(41);
+        e.viewCenter = r.point(12);
+        e.viewHeight = r.real(45);
+        e.viewportId = r.integer(69);
+    } else if (type == "ATTDEF") {
+        e.type = EntityType::AttDef;
+        e.center = r.point(10);
+        e.alignPoint = r.point(11);
+        e.height = r.real(40);
+        e.widthFactor = r.real(41, 1);
+        e.rotation = r.real(50);
+        e.text = r.text(1);
+        e.tag = r.text(2);
+        e.hAlign = r.integer(72);
+        e.vAlign = r.integer(74);
+    } else if (type == "REGION") {
+        e.type = EntityType::Region;
+    } else {
+        return false;
+    }
+    readCommon(r, e);
+    return true;
+}
+
+bool isEntityRecord(std::string_view type) {
+    return type != "BLOCK" && type != "ENDBLK" && type != "SECTION" && type != "ENDSEC" &&
+           type != "VERTEX" && type != "SEQEND" && type != "ATTRIB";
+}
+
+Scan scanPairs(const std::vector<Pair>& pairs) {
+    Scan scan;
+    std::string section, blockKey;
+    std::vector<std::pair<Handle, std::string>> recordLayouts; // block record -> layout
+    for (std::size_t i = 0; i < pairs.size();) {
+        std::size_t j = i + 1;
+        while (j < pairs.size() && pairs[j].code != 0)
+            ++j;
+        if (pairs[i].code != 0) { // pairs before the first "0" (comments)
+            i = j;
+            continue;
+        }
+        Record r{&pairs[i], pairs.data() + j};
+        auto type = r.type();
+        if (type == "SECTION") {
+            section = std::string(trim(r.text(2)));
+        } else if (section == "HEADER") {
+            for (auto* p = r.first + 1; p != r.last; ++p) {
+                if (p->code == 9 && trim(p->value) == "$LTSCALE" && p + 1 != r.last)
+                    scan.ltscale = toDouble(p[1].value, 1);
+                if (p->code == 9 && trim(p->value) == "$HANDSEED" && p + 1 != r.last)
+                    scan.handseed = toHandle(p[1].value);
+            }
+        } else if (section == "TABLES" && type == "LAYER") {
+            Layer l;
+            l.name = std::string(trim(r.text(2)));
+            int flags = r.integer(70);
+            int color = r.integer(62, 7);
+            l.frozen = flags & 1;
+            l.on = color >= 0;
+            l.color = color == 0 ? 7 : std::abs(color);
+            l.linetype = std::string(trim(r.text(6, "CONTINUOUS")));
+            l.plottable = r.integer(290, 1) != 0;
+            l.handle = toHandle(r.text(5, "0"));
+            if (!l.name.empty())
+                scan.layers.push_back(l);
+        } else if (section == "TABLES" && type == "BLOCK_RECORD") {
+            Handle h = toHandle(r.text(5, "0"));
+            auto name = upper(std::string(trim(r.text(2))));
+            if (h != 0 && !name.empty())
+                scan.recordByName.emplace(name, h);
+        } else if (section == "BLOCKS" && type == "BLOCK") {
+            BlockInfo b;
+            b.name = std::string(trim(r.text(2)));
+            b.record = toHandle(r.text(330, "0"));
+            b.base = r.point(10);
+            blockKey = b.name;
+            scan.blocks.push_back(b);
+        } else if (section == "BLOCKS" && type == "ENDBLK") {
+            blockKey.clear();
+        } else if (section == "OBJECTS" && type == "LAYOUT") {
+            LayoutInfo l;
+            l.handle = toHandle(r.text(5, "0"));
+            auto* name = r.after("AcDbLayout", 1);
+            auto* tab = r.after("AcDbLayout", 71);
+            auto* record = r.after("AcDbLayout", 330);
+            l.name = name ? std::string(trim(name->value)) : "";
+            l.tabOrder = tab ? toInt(tab->value) : 0;
+            l.blockRecord = record ? toHandle(record->value) : 0;
+            l.plot = readPlotSettings(r);
+            if (!l.name.empty())
+                scan.layouts.push_back(l);
+        } else if ((section == "ENTITIES" || section == "BLOCKS") && isEntityRecord(type)) {
+            std::string key = section == "BLOCKS"  ? blockKey
+                              : r.integer(67) == 1 ? kPaperSpace
+                                                   : kModelSpace;
+            Handle h = toHandle(r.text(5, "0"));
+            if (h != 0) {
+                scan.typeByHandle[h] = std::string(type);
+                scan.order[upper(key)].push_back(h);
+                if (type == "DIMENSION")
+                    scan.dimensionBlock[h] = std::string(trim(r.text(2)));
+            }
+            Entity e;
+            if (readExtra(r, e))
+                scan.extras.emplace_back(key, std::move(e));
+        }
+        i = j;
+    }
+    return scan;
+}
+
+// Takes dxflib's decoded entities into our model.
+class Builder final : public DL_CreationAdapter {
+  public:
+    explicit Builder(const Scan& scan) : scan_(scan) {}
+    std::vector<std::pair<std::string, Entity>> entities;
+
+    void addBlock(const DL_BlockData& d) override {
+        block_ = d.name;
+        inBlock_ = true;
+    }
+    void endBlock() override { inBlock_ = false; }
+
+    void addPoint(const DL_PointData& d) override {
+        add(EntityType::Point).points = {{d.x, d.y, d.z}};
+    }
+    void addLine(const DL_LineData& d) override {
+        add(EntityType::Line).points = {{d.x1, d.y1, d.z1}, {d.x2, d.y2, d.z2}};
+    }
+    void addArc(const DL_ArcData& d) override {
+        auto& e = add(EntityType::Arc);
+        e.center = {d.cx, d.cy, d.cz};
+        e.radius = d.radius;
+        e.startAngle = d.angle1;
+        e.endAngle = d.angle2;
+    }
+    void addCircle(const DL_CircleData& d) override {
+        auto& e = add(EntityType::Circle);
+        e.center = {d.cx, d.cy, d.cz};
+        e.radius = d.radius;
+    }
+    void addEllipse(const DL_EllipseData& d) override {
+        auto& e = add(EntityType::Ellipse);
+        e.center = {d.cx, d.cy, d.cz};
+        e.majorAxis = {d.mx, d.my, d.mz};
+        e.ratio = d.ratio;
+        e.startAngle = d.angle1;
+        e.endAngle = d.angle2;
+    }
+    void addPolyline(const DL_PolylineData& d) override {
+        Handle h = handle();
+        auto it = scan_.typeByHandle.find(h);
+        bool lw = it != scan_.typeByHandle.end() && it->second == "LWPOLYLINE";
+        auto& e = add(lw ? EntityType::LwPolyline : EntityType::Polyline);
+        e.closed = d.flags & 1;
+        polyline_ = entities.size() - 1;
+    }
+    void addVertex(const DL_VertexData& d) override {
+        if (polyline_ >= entities.size())
+            return;
+        auto& e = entities[polyline_].second;
+        e.points.push_back({d.x, d.y, d.z});
+        e.bulges.push_back(d.bulge);
+    }
+    void endSequence() override { polyline_ = SIZE_MAX; }
+    void addSpline(const DL_SplineData& d) override {
+        auto& e = add(EntityType::Spline);
+        e.closed = d.flags & 1;
+        spline_ = entities.size() - 1;
+        fitPoints_.clear();
+    }
+    void addControlPoint(const DL_ControlPointData& d) override {
+        if (spline_ < entities.size())
+            entities[spline_].second.points.push_back({d.x, d.y, d.z});
+    }
+    void addFitPoint(const DL_FitPointData& d) override {
+        if (spline_ < entities.size() && entities[spline_].second.points.empty())
+            entities[spline_].second.points.push_back({d.x, d.y, d.z});
+    }
+    void addText(const DL_TextData& d) override {
+        auto& e = add(EntityType::Text);
+        e.center = {d.ipx, d.ipy, d.ipz};
+        // dxflib leaves an unset alignment point as NaN.
+        e.alignPoint = {d.apx, d.apy, d.apz};
+        if (!std::isfinite(d.apx) || !std::isfinite(d.apy))
+            e.alignPoint = e.center;
+        else if (!std::isfinite(d.apz))
+            e.alignPoint.z = e.center.z;
+        e.height = d.height;
+        e.widthFactor = d.xScaleFactor;
+        e.hAlign = d.hJustification;
+        e.vAlign = d.vJustification;
+        e.text = d.text;
+        e.rotation = d.angle * kDeg;
+    }
+    void addMTextChunk(const std::string& text) override { chunks_ += text; }
+    void addMText(const DL_MTextData& d) override {
+        auto& e = add(EntityType::MText);
+        e.center = {d.ipx, d.ipy, d.ipz};
+        e.height = d.height;
+        e.width = d.width;
+        e.attachment = d.attachmentPoint;
+        e.text = chunks_ + d.text;
+        chunks_.clear();
+        e.rotation =
+            (d.dirx != 0 || d.diry != 0) ? std::atan2(d.diry, d.dirx) * kDeg : d.angle * kDeg;
+    }
+    void addInsert(const DL_InsertData& d) override {
+        auto& e = add(EntityType::Insert);
+        e.block = d.name;
+        e.center = {d.ipx, d.ipy, d.ipz};
+        e.scale = {d.sx, d.sy, d.sz};
+        e.rotation = d.angle;
+    }
+    void addSolid(const DL_SolidData& d) override { corners(EntityType::Solid, d); }
+    void addTrace(const DL_TraceData& d) override { corners(EntityType::Trace, d); }
+    void add3dFace(const DL_3dFaceData& d) override { corners(EntityType::Face3d, d); }
+    void addHatch(const DL_HatchData& d) override {
+        auto& e = add(EntityType::Hatch);
+        e.solidFill = d.solid;
+        hatch_ = entities.size() - 1;
+    }
+    void addHatchLoop(const DL_HatchLoopData&) override {
+        if (hatch_ < entities.size())
+            entities[hatch_].second.loopStarts.push_back(entities[hatch_].second.points.size());
+    }
+    void addHatchEdge(const DL_HatchEdgeData& d) override {
+        if (hatch_ >= entities.size())
+            return;
+        auto& pts = entities[hatch_].second.points;
+        if (entities[hatch_].second.loopStarts.empty())
+            entities[hatch_].second.loopStarts.push_back(pts.size());
+        if (d.type == 1) {
+            pts.push_back({d.x1, d.y1, 0});
+            pts.push_back({d.x2, d.y2, 0});
+        } else if (d.type == 2 || d.type == 3) {
+            double a0 = d.angle1, a1 = d.angle2;
+            double mx = d.type == 2 ? d.radius : d.mx, my = d.type == 2 ? 0 : d.my;
+            double ratio = d.type == 2 ? 1 : d.ratio;
+            if (a1 < a0)
+                a1 += 2 * std::numbers::pi;
+            for (int k = 0; k <= 16; ++k) {
+                double t = a0 + (a1 - a0) * k / 16;
+                if (!d.ccw)
+                    t = -t;
+                pts.push_back({d.cx + mx * std::cos(t) - my * ratio * std::sin(t),
+                               d.cy + my * std::cos(t) + mx * ratio * std::sin(t), 0});
+            }
+        } else if (d.type == 4) {
+            for (auto& c : d.controlPoints)
+                if (c.size() >= 2)
+                    pts.push_back({c[0], c[1], 0});
+        }
+    }
+    void addDimAlign(const DL_DimensionData& d, const DL_DimAlignedData& a) override {
+        dimension(d, {{a.epx1, a.epy1, a.epz1}, {a.epx2, a.epy2, a.epz2}});
+    }
+    void addDimLinear(const DL_DimensionData& d, const DL_DimLinearData& a) override {
+        dimension(d, {{a.dpx1, a.dpy1, a.dpz1}, {a.dpx2, a.dpy2, a.dpz2}});
+    }
+    void addDimRadial(const DL_DimensionData& d, const DL_DimRadialData& a) override {
+        dimension(d, {{a.dpx, a.dpy, a.dpz}});
+    }
+    void addDimDiametric(const DL_DimensionData& d, const DL_DimDiametricData& a) override {
+        dimension(d, {{a.dpx, a.dpy, a.dpz}});
+    }
+    void addDimAngular(const DL_DimensionData& d, const DL_DimAngular2LData& a) override {
+        dimension(d, {{a.dpx1, a.dpy1, a.dpz1}, {a.dpx2, a.dpy2, a.dpz2}});
+    }
+    void addDimAngular3P(const DL_DimensionData& d, const DL_DimAngular3PData& a) override {
+        dimension(d, {{a.dpx1, a.dpy1, a.dpz1}, {a.dpx2, a.dpy2, a.dpz2}});
+    }
+    void addDimOrdinate(const DL_DimensionData& d, const DL_DimOrdinateData& a) override {
+        dimension(d, {{a.dpx1, a.dpy1, a.dpz1}, {a.dpx2, a.dpy2, a.dpz2}});
+    }
+
+  private:
+    Handle handle() {
+        int h = getAttributes().getHandle();
+        return h > 0 ? static_cast<Handle>(h) : 0;
+    }
+    Entity& add(EntityType type) {
+        const auto& a = getAttributes();
+        Entity e;
+        e.type = type;
+        e.handle = handle();
+        e.layer = a.getLayer().empty() ? "0" : a.getLayer();
+        e.color = a.getColor();
+        auto lt = upper(a.getLinetype());
+        e.linetype = lt == "BYLAYER" || lt.empty() ? "" : a.getLinetype();
+        std::string key = inBlock_ ? block_ : a.isInPaperSpace() ? kPaperSpace : kModelSpace;
+        entities.emplace_back(std::move(key), std::move(e));
+        polyline_ = spline_ = hatch_ = SIZE_MAX;
+        return entities.back().second;
+    }
+    template <class Corners> void corners(EntityType type, const Corners& d) {
+        auto& e = add(type);
+        for (int k = 0; k < 4; ++k)
+            e.points.push_back({d.x[k], d.y[k], d.z[k]});
+    }
+    void dimension(const DL_DimensionData& d, std::vector<Vec3> extra) {
+        auto& e = add(EntityType::Dimension);
+        e.points = {{d.dpx, d.dpy, d.dpz}, {d.mpx, d.mpy, d.mpz}};
+        e.points.insert(e.points.end(), extra.begin(), extra.end());
+        auto it = scan_.dimensionBlock.find(e.handle);
+        if (it != scan_.dimensionBlock.end())
+            e.block = it->second;
+        e.text = d.text;
+    }
+
+    const Scan& scan_;
+    std::string block_;
+    bool inBlock_ = false;
+    std::size_t polyline_ = SIZE_MAX, spline_ = SIZE_MAX, hatch_ = SIZE_MAX;
+    std::string chunks_;
+    std::vector<Vec3> fitPoints_;
+};
+
+bool finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool finite(const Entity& e) {
+    for (auto& p : e.points)
+        if (!finite(p))
+            return false;
+    for (double b : e.bulges)
+        if (!std::isfinite(b))
+            return false;
+    return finite(e.center) && finite(e.majorAxis) && finite(e.alignPoint) && finite(e.scale) &&
+           finite(e.viewCenter) && std::isfinite(e.radius) && std::isfinite(e.startAngle) &&
+           std::isfinite(e.endAngle) && std::isfinite(e.height) && std::isfinite(e.width) &&
+           std::isfinite(e.rotation) && std::isfinite(e.ratio) && std::isfinite(e.widthFactor) &&
+           std::isfinite(e.viewHeight);
+}
+
+class Assembler {
+  public:
+    Assembler(Document& doc, const Scan& scan) : doc_(doc), scan_(scan) {}
+
+    void run(std::vector<std::pair<std::string, Entity>> entities) {
+        layers();
+        blocks();
+        layouts();
+        for (auto& [key, e] : entities)
+            place(key, std::move(e));
+        orderBlocks();
+        for (auto& [name, _] : missingLayers_)
+            doc_.layers.push_back(Layer{name});
+        doc_.ltscale = scan_.ltscale > 0 ? scan_.ltscale : 1;
+        doc_.nextHandle = std::max<Handle>({doc_.nextHandle, scan_.handseed, maxHandle_ + 1});
+    }
+
+  private:
+    Handle claim(Handle wanted) {
+        if (wanted == 0 || !used_.insert(wanted).second)
+            wanted = 0;
+        if (wanted != 0) {
+            maxHandle_ = std::max(maxHandle_, wanted);
+            return wanted;
+        }
+        return 0;
+    }
+    Handle fresh() {
+        Handle h = std::max<Handle>(maxHandle_ + 1, 0x100000);
+        while (!used_.insert(h).second)
+            ++h;
+        maxHandle_ = std::max(maxHandle_, h);
+        return h;
+    }
+
+    void layers() {
+        for (auto l : scan_.layers) {
+            if (doc_.findLayer(l.name))
+                continue;
+            l.handle = claim(l.handle);
+            doc_.layers.push_back(l);
+        }
+        if (!doc_.findLayer("0"))
+            doc_.layers.insert(doc_.layers.begin(), Layer{"0"});
+    }
+
+    void blocks() {
+        for (auto& info : scan_.blocks) {
+            if (info.name.empty() || doc_.findBlock(info.name))
+                continue;
+            Block b;
+            b.name = info.name;
+            b.base = finite(info.base) ? info.base : Vec3{};
+            auto it = scan_.recordByName.find(upper(info.name));
+            b.handle = claim(it != scan_.recordByName.end() ? it->second : info.record);
+            doc_.blocks.push_back(std::move(b));
+        }
+        for (auto* name : {&kModelSpace, &kPaperSpace})
+            if (!doc_.findBlock(*name)) {
+                Block b;
+                b.name = *name;
+                doc_.blocks.push_back(std::move(b));
+            }
+    }
+
+    void layouts() {
+        for (auto& info : scan_.layouts) {
+            Block* block = nullptr;
+            for (auto& b : doc_.blocks)
+                if (b.handle != 0 && b.handle == info.blockRecord)
+                    block = &b;
+            if (!block || block->layout != 0)
+                continue;
+            Layout l;
+            l.handle = claim(info.handle);
+            l.name = info.name;
+            l.tabOrder = info.tabOrder;
+            l.plot = info.plot;
+            layoutsFound_.push_back({l, block});
+        }
+        bool model = false;
+        for (auto& [l, b] : layoutsFound_)
+            model |= Document::sameName(b->name, kModelSpace);
+        if (!model)
+            layoutsFound_.insert(layoutsFound_.begin(),
+                                 {namedLayout("Model", 0), doc_.findBlock(kModelSpace)});
+        if (layoutsFound_.size() == 1)
+            layoutsFound_.push_back({namedLayout("Layout1", 1), doc_.findBlock(kPaperSpace)});
+        for (auto& b : doc_.blocks)
+            if (b.handle == 0)
+                b.handle = fresh();
+        for (auto& [l, b] : layoutsFound_) {
+            if (l.handle == 0)
+                l.handle = fresh();
+            l.block = b->handle;
+            b->layout = l.handle;
+            doc_.layouts.push_back(l);
+        }
+    }
+
+    static Layout namedLayout(const std::string& name, int tabOrder) {
+        Layout l;
+        l.name = name;
+        l.tabOrder = tabOrder;
+        return l;
+    }
+
+    void place(const std::string& key, Entity e) {
+        Block* block = doc_.findBlock(key);
+        if (!block || !finite(e))
+            return;
+        e.handle = claim(e.handle);
+        if (e.handle == 0)
+            e.handle = fresh();
+        e.owner = block->handle;
+        if (!doc_.findLayer(e.layer))
+            missingLayers_.emplace(e.layer, true);
+        block->entities.push_back(e.handle);
+        doc_.entities.emplace(e.handle, std::move(e));
+    }
+
+    // Entities in file order: dxflib's and ours were gathered apart.
+    void orderBlocks() {
+        for (auto& b : doc_.blocks) {
+            auto it = scan_.order.find(upper(b.name));
+            if (it == scan_.order.end())
+                continue;
+            std::unordered_map<Handle, std::size_t> rank;
+            for (std::size_t k = 0; k < it->second.size(); ++k)
+                rank.emplace(it->second[k], k);
+            auto pos = [&](Handle h) {
+                auto r = rank.find(h);
+                return r == rank.end() ? SIZE_MAX : r->second;
+            };
+            std::stable_sort(b.entities.begin(), b.entities.end(),
+                             [&](Handle x, Handle y) { return pos(x) < pos(y); });
+        }
+    }
+
+    Document& doc_;
+    const Scan& scan_;
+    std::unordered_set<Handle> used_;
+    Handle maxHandle_ = 0;
+    std::vector<std::pair<Layout, Block*>> layoutsFound_;
+    std::map<std::string, bool> missingLayers_;
+};
+
+} // namespace
+
+Document parseDxf(std::string_view content) {
+    std::size_t end = 0;
+    auto pairs = tokenize(content, &end);
+    std::size_t first = 0;
+    while (first < pairs.size() && pairs[first].code == 999)
+        ++first;
+    if (first >= pairs.size() || pairs[first].code != 0 || trim(pairs[first].value) != "SECTION")
+        throw DxfError("not a DXF file");
+    Scan scan = scanPairs(pairs);
+
+    Builder builder(scan);
+    std::istringstream stream{std::string(content.substr(0, end))};
+    DL_Dxf dxf;
+    if (!dxf.in(stream, &builder))
+        throw DxfError("unreadable DXF");
+    auto entities = std::move(builder.entities);
+    for (auto& extra : scan.extras)
+        entities.push_back(extra);
+
+    Document doc;
+    Assembler(doc, scan).run(std::move(entities));
+    return doc;
+}
+
+Document readDxf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw DxfError("cannot open " + path.string());
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return parseDxf(buffer.str());
+}
+
+} // namespace morvane::hosts::cad

@@ -1,0 +1,43 @@
+#pragma once
+// The filter language of selections: DXF group codes with values, as the CAD program reads
+// them. Code 0 matches the entity's DXF type name, 8 its layer name, both with the program's
+// wildcards and without regard to letter case; -4 groups with "<And" "And>", "<Or" "Or>",
+// "<Not" "Not>", "<Xor" "Xor>" (any letter case, nested). Pairs outside a group must all match.
+
+#include "hosts/cad/model.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane::hosts::cad {
+
+class FilterError : public std::invalid_argument {
+  public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// Wildcards: "*" any run, "?" one character, "#" one digit, "@" one letter, "." one
+// character that is neither, "[...]" one of the characters (ranges "a-z", "[~...]" none of
+// them), "`" takes the next character literally, "," separates alternatives, a leading "~"
+// negates an alternative. Characters are UTF-8 code points; ASCII letters match either case.
+bool wildcardMatch(std::string_view pattern, std::string_view text);
+
+class SelectionFilter {
+  public:
+    // Throws FilterError for arrays of unequal length, an unknown group code, an unbalanced
+    // or empty group, or a "<Not" without exactly one operand.
+    static SelectionFilter parse(const std::vector<int>& codes,
+                                 const std::vector<std::string>& values);
+    bool matches(const Entity& entity) const;
+    bool empty() const { return !root_; }
+
+    struct Node;
+
+  private:
+    std::shared_ptr<const Node> root_;
+};
+
+} // namespace morvane::hosts::cad

@@ -1,0 +1,150 @@
+#include "hosts/cad/server.h"
+
+#include "hosts/cad/dxf.h"
+#include "hosts/cad/server_state.h"
+
+#include <algorithm>
+
+namespace morvane::hosts::cad {
+
+using morvane::cad::AutomationError;
+
+void ServerState::advance() {
+    const auto now = clock.tickCount();
+    if (phase == Phase::Starting && now >= startAt)
+        phase = Phase::Running;
+    if (phase != Phase::Running)
+        return;
+    while (!pending.empty() && pending.front().at <= now) {
+        auto path = pending.front().path;
+        pending.erase(pending.begin());
+        auto [folder, name] = splitPath(path);
+        if (auto doc = find(folder + "/" + name)) {
+            log("Activate " + doc->fullName());
+            active = doc;
+            continue;
+        }
+        try {
+            open(path);
+        } catch (const AutomationError&) {
+            // The CAD program reports a drawing it cannot read to its user; nothing opens.
+            log("OpenFailed " + path);
+        }
+    }
+}
+
+void ServerState::check(const std::string& member) {
+    advance();
+    if (failing.count(member))
+        throw AutomationError(member + ": the call failed");
+}
+
+std::shared_ptr<DocState> ServerState::find(const std::string& fullPath) const {
+    for (auto& d : docs)
+        if (d->fullName() == fullPath)
+            return d;
+    return nullptr;
+}
+
+std::shared_ptr<DocState> ServerState::open(const std::string& path) {
+    auto [folder, name] = splitPath(path);
+    if (auto doc = find(folder + "/" + name)) {
+        active = doc;
+        return doc;
+    }
+    auto doc = std::make_shared<DocState>();
+    try {
+        doc->model = readDxf(path);
+    } catch (const DxfError& e) {
+        throw AutomationError("Open: cannot open " + path + ": " + e.what());
+    }
+    doc->folder = folder;
+    doc->name = name;
+    if (auto* model = doc->model.modelLayout())
+        doc->activeLayout = model->handle;
+    log("Open " + doc->fullName());
+    docs.push_back(doc);
+    active = doc;
+    return doc;
+}
+
+void ServerState::close(const std::shared_ptr<DocState>& doc) {
+    doc->closed = true;
+    std::erase(docs, doc);
+    if (active == doc)
+        active = docs.empty() ? nullptr : docs.back();
+}
+
+CadServer::CadServer(platform::Clock& clock, std::filesystem::path plotStyleFolder,
+                     plot::DeviceRegistry& devices)
+    : state_(std::make_shared<ServerState>(clock, std::move(plotStyleFolder), devices)) {
+    std::weak_ptr<ServerState> weak = state_;
+    registration_ =
+        morvane::cad::RunningObjects::Register(kProgId, [weak]() -> morvane::cad::ApplicationPtr {
+            auto s = weak.lock();
+            if (!s)
+                return nullptr;
+            s->advance();
+            if (s->phase != ServerState::Phase::Running || s->failing.count("GetObject"))
+                return nullptr;
+            return makeApplication(s);
+        });
+}
+
+CadServer::~CadServer() = default;
+
+bool CadServer::shellOpen(const std::string& path) {
+    auto& s = *state_;
+    s.advance();
+    s.log("ShellOpen " + path);
+    const auto now = s.clock.tickCount();
+    switch (s.phase) {
+    case ServerState::Phase::Stopped:
+        s.phase = ServerState::Phase::Starting;
+        s.startAt = now + kStartDelayMs;
+        s.pending.push_back({s.startAt, path});
+        break;
+    case ServerState::Phase::Starting:
+        s.pending.push_back({std::max(s.startAt, now + kShellOpenDelayMs), path});
+        break;
+    case ServerState::Phase::Running:
+        s.pending.push_back({now + kShellOpenDelayMs, path});
+        break;
+    }
+    return true;
+}
+
+bool CadServer::running() {
+    state_->advance();
+    return state_->phase == ServerState::Phase::Running;
+}
+
+morvane::cad::ApplicationPtr CadServer::application() {
+    return running() ? makeApplication(state_) : nullptr;
+}
+
+void CadServer::failMember(const std::string& member, bool fail) {
+    if (fail)
+        state_->failing.insert(member);
+    else
+        state_->failing.erase(member);
+}
+
+const std::vector<std::string>& CadServer::journal() const {
+    return state_->journal;
+}
+
+void CadServer::clearJournal() {
+    state_->journal.clear();
+}
+
+void CadServer::setPickProvider(std::shared_ptr<PickProvider> provider) {
+    state_->picker = std::move(provider);
+}
+
+const Document* CadServer::drawing(const std::string& fullPath) const {
+    auto doc = state_->find(fullPath);
+    return doc ? &doc->model : nullptr;
+}
+
+} // namespace morvane::hosts::cad

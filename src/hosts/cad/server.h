@@ -1,0 +1,69 @@
+#pragma once
+// The built-in CAD automation server. To the program it looks like a separate program: not
+// running until a drawing is opened through the shell, then starting (the drawing opens once
+// the start delay has passed on the clock), then running, reachable through
+// cad::RunningObjects under "AutoCAD.Application".
+
+#include "cad/automation.h"
+#include "cad/running_objects.h"
+#include "hosts/cad/model.h"
+#include "hosts/cad/plot/devices.h"
+#include "platform/clock.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace morvane::hosts::cad {
+
+// The user's on-screen pick: the handles picked in the given space of the drawing. Tests
+// script it; the interactive pick plugs in here.
+class PickProvider {
+  public:
+    virtual ~PickProvider() = default;
+    virtual std::vector<Handle> pick(const Document& drawing, Handle spaceBlock) = 0;
+};
+
+struct ServerState;
+
+class CadServer {
+  public:
+    static constexpr std::int64_t kStartDelayMs = 3000;
+    static constexpr std::int64_t kShellOpenDelayMs = 500;
+    static constexpr const char* kProgId = "AutoCAD.Application";
+
+    CadServer(platform::Clock& clock, std::filesystem::path plotStyleFolder,
+              plot::DeviceRegistry& devices);
+    ~CadServer();
+    CadServer(const CadServer&) = delete;
+    CadServer& operator=(const CadServer&) = delete;
+
+    // The shell's "open" of a drawing: starts the program when it is not running; the drawing
+    // opens after the start delay, or after a short delay when running (an open drawing is
+    // activated instead). Always true: the shell hands the file over and does not wait.
+    bool shellOpen(const std::string& path);
+
+    bool running();
+    // The application object; nullptr while not running.
+    morvane::cad::ApplicationPtr application();
+
+    // For tests: any member of that name fails with AutomationError while set.
+    void failMember(const std::string& member, bool fail = true);
+    // For tests: the calls that matter, one line each ("Open /d/a.dxf", "Close false",
+    // "SendCommand undo\rm\r", "Select 5", "PlotToDevice Layout1 pdfFactory Pro", ...).
+    const std::vector<std::string>& journal() const;
+    void clearJournal();
+    void setPickProvider(std::shared_ptr<PickProvider> provider);
+
+    // The model of an open drawing, by its full path; nullptr when it is not open.
+    const Document* drawing(const std::string& fullPath) const;
+
+  private:
+    std::shared_ptr<ServerState> state_;
+    morvane::cad::RunningObjects::Registration registration_;
+};
+
+} // namespace morvane::hosts::cad

@@ -1,0 +1,112 @@
+#pragma once
+// The server's state behind the automation objects (internal to the server).
+
+#include "cad/automation.h"
+#include "hosts/cad/model.h"
+#include "hosts/cad/plot/devices.h"
+#include "hosts/cad/server.h"
+#include "hosts/cad/spatial_index.h"
+#include "platform/clock.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace morvane::hosts::cad {
+
+struct SelectionSetState {
+    std::string name;
+    std::vector<Handle> items; // in the order they were added
+    std::unordered_set<Handle> members;
+    bool deleted = false;
+    void add(Handle h) {
+        if (members.insert(h).second)
+            items.push_back(h);
+    }
+    void clear() {
+        items.clear();
+        members.clear();
+    }
+};
+
+struct DocState {
+    std::string folder; // Path(): no trailing separator
+    std::string name;   // Name()
+    Document model;
+    std::vector<Document> marks; // undo marks, last on top
+    std::map<std::string, morvane::cad::Variable> variables;
+    Handle activeLayout = 0;
+    std::string activeLayer = "0";
+    std::vector<std::shared_ptr<SelectionSetState>> sets;
+    std::vector<std::string> layoutsToPlot;
+    int copies = 1;
+    std::vector<Handle> pickFirst; // what "ai_selall" selected for the next command
+    bool closed = false;
+
+    // Geometry changes bump the revision; a space's index is rebuilt when it is behind.
+    std::uint64_t revision = 1;
+    struct CachedIndex {
+        std::uint64_t revision = 0;
+        SpatialIndex index;
+    };
+    std::map<Handle, CachedIndex> indexes;
+
+    std::string fullName() const { return folder + "/" + name; }
+    void touch() { ++revision; }
+    Layout& layout(); // the active layout
+    Block& space();   // the active layout's block
+    const SpatialIndex& index(Handle block);
+    Entity& entity(Handle h);
+    Block& ownerOf(const Entity& e);
+    // Removes the entities from their blocks and the database.
+    void erase(const std::vector<Handle>& handles);
+    // The new entities; throws AutomationError for an entity that does not explode.
+    std::vector<Handle> explode(Handle h);
+};
+
+struct ServerState {
+    ServerState(platform::Clock& c, std::filesystem::path styles, plot::DeviceRegistry& d)
+        : clock(c), plotStyles(std::move(styles)), devices(d) {}
+
+    platform::Clock& clock;
+    std::filesystem::path plotStyles;
+    plot::DeviceRegistry& devices;
+
+    enum class Phase { Stopped, Starting, Running } phase = Phase::Stopped;
+    std::int64_t startAt = 0;
+    struct PendingOpen {
+        std::int64_t at;
+        std::string path;
+    };
+    std::vector<PendingOpen> pending;
+
+    std::vector<std::shared_ptr<DocState>> docs;
+    std::shared_ptr<DocState> active;
+    bool visible = true;
+    int windowState = morvane::cad::acNorm;
+    std::set<std::string> failing;
+    std::vector<std::string> journal;
+    std::shared_ptr<PickProvider> picker;
+
+    // Lets the clock's time take effect: the start completes, shell opens come due.
+    void advance();
+    // Every member call starts here: time moves on, a member switched to fail fails.
+    void check(const std::string& member);
+    void log(std::string line) { journal.push_back(std::move(line)); }
+
+    std::shared_ptr<DocState> find(const std::string& fullPath) const;
+    std::shared_ptr<DocState> open(const std::string& path);
+    void close(const std::shared_ptr<DocState>& doc);
+};
+
+// The drawing's folder and name as the program sees them.
+std::pair<std::string, std::string> splitPath(const std::string& path);
+
+// The automation objects.
+morvane::cad::ApplicationPtr makeApplication(std::shared_ptr<ServerState> state);
+
+} // namespace morvane::hosts::cad

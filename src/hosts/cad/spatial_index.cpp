@@ -1,0 +1,181 @@
+#include "hosts/cad/spatial_index.h"
+
+#include "hosts/cad/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvane::hosts::cad {
+namespace {
+
+constexpr int kMaxCellsPerSide = 1024;
+constexpr long kLargeCellCount = 256; // items covering more cells go to the shared list
+
+bool inside(const Vec3& p, const Box& w) {
+    return p.x >= w.min.x && p.x <= w.max.x && p.y >= w.min.y && p.y <= w.max.y;
+}
+
+// Liang-Barsky: does the segment p-q meet the (possibly flat) rectangle w?
+bool segmentMeets(const Vec3& p, const Vec3& q, const Box& w) {
+    double t0 = 0, t1 = 1;
+    double dx = q.x - p.x, dy = q.y - p.y;
+    auto clip = [&](double den, double num) {
+        if (den == 0)
+            return num >= 0;
+        double t = num / den;
+        if (den > 0) {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        } else {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        }
+        return t0 <= t1;
+    };
+    return clip(-dx, p.x - w.min.x) && clip(dx, w.max.x - p.x) && clip(-dy, p.y - w.min.y) &&
+           clip(dy, w.max.y - p.y);
+}
+
+bool pathMeets(const std::vector<Vec3>& pts, bool closed, const Box& w) {
+    if (pts.size() == 1)
+        return inside(pts[0], w);
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k)
+        if (segmentMeets(pts[k], pts[k + 1], w))
+            return true;
+    return closed && pts.size() > 2 && segmentMeets(pts.back(), pts.front(), w);
+}
+
+bool boxInside(const Box& b, const Box& w) {
+    return b.min.x >= w.min.x && b.max.x <= w.max.x && b.min.y >= w.min.y && b.max.y <= w.max.y;
+}
+
+} // namespace
+
+int SpatialIndex::cellX(double x) const {
+    double c = std::floor((x - extents_.min.x) / cellW_);
+    return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(nx_ - 1)));
+}
+
+int SpatialIndex::cellY(double y) const {
+    double c = std::floor((y - extents_.min.y) / cellH_);
+    return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(ny_ - 1)));
+}
+
+void SpatialIndex::build(std::vector<Item> items) {
+    items_ = std::move(items);
+    extents_ = Box{};
+    for (auto& it : items_)
+        extents_.merge(it.box);
+    seen_.assign(items_.size(), 0);
+    stamp_ = 0;
+    large_.clear();
+    if (extents_.empty()) {
+        nx_ = ny_ = 1;
+        cellStart_.assign(2, 0);
+        cellItems_.clear();
+        return;
+    }
+    int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(items_.size()))), 1,
+                          kMaxCellsPerSide);
+    nx_ = ny_ = side;
+    double w = extents_.max.x - extents_.min.x, h = extents_.max.y - extents_.min.y;
+    cellW_ = w > 0 && std::isfinite(w / nx_) ? w / nx_ : 1;
+    cellH_ = h > 0 && std::isfinite(h / ny_) ? h / ny_ : 1;
+
+    // Two passes: count per cell, then fill (a compact layout for large drawings).
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
+    auto forCells = [&](const Box& b, auto&& f) {
+        int x0 = cellX(b.min.x), x1 = cellX(b.max.x), y0 = cellY(b.min.y), y1 = cellY(b.max.y);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                f(static_cast<std::size_t>(y) * nx_ + x);
+    };
+    auto isLarge = [&](const Box& b) {
+        long cells = static_cast<long>(cellX(b.max.x) - cellX(b.min.x) + 1) *
+                     (cellY(b.max.y) - cellY(b.min.y) + 1);
+        return cells > kLargeCellCount;
+    };
+    for (std::uint32_t i = 0; i < items_.size(); ++i) {
+        const Box& b = items_[i].box;
+        if (b.empty())
+            continue;
+        if (isLarge(b)) {
+            large_.push_back(i);
+            continue;
+        }
+        forCells(b, [&](std::size_t c) { ++counts[c]; });
+    }
+    cellStart_.assign(counts.size(), 0);
+    for (std::size_t c = 1; c < counts.size(); ++c)
+        cellStart_[c] = cellStart_[c - 1] + counts[c - 1];
+    cellItems_.assign(cellStart_.back(), 0);
+    std::vector<std::uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+    for (std::uint32_t i = 0; i < items_.size(); ++i) {
+        const Box& b = items_[i].box;
+        if (b.empty() || isLarge(b))
+            continue;
+        forCells(b, [&](std::size_t c) { cellItems_[fill[c]++] = i; });
+    }
+}
+
+std::vector<std::uint32_t> SpatialIndex::query(const Box& window) const {
+    std::vector<std::uint32_t> out;
+    if (items_.empty() || !window.intersects(extents_))
+        return out;
+    if (++stamp_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        stamp_ = 1;
+    }
+    auto take = [&](std::uint32_t i) {
+        if (seen_[i] != stamp_ && items_[i].box.intersects(window)) {
+            seen_[i] = stamp_;
+            out.push_back(i);
+        }
+        seen_[i] = stamp_;
+    };
+    for (auto i : large_)
+        take(i);
+    int x0 = cellX(window.min.x), x1 = cellX(window.max.x);
+    int y0 = cellY(window.min.y), y1 = cellY(window.max.y);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            std::size_t c = static_cast<std::size_t>(y) * nx_ + x;
+            for (auto k = cellStart_[c]; k < cellStart_[c + 1]; ++k)
+                take(cellItems_[k]);
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool crossesWindow(const Document& drawing, const Entity& e, const Box& box, const Box& w) {
+    if (!box.intersects(w))
+        return false;
+    if (boxInside(box, w))
+        return true;
+    switch (e.type) {
+    case EntityType::Line:
+        return e.points.size() == 2 && segmentMeets(e.points[0], e.points[1], w);
+    case EntityType::Text:
+    case EntityType::MText:
+    case EntityType::AttDef:
+    case EntityType::Point:
+        return true; // selected by their box
+    case EntityType::LwPolyline:
+    case EntityType::Polyline:
+        if (std::all_of(e.bulges.begin(), e.bulges.end(), [](double b) { return b == 0; }))
+            return pathMeets(e.points, e.closed, w);
+        break;
+    default:
+        break;
+    }
+    bool hit = false;
+    forEachPath(drawing, e, Transform{}, [&](const Path& p) {
+        if (!hit)
+            hit = pathMeets(p.points, p.closed, w);
+    });
+    return hit;
+}
+
+} // namespace morvane::hosts::cad

@@ -1,0 +1,48 @@
+#pragma once
+// A uniform grid over the world boxes of one space's entities, so a crossing selection looks
+// only at the entities near its window. Entities spanning many cells sit in one list that
+// every query visits.
+
+#include "hosts/cad/model.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace morvane::hosts::cad {
+
+class SpatialIndex {
+  public:
+    struct Item {
+        Handle handle;
+        Box box; // world coordinates
+    };
+
+    // Items keep their order: query results come back as positions into it.
+    void build(std::vector<Item> items);
+    // Positions of the items whose boxes meet `window`, ascending.
+    std::vector<std::uint32_t> query(const Box& window) const;
+    const std::vector<Item>& items() const { return items_; }
+    // The box of every item; empty for an empty space.
+    const Box& extents() const { return extents_; }
+
+  private:
+    int cellX(double x) const;
+    int cellY(double y) const;
+
+    std::vector<Item> items_;
+    Box extents_;
+    int nx_ = 1, ny_ = 1;
+    double cellW_ = 1, cellH_ = 1;
+    std::vector<std::uint32_t> cellStart_; // nx * ny + 1 offsets into cellItems_
+    std::vector<std::uint32_t> cellItems_;
+    std::vector<std::uint32_t> large_;
+    mutable std::vector<std::uint32_t> seen_;
+    mutable std::uint32_t stamp_ = 0;
+};
+
+// True when the entity's outline meets the window: a point inside it or a segment crossing it
+// (a crossing selection; the window may be a line).
+bool crossesWindow(const Document& drawing, const Entity& entity, const Box& entityBox,
+                   const Box& window);
+
+} // namespace morvane::hosts::cad

@@ -1,0 +1,285 @@
+// Reading and writing drawings: what is saved reopens the same, and bad files fail to open
+// without crashing or hanging.
+
+#include "hosts/cad/dxf.h"
+#include "hosts/cad/dxf_writer.h"
+#include "hosts/cad/geometry.h"
+#include "temp_folder.h"
+
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace morvane::hosts::cad {
+namespace {
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+const Entity& only(const Document& d, const Block& b, std::size_t k = 0) {
+    return *d.entity(b.entities.at(k));
+}
+
+TEST(CadDxf, SavedDrawingReopensWithLayersBlocksLayoutsAndEntities) {
+    tests::TempFolder tmp;
+    DxfBuilder b;
+    b.layer("TK", 3).layer("Frozen", 5, true).layer("Off", 6, false, false);
+    b.layer("NoPlot", 7, false, true, false);
+    b.block("FRAME", 10, 10).rect(10, 10, 430, 307, "TK");
+    b.block("FRAME").text(20, 20, 5, "图号 A-01", "TK");
+    b.model().insert("FRAME", 1000, 0, 2, 2, 90, "TK");
+    b.line(0, 0, 100, 50, "Off");
+    b.layout("布局2", 2).rect(0, 0, 297, 210, "TK");
+    b.layout("布局1", 1).circle(50, 50, 10, "NoPlot");
+    b.save(tmp.file("a.dxf"));
+
+    Document d = readDxf(tmp.file("a.dxf"));
+
+    ASSERT_NE(d.findLayer("TK"), nullptr);
+    EXPECT_EQ(d.findLayer("TK")->color, 3);
+    EXPECT_TRUE(d.findLayer("Frozen")->frozen);
+    EXPECT_FALSE(d.findLayer("Off")->on);
+    EXPECT_EQ(d.findLayer("Off")->color, 6);
+    EXPECT_FALSE(d.findLayer("NoPlot")->plottable);
+    EXPECT_TRUE(d.findLayer("TK")->plottable);
+
+    ASSERT_EQ(d.layouts.size(), 3u);
+    std::map<std::string, int> tabs;
+    for (auto& l : d.layouts)
+        tabs[l.name] = l.tabOrder;
+    EXPECT_EQ(tabs, (std::map<std::string, int>{{"Model", 0}, {"布局1", 1}, {"布局2", 2}}));
+
+    const Block* frame = d.findBlock("FRAME");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->base, (Vec3{10, 10, 0}));
+    ASSERT_EQ(frame->entities.size(), 2u);
+    EXPECT_EQ(only(d, *frame, 1).text, "图号 A-01");
+
+    const Block* model = d.modelSpace();
+    ASSERT_EQ(model->entities.size(), 2u);
+    const Entity& insert = only(d, *model);
+    EXPECT_EQ(insert.type, EntityType::Insert);
+    EXPECT_EQ(insert.block, "FRAME");
+    EXPECT_EQ(insert.rotation, 90);
+    EXPECT_EQ(insert.scale.x, 2);
+    EXPECT_EQ(insert.owner, model->handle);
+    EXPECT_EQ(only(d, *model, 1).type, EntityType::Line);
+
+    for (auto& l : d.layouts) {
+        const Block* block = d.blockByHandle(l.block);
+        ASSERT_NE(block, nullptr) << l.name;
+        EXPECT_EQ(block->layout, l.handle);
+        if (l.name == "布局2") {
+            ASSERT_EQ(block->entities.size(), 1u);
+            EXPECT_EQ(only(d, *block).type, EntityType::LwPolyline);
+            EXPECT_TRUE(only(d, *block).closed);
+            EXPECT_EQ(only(d, *block).owner, block->handle);
+        }
+        if (l.name == "布局1")
+            EXPECT_EQ(only(d, *block).type, EntityType::Circle);
+    }
+
+    // A second round trip changes nothing that can be seen.
+    EXPECT_EQ(formatDxf(d), formatDxf(parseDxf(formatDxf(d))));
+}
+
+TEST(CadDxf, PlotSettingsOfALayoutSurviveASave) {
+    DxfBuilder b;
+    b.layout("S1", 1);
+    Document d = b.document();
+    auto& s = d.layouts[1].plot;
+    s.configName = "pdfFactory Pro";
+    s.canonicalMediaName = "ISO_A3_(420.00_x_297.00_MM)";
+    s.styleSheet = "monochrome.ctb";
+    s.plotRotation = 3;
+    s.plotType = plot::PlotType::Window;
+    s.windowLowerLeft = {1.5, 2.5};
+    s.windowUpperRight = {420, 297};
+    s.useStandardScale = false;
+    s.customNumerator = 1;
+    s.customDenominator = 50;
+    s.centerPlot = true;
+    Document back = parseDxf(formatDxf(d));
+    for (auto& l : back.layouts)
+        if (l.name == "S1")
+            EXPECT_EQ(l.plot, s);
+}
+
+TEST(CadDxf, EveryEntityKindComesBack) {
+    DxfBuilder b;
+    auto add = [&](EntityType type, auto&& fill) {
+        Entity e;
+        e.type = type;
+        fill(e);
+        b.add(e);
+    };
+    add(EntityType::Arc, [](Entity& e) {
+        e.center = {1, 2, 0};
+        e.radius = 3;
+        e.startAngle = 10;
+        e.endAngle = 200;
+    });
+    add(EntityType::Ellipse, [](Entity& e) {
+        e.center = {5, 5, 0};
+        e.majorAxis = {4, 0, 0};
+        e.ratio = 0.5;
+        e.startAngle = 0;
+        e.endAngle = 6.283185307179586;
+    });
+    add(EntityType::Polyline, [](Entity& e) {
+        e.points = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+        e.bulges = {0, 1, 0};
+        e.closed = true;
+    });
+    add(EntityType::Spline, [](Entity& e) {
+        e.points = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}};
+    });
+    add(EntityType::MText, [](Entity& e) {
+        e.center = {0, 50, 0};
+        e.height = 2.5;
+        e.text = std::string(300, 'x') + "\\P第二行";
+        e.attachment = 7;
+    });
+    add(EntityType::AttDef, [](Entity& e) {
+        e.center = {3, 3, 0};
+        e.height = 2;
+        e.tag = "NO";
+        e.text = "1";
+    });
+    add(EntityType::Solid, [](Entity& e) {
+        e.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    });
+    add(EntityType::Face3d, [](Entity& e) {
+        e.points = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    });
+    add(EntityType::Hatch, [](Entity& e) {
+        e.points = {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 5, 0}};
+        e.loopStarts = {0};
+        e.solidFill = true;
+    });
+    add(EntityType::Viewport, [](Entity& e) {
+        e.center = {100, 100, 0};
+        e.width = 200;
+        e.height = 150;
+        e.viewportId = 2;
+        e.viewHeight = 500;
+    });
+    add(EntityType::Region, [](Entity&) {});
+    add(EntityType::Point, [](Entity& e) { e.points = {{7, 8, 0}}; });
+
+    Document d = parseDxf(b.dxf());
+    std::vector<EntityType> types;
+    for (Handle h : d.modelSpace()->entities)
+        types.push_back(d.entity(h)->type);
+    EXPECT_EQ(types,
+              (std::vector<EntityType>{
+                  EntityType::Arc, EntityType::Ellipse, EntityType::Polyline, EntityType::Spline,
+                  EntityType::MText, EntityType::AttDef, EntityType::Solid, EntityType::Face3d,
+                  EntityType::Hatch, EntityType::Viewport, EntityType::Region, EntityType::Point}));
+    auto at = [&](int k) { return *d.entity(d.modelSpace()->entities[k]); };
+    EXPECT_EQ(at(0).endAngle, 200);
+    EXPECT_EQ(at(2).bulges, (std::vector<double>{0, 1, 0}));
+    EXPECT_EQ(at(4).text, std::string(300, 'x') + "\\P第二行");
+    EXPECT_EQ(at(5).tag, "NO");
+    EXPECT_EQ(at(8).points.size() >= 4, true);
+    EXPECT_EQ(at(9).width, 200);
+    EXPECT_EQ(at(11).points[0], (Vec3{7, 8, 0}));
+}
+
+TEST(CadDxf, R12DrawingWithoutLayoutsHasModelAndLayout1) {
+    const std::string r12 = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n"
+                            "0\nLAYER\n2\nTK\n70\n1\n62\n-2\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
+                            "0\nSECTION\n2\nENTITIES\n"
+                            "0\nLINE\n8\nTK\n10\n0\n20\n0\n11\n10\n21\n0\n"
+                            "0\nPOLYLINE\n8\nTK\n66\n1\n70\n1\n"
+                            "0\nVERTEX\n8\nTK\n10\n0\n20\n0\n0\nVERTEX\n8\nTK\n10\n5\n20\n5\n"
+                            "0\nSEQEND\n"
+                            "0\nLINE\n8\n0\n67\n1\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                            "0\nENDSEC\n0\nEOF\n";
+    Document d = parseDxf(r12);
+    ASSERT_EQ(d.layouts.size(), 2u);
+    EXPECT_EQ(d.layouts[0].name, "Model");
+    EXPECT_EQ(d.layouts[1].name, "Layout1");
+    EXPECT_EQ(d.layouts[1].tabOrder, 1);
+    const Layer* tk = d.findLayer("TK");
+    ASSERT_NE(tk, nullptr);
+    EXPECT_TRUE(tk->frozen);
+    EXPECT_FALSE(tk->on);
+    ASSERT_EQ(d.modelSpace()->entities.size(), 2u);
+    const Entity& poly = *d.entity(d.modelSpace()->entities[1]);
+    EXPECT_EQ(poly.type, EntityType::Polyline);
+    EXPECT_EQ(poly.points.size(), 2u);
+    const Block* paper = d.blockByHandle(d.layouts[1].block);
+    ASSERT_EQ(paper->entities.size(), 1u);
+    // Every entity got a handle of its own.
+    std::set<Handle> handles;
+    for (auto& [h, e] : d.entities)
+        handles.insert(e.handle);
+    EXPECT_EQ(handles.size(), 3u);
+}
+
+TEST(CadDxf, FilesThatAreNotDrawingsFailToOpen) {
+    tests::TempFolder tmp;
+    DxfBuilder b;
+    b.rect(0, 0, 10, 10);
+    std::string good = b.dxf();
+    struct Case {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"empty", ""},
+        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "\x01\x02\x03"},
+        {"plain text", "hello\nworld\n"},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"no EOF", good.substr(0, good.rfind("0\nEOF"))},
+        {"code line not a number", "0\nSECTION\n2\nENTITIES\nxx\nLINE\n0\nEOF\n"},
+        {"odd line count", "0\nSECTION\n2\n"},
+        {"over-long line", "0\nSECTION\n1\n" + std::string(5000, 'a') + "\n0\nEOF\n"},
+    };
+    for (auto& c : cases) {
+        writeText(tmp.file("x.dwg"), c.content);
+        EXPECT_THROW(readDxf(tmp.file("x.dwg")), DxfError) << c.name;
+    }
+    EXPECT_THROW(readDxf(tmp.file("missing.dxf")), DxfError);
+    // The extension does not matter: DXF content under .dwg opens.
+    writeText(tmp.file("ok.dwg"), good);
+    EXPECT_EQ(readDxf(tmp.file("ok.dwg")).modelSpace()->entities.size(), 1u);
+}
+
+TEST(CadDxf, HostileNestingEndsQuickly) {
+    DxfBuilder b;
+    b.block("SELF").rect(0, 0, 1, 1);
+    b.block("SELF").insert("SELF", 1, 1);
+    // A chain 1000 deep, and blocks that fan out twofold per level.
+    for (int k = 0; k < 1000; ++k)
+        b.block("C" + std::to_string(k)).insert("C" + std::to_string(k + 1), 1, 0);
+    b.block("C1000").rect(0, 0, 1, 1);
+    for (int k = 0; k < 40; ++k) {
+        b.block("F" + std::to_string(k)).insert("F" + std::to_string(k + 1), 0, 0);
+        b.block("F" + std::to_string(k)).insert("F" + std::to_string(k + 1), 1, 0);
+    }
+    b.block("F40").line(0, 0, 1, 1);
+    b.model().insert("SELF", 0, 0);
+    b.insert("C0", 0, 0);
+    b.insert("F0", 0, 0);
+    b.line(-1e300, 0, 1e300, 1e300);
+
+    auto start = std::chrono::steady_clock::now();
+    Document d = parseDxf(b.dxf());
+    auto& ms = d.modelSpace()->entities;
+    ASSERT_EQ(ms.size(), 4u);
+    Box self = boundingBox(d, *d.entity(ms[0]));
+    EXPECT_EQ(self.min, (Vec3{0, 0, 0}));
+    EXPECT_EQ(self.max, (Vec3{1, 1, 0})); // the self-insert is cut off
+    Box chain = boundingBox(d, *d.entity(ms[1]));
+    EXPECT_TRUE(chain.empty()); // nested deeper than the limit: nothing is followed that far
+    Box fan = boundingBox(d, *d.entity(ms[2]));
+    EXPECT_FALSE(fan.empty());
+    Box huge = boundingBox(d, *d.entity(ms[3]));
+    EXPECT_EQ(huge.max.x, 1e300);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+} // namespace
+} // namespace morvane::hosts::cad
