@@ -59,7 +59,9 @@ void ScriptedFrontEnd::runMessageBox(MessageBox& box) {
     boxes_.push_back(std::move(record));
 
     bool byResponder = false;
-    box.onChanged([this, index, &box, &byResponder] {
+    std::int64_t lastChange = now();
+    box.onChanged([this, index, &box, &byResponder, &lastChange] {
+        lastChange = now();
         BoxRecord& r = boxes_[index];
         if (r.texts.back() != box.text())
             r.texts.push_back(box.text());
@@ -83,7 +85,7 @@ void ScriptedFrontEnd::runMessageBox(MessageBox& box) {
         pressOrDefault(box, queued ? answer.id : box.defaultButton());
         break;
     case BoxAnswer::Kind::Run:
-        if (!runUntilClosed(box)) {
+        if (!runUntilClosed(box, lastChange)) {
             if (queued)
                 problems_.push_back("the box did not close by itself: " + box.text());
             byResponder = true;
@@ -107,13 +109,17 @@ void ScriptedFrontEnd::pressOrDefault(MessageBox& box, int id) {
     box.press(box.defaultButton());
 }
 
-bool ScriptedFrontEnd::runUntilClosed(MessageBox& box) {
+bool ScriptedFrontEnd::runUntilClosed(MessageBox& box, const std::int64_t& lastChange) {
     if (runtime_ == nullptr)
         return false;
-    for (int step = 0; step < maxRunSteps_ && !box.closed(); ++step) {
+    for (int step = 0; step < maxRunSteps_; ++step) {
         runtime_->runPending();
-        if (box.closed() || !runtime_->advanceToNextTimer())
+        if (box.closed())
             break;
+        std::int64_t next = runtime_->nextTimerDue();
+        if (next < 0 || next - lastChange > idleLimitMs_)
+            break;
+        runtime_->advanceToNextTimer();
     }
     return box.closed();
 }

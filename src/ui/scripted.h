@@ -67,17 +67,22 @@ class ScriptedFrontEnd : public FrontEnd {
     // problems() and answered with its default button.
     void expectBox(int answerId);
     // The next box is left alone: the virtual clock advances from timer to timer (timers and
-    // posted calls run) until code closes it, for at most maxRunSteps() steps; a box still open
-    // then is recorded in problems() and answered with its default button.
+    // posted calls run) until code closes it. The responder gives up when the box has not
+    // changed (text or captions) for idleLimitMs() of virtual time, or after maxRunSteps()
+    // timer steps; a box still open then is recorded in problems() and answered with its
+    // default button.
     void expectBoxRuns();
     // The next box is handed to a script.
     void expectBox(BoxScript script);
     // Boxes without a queued answer run by themselves as with expectBoxRuns() (off: they get
-    // their default button at once). A box that no timer closes still gets its default button,
-    // without a problem being recorded.
+    // their default button at once). A box that no timer drives gets its default button when
+    // the idle limit is reached (at once when no timer runs), without a problem being recorded:
+    // a plain notice is read for a while and confirmed while other timers go on.
     void letBoxesRun(bool on = true) { letRun_ = on; }
     void setMaxRunSteps(int steps) { maxRunSteps_ = steps; }
     int maxRunSteps() const { return maxRunSteps_; }
+    void setIdleLimitMs(std::int64_t ms) { idleLimitMs_ = ms; }
+    std::int64_t idleLimitMs() const { return idleLimitMs_; }
     // Queued box answers not used yet.
     std::size_t pendingBoxAnswers() const { return boxAnswers_.size(); }
 
@@ -121,13 +126,14 @@ class ScriptedFrontEnd : public FrontEnd {
         BoxScript script;
     };
     // Lets timers run until the box closes; false when it is still open.
-    bool runUntilClosed(MessageBox& box);
+    bool runUntilClosed(MessageBox& box, const std::int64_t& lastChange);
     void pressOrDefault(MessageBox& box, int id);
     std::int64_t now() const;
 
     Runtime* runtime_ = nullptr;
     bool letRun_ = false;
     int maxRunSteps_ = 10000;
+    std::int64_t idleLimitMs_ = 10000;
     std::deque<BoxAnswer> boxAnswers_;
     std::deque<std::vector<std::string>> fileAnswers_;
     std::deque<std::optional<std::string>> folderAnswers_;

@@ -432,6 +432,24 @@ TEST_F(UiRuntime, TimersFireOnEventsNotDuringSleep) {
     EXPECT_FALSE(runtime.advanceToNextTimer());
 }
 
+TEST_F(UiRuntime, ResponderLetsAnUndrivenBoxRunOnlyUntilItsIdleLimit) {
+    CascadeForm form(runtime);
+    int ticks = 0;
+    form.Timer1.onTimer([&] { ++ticks; }); // a timer that never touches the box
+    form.Timer1.setEnabled(true);
+    responder.letBoxesRun();
+    const std::int64_t start = clock.tickCount();
+    EXPECT_EQ(runtime.msgBox("完成", mb::OkCancel), mb::IdOk);
+    EXPECT_EQ(clock.tickCount() - start, 10000);
+    EXPECT_EQ(ticks, 25);
+    EXPECT_THAT(responder.problems(), IsEmpty());
+
+    responder.expectBoxRuns(); // asked to close by itself, it does not
+    form.Timer1.setEnabled(false);
+    EXPECT_EQ(runtime.msgBox("等待", mb::RetryCancel), mb::IdRetry);
+    EXPECT_EQ(responder.problems().size(), 1u);
+}
+
 TEST_F(UiRuntime, ResponderAnswersFromItsQueueThenDefaults) {
     responder.expectBox(mb::IdNo);
     responder.expectBox(mb::IdAbort); // not a button of the box
