@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -90,7 +92,8 @@ TEST_F(UiQt, RendersAFormWithChineseCaptions) {
     QWidget* window = frontEnd.window(form);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->size(), QSize(600, 333)); // 9000 x 5000 twips
+    EXPECT_EQ(window->size(), QSize(600, 333)); // 9000 x 5000 twips, no menu bar
+    EXPECT_EQ(frontEnd.client(form)->geometry(), QRect(0, 0, 600, 333));
     EXPECT_EQ(window->windowTitle(), "Morvane");
     EXPECT_EQ(qobject_cast<QGroupBox*>(frontEnd.widget(form.Frame10))->title(), "打印顺序");
 
@@ -142,6 +145,36 @@ TEST_F(UiQt, UserActionsReachTheRuntimeAndChangesShow) {
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
     EXPECT_EQ(calls.size(), 3u); // showing the changes ran no handler
+}
+
+TEST_F(UiQt, MenusSitAboveTheClientAreaAndRunTheirClick) {
+    class MenuForm : public Form {
+      public:
+        using Form::Form;
+        MenuItem& file = add<MenuItem>("file", nullptr, "文件");
+        MenuItem& quit = add<MenuItem>("quit", &file, "退出");
+        MenuItem& about = add<MenuItem>("about", nullptr, "关于");
+    } form(runtime, "Menus", "菜单", Rect{0, 0, 3000, 1500});
+    int quits = 0;
+    form.quit.onClick([&] { ++quits; });
+    form.show();
+    frontEnd.syncNow();
+
+    QWidget* client = frontEnd.client(form);
+    EXPECT_EQ(client->size(), QSize(200, 100));
+    EXPECT_GT(client->y(), 0);
+    EXPECT_EQ(frontEnd.window(form)->height(), client->y() + 100);
+    QList<QAction*> bar = frontEnd.window(form)->findChild<QMenuBar*>()->actions();
+    ASSERT_EQ(bar.size(), 2);
+    EXPECT_EQ(bar[0]->text(), "文件");
+    EXPECT_EQ(bar[1]->text(), "关于");
+    bar[0]->menu()->actions().at(0)->trigger();
+    EXPECT_EQ(quits, 1);
+
+    form.quit.setEnabled(false);
+    frontEnd.syncNow();
+    bar[0]->menu()->actions().at(0)->trigger(); // a disabled item does nothing
+    EXPECT_EQ(quits, 1);
 }
 
 TEST_F(UiQt, DropOnListReachesTheDropHandler) {

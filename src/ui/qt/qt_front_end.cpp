@@ -687,6 +687,11 @@ QWidget* QtFrontEnd::window(Form& form) {
     return it == impl_->views.end() ? nullptr : it->second.window;
 }
 
+QWidget* QtFrontEnd::client(Form& form) {
+    auto it = impl_->views.find(&form);
+    return it == impl_->views.end() ? nullptr : it->second.client;
+}
+
 QWidget* QtFrontEnd::widget(Control& control) {
     auto it = impl_->views.find(&control.form());
     if (it == impl_->views.end())

@@ -29,8 +29,10 @@ class QtFrontEnd : public FrontEnd {
 
     // Applies the model changes not shown yet.
     void syncNow();
-    // The window of a loaded form and the widget of a control (nullptr when there is none).
+    // The window of a loaded form (its menu bar above its client area), its client area, and
+    // the widget of a control (nullptr when there is none).
     QWidget* window(Form& form);
+    QWidget* client(Form& form);
     QWidget* widget(Control& control);
 
     void attach(Runtime& runtime) override;
