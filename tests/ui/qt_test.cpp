@@ -145,6 +145,17 @@ TEST_F(UiQt, UserActionsReachTheRuntimeAndChangesShow) {
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
     EXPECT_EQ(calls.size(), 3u); // showing the changes ran no handler
+
+    // Unloaded, the window goes; shown again, a new one shows the design state and works.
+    form.unload();
+    EXPECT_EQ(frontEnd.window(form), nullptr);
+    form.show();
+    frontEnd.syncNow();
+    auto* box = qobject_cast<QCheckBox*>(frontEnd.widget(form.xxb1));
+    EXPECT_EQ(box->text(), "线型比例");
+    EXPECT_EQ(box->checkState(), Qt::Unchecked);
+    box->click();
+    EXPECT_EQ(calls.back(), "xxb1 1");
 }
 
 TEST_F(UiQt, MenusSitAboveTheClientAreaAndRunTheirClick) {

@@ -299,14 +299,18 @@ struct QtFrontEnd::Impl {
         if (it == views.end())
             return;
         View& view = it->second;
-        for (auto& [control, widget] : view.widgets)
+        for (auto& [control, widget] : view.widgets) {
             widget->disconnect();
+            if (auto* combo = qobject_cast<QComboBox*>(widget))
+                QObject::disconnect(combo->lineEdit(), &QLineEdit::textEdited, nullptr, nullptr);
+        }
         for (auto& [control, action] : view.actions)
             action->disconnect();
         if (view.window != nullptr) {
             view.window->onClose = nullptr;
             view.window->hide();
             view.window->deleteLater(); // it may be inside one of its own signals now
+            std::erase_if(retired, [](const QPointer<QWidget>& w) { return w.isNull(); });
             retired.emplace_back(view.window);
         }
         views.erase(it);
