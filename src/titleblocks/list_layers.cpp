@@ -37,11 +37,14 @@ void Form1::ListLayers() {
         valueOr([&] { return need(app).ActiveDocument(); }, cad::DocumentPtr());
     for (int pass = 0; pass < 4; ++pass) {
         skip([&] {
-            for (const cad::DocumentPtr& document : need(need(app).Documents()))
-                if (fullName(need(document)) == path) {
-                    document->Activate();
+            cad::Documents& documents = need(need(app).Documents());
+            for (int i = 0; i < documents.Count(); ++i) {
+                cad::Document& document = need(documents.Item(i));
+                if (fullName(document) == path) {
+                    document.Activate();
                     break;
                 }
+            }
         });
     }
     skip([&] { need(first).SetVariable("BACKGROUNDPLOT", cad::Variable(std::int32_t{0})); });
@@ -51,8 +54,9 @@ void Form1::ListLayers() {
         valueOr([&] { return need(app).ActiveDocument(); }, cad::DocumentPtr());
     std::vector<std::string> layers;
     skip([&] {
-        for (const cad::LayerPtr& layer : need(need(active).Layers()))
-            layers.push_back(need(layer).Name());
+        cad::Layers& all = need(need(active).Layers());
+        for (int i = 0; i < all.Count(); ++i)
+            layers.push_back(need(all.Item(i)).Name());
     });
     for (const std::string& layer : layers)
         form4.List1.addItem(layer);
@@ -61,8 +65,9 @@ void Form1::ListLayers() {
     for (int row = 0; row < form2.List1.listCount(); ++row)
         form2.List1.setSelected(row, true);
     skip([&] {
-        for (const cad::LayoutPtr& layout : need(need(active).Layouts()))
-            laysel.List1.addItem(need(layout).Name());
+        cad::Layouts& layouts = need(need(active).Layouts());
+        for (int i = 0; i < layouts.Count(); ++i)
+            laysel.List1.addItem(need(layouts.Item(i)).Name());
     });
     form4.tickRememberedLayers();
     form4.dropRepeatedLayersKeepingLast();
