@@ -188,6 +188,29 @@ TEST_F(UiQt, MenusSitAboveTheClientAreaAndRunTheirClick) {
     EXPECT_EQ(quits, 1);
 }
 
+TEST_F(UiQt, WindowFollowsTopMostCloseBoxAndMinimisedState) {
+    SettingsForm form(runtime);
+    form.show();
+    frontEnd.syncNow();
+    QWidget* window = frontEnd.window(form);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    form.setTopMost(true);
+    form.removeLastSystemMenuItem();
+    form.setWindowState(WindowState::Minimized);
+    frontEnd.syncNow();
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(window->isMinimized());
+
+    form.setWindowState(WindowState::Normal);
+    frontEnd.syncNow();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(UiQt, DropOnListReachesTheDropHandler) {
     SettingsForm form(runtime);
     std::vector<std::string> dropped;

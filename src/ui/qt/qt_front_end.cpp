@@ -598,6 +598,9 @@ struct QtFrontEnd::Impl {
             item->setCheckState(listBox.selected(i) ? Qt::Checked : Qt::Unchecked);
         }
         list->setCurrentRow(listBox.listIndex());
+        // As on Windows, the list scrolls sideways only once it has been given an extent.
+        list->setHorizontalScrollBarPolicy(listBox.horizontalExtent() > 0 ? Qt::ScrollBarAsNeeded
+                                                                          : Qt::ScrollBarAlwaysOff);
     }
 
     void syncForm(Form& form, View& view) {
@@ -637,7 +640,9 @@ struct QtFrontEnd::Impl {
         }
         if (form.windowState() == WindowState::Minimized)
             window->showMinimized();
-        else if (window->isHidden() || window->isMinimized())
+        else if (form.windowState() == WindowState::Maximized)
+            window->showMaximized();
+        else if (window->isHidden() || window->isMinimized() || window->isMaximized())
             window->showNormal();
     }
 
