@@ -62,7 +62,10 @@ using SelectionSetPtr = std::shared_ptr<SelectionSet>;
 using PlotPtr = std::shared_ptr<Plot>;
 using UtilityPtr = std::shared_ptr<Utility>;
 
-// Range-for over a collection that has Count() and Item(int): for (auto& layer : *doc->Layers()).
+// Range-for over a collection that has Count() and Item(int): for (auto layer : *doc->Layers()).
+// The server hands out one object per collection and keeps it while its drawing is open, so
+// a loop over a collection that a call has just returned is safe; Each() below holds the
+// collection itself, for any implementation.
 template <class Collection, class Ptr> class ItemIterator {
   public:
     ItemIterator(Collection* c, int i) : c_(c), i_(i) {}
@@ -76,6 +79,18 @@ template <class Collection, class Ptr> class ItemIterator {
   private:
     Collection* c_;
     int i_;
+};
+
+// for (auto layer : cad::Each(doc->Layers())): the count is taken once, as the loop starts.
+template <class Collection> class Each {
+  public:
+    explicit Each(std::shared_ptr<Collection> c) : c_(std::move(c)), n_(c_->Count()) {}
+    auto begin() const { return ItemIterator<Collection, decltype(c_->Item(0))>(c_.get(), 0); }
+    auto end() const { return ItemIterator<Collection, decltype(c_->Item(0))>(c_.get(), n_); }
+
+  private:
+    std::shared_ptr<Collection> c_;
+    int n_;
 };
 
 #define MORVANE_CAD_ITERABLE(Self, Ptr)                                                            \

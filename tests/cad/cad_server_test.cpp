@@ -41,5 +41,262 @@ TEST_F(CadServerTest, StartsOnlyAfterAShellOpenAndItsDelay) {
     EXPECT_NO_THROW(ac::RunningObjects::GetObject("AutoCAD.application"));
 }
 
+TEST_F(CadServerTest, DocumentsOpenCloseAndSaveUnderTheirNames) {
+    DxfBuilder b;
+    b.layer("TK", 1).rect(0, 0, 420, 297, "TK");
+    auto first = open(b, "first.dxf");
+    auto second = open(b, "second.dwg");
+    auto docs = app()->Documents();
+    ASSERT_EQ(docs->Count(), 2);
+    EXPECT_EQ(docs->Item(0)->Path() + "/" + docs->Item(0)->Name(), tmp_.file("first.dxf"));
+    EXPECT_TRUE(second->Active());
+    first->Activate();
+    EXPECT_EQ(app()->ActiveDocument()->Name(), "first.dxf");
+
+    // Files that are not drawings fail to open and change nothing.
+    std::ofstream(tmp_.file("bad.dwg")) << "not a drawing\n";
+    EXPECT_THROW(docs->Open(tmp_.file("bad.dwg")), ac::AutomationError);
+    EXPECT_THROW(docs->Open(tmp_.file("missing.dwg")), ac::AutomationError);
+    EXPECT_EQ(docs->Count(), 2);
+
+    // Changes are saved only when asked, and under the name given.
+    const auto before = std::filesystem::last_write_time(tmp_.file("first.dxf"));
+    first->Layers()->Add("NEW")->SetColor(4);
+    first->ModelSpace()->AddLightWeightPolyline({0, 0, 10, 0, 10, 10});
+    first->Close(true, tmp_.file("copy.dxf"));
+    EXPECT_THROW(first->Name(), ac::AutomationError);
+    EXPECT_EQ(std::filesystem::last_write_time(tmp_.file("first.dxf")), before);
+    Document copy = readDxf(tmp_.file("copy.dxf"));
+    ASSERT_NE(copy.findLayer("NEW"), nullptr);
+    EXPECT_EQ(copy.findLayer("NEW")->color, 4);
+    EXPECT_EQ(copy.modelSpace()->entities.size(), 2u);
+
+    second->Layers()->Add("DROPPED");
+    second->Close(false, tmp_.file("second.dwg"));
+    EXPECT_EQ(readDxf(tmp_.file("second.dwg")).findLayer("DROPPED"), nullptr);
+    EXPECT_EQ(docs->Count(), 0);
+    EXPECT_THROW(app()->ActiveDocument(), ac::AutomationError);
+    auto& j = server_->journal();
+    EXPECT_NE(std::find(j.begin(), j.end(), "Close true " + tmp_.file("copy.dxf")), j.end());
+    EXPECT_NE(std::find(j.begin(), j.end(), "Close false " + tmp_.file("second.dwg")), j.end());
+}
+
+TEST_F(CadServerTest, LayersAddFindAndChange) {
+    DxfBuilder b;
+    b.layer("A", 1).layer("B", 2, true).layer("C", 3);
+    auto doc = open(b);
+    auto layers = doc->Layers();
+    std::vector<std::string> names;
+    for (auto layer : ac::Each(layers))
+        names.push_back(layer->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"0", "A", "B", "C"}));
+    EXPECT_TRUE(layers->Item("B")->Freeze());
+    EXPECT_EQ(layers->Item("a")->Name(), "A"); // tables ignore letter case
+
+    // Adding an existing name returns it unchanged.
+    layers->Item("A")->SetColor(5);
+    auto again = layers->Add("A");
+    EXPECT_EQ(again->Color(), 5);
+    EXPECT_EQ(layers->Count(), 4);
+    EXPECT_THROW(layers->Add("bad<name>"), ac::AutomationError);
+
+    auto stamp = layers->Add("20260302083000");
+    stamp->SetFreeze(true);
+    stamp->SetLayerOn(false);
+    stamp->SetPlottable(false);
+    EXPECT_TRUE(stamp->Freeze());
+    EXPECT_FALSE(stamp->LayerOn());
+    EXPECT_FALSE(stamp->Plottable());
+
+    // New polylines go on the current layer, in the space they are added to.
+    doc->SetActiveLayer(layers->Item("C"));
+    EXPECT_THROW(doc->SetActiveLayer(layers->Item("B")), ac::AutomationError); // frozen
+    auto poly = doc->PaperSpace()->AddLightWeightPolyline({0, 0, 1, 0, 1, 1, 0, 1, 0, 0});
+    EXPECT_EQ(poly->Layer(), "C");
+    EXPECT_EQ(poly->ObjectName(), "AcDbPolyline");
+    EXPECT_EQ(poly->Coordinates().size(), 10u);
+    auto owner = doc->ObjectIdToObject(poly->OwnerID());
+    EXPECT_EQ(owner->Layout()->Name(), "Layout1");
+    EXPECT_THROW(doc->ModelSpace()->AddLightWeightPolyline({0, 0, 1}), ac::AutomationError);
+}
+
+TEST_F(CadServerTest, UndoBackRestoresTheMarkedDrawing) {
+    DxfBuilder b;
+    b.layer("TK", 7).layer("Other", 2);
+    b.block("FRAME").rect(0, 0, 10, 10, "TK");
+    b.block("FRAME").text(1, 1, 2, "note", "TK");
+    b.model();
+    auto kept = b.rect(0, 0, 100, 100, "TK");
+    auto erased = b.line(0, 0, 5, 5, "TK");
+    b.insert("FRAME", 200, 0);
+    auto doc = open(b);
+    auto layout = doc->ActiveLayout();
+    layout->SetConfigName("pdfFactory Pro");
+    // The saved form shows all drawing state; the handle seed alone may move on.
+    auto saved = [&] {
+        Document d = *server_->drawing(tmp_.file("a.dxf"));
+        d.nextHandle = 0;
+        return formatDxf(d);
+    };
+    const std::string before = saved();
+
+    doc->SendCommand("undo\rm\r");
+    doc->Layers()->Add("printok100");
+    doc->Layers()->Item("Other")->SetFreeze(true);
+    auto k = doc->ObjectIdToObject(static_cast<ac::ObjectId>(kept));
+    auto entity = std::dynamic_pointer_cast<ac::Entity>(k);
+    entity->SetLayer("printok100");
+    std::dynamic_pointer_cast<ac::Entity>(doc->ObjectIdToObject(static_cast<ac::ObjectId>(erased)))
+        ->Erase();
+    auto added = doc->ModelSpace()->AddLightWeightPolyline({0, 0, 1, 1});
+    const auto addedHandle = added->Handle();
+    doc->Blocks()->Item("FRAME")->Item(1)->Erase();
+    layout->SetPlotRotation(1);
+    layout->SetCustomScale(1, 50);
+    doc->SendCommand("undo\rb\r");
+
+    EXPECT_EQ(saved(), before);
+    EXPECT_EQ(entity->Layer(), "TK");
+    EXPECT_THROW(added->Layer(), ac::AutomationError);
+    EXPECT_EQ(doc->Blocks()->Item("FRAME")->Count(), 2);
+    EXPECT_EQ(layout->PlotRotation(), 0);
+    // A new object after the undo never takes the handle of an undone one.
+    auto next = doc->ModelSpace()->AddLightWeightPolyline({0, 0, 2, 2});
+    EXPECT_NE(next->Handle(), addedHandle);
+    EXPECT_THROW(added->Coordinates(), ac::AutomationError);
+    // Without a mark, undo back changes nothing.
+    doc->SendCommand("undo\rb\r");
+    EXPECT_EQ(doc->ModelSpace()->Count(), 4);
+}
+
+TEST_F(CadServerTest, CommandTextsDoWhatTheyName) {
+    DxfBuilder b;
+    b.block("FRAME").rect(0, 0, 10, 10, "TK");
+    b.block("FRAME").line(0, 0, 10, 10, "TK");
+    b.model().insert("FRAME", 100, 100, 2, 2);
+    b.rect(0, 0, 5, 5);
+    b.text(0, 0, 1, "stays");
+    auto doc = open(b);
+    server_->clearJournal();
+
+    doc->SendCommand("_zoom\re\r");
+    doc->SendCommand("zoom e ");
+    doc->SendCommand("ucs\rw\r");
+    doc->SendCommand("lts\r2.5\r");
+    doc->SendCommand("lts\rabc\r"); // not a number: the scale stays
+    doc->SendCommand("_.qsave\r");
+    EXPECT_EQ(std::get<double>(doc->GetVariable("LTSCALE")), 2.5);
+    auto& j = server_->journal();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "ZoomExtents"), 2);
+    EXPECT_NE(std::find(j.begin(), j.end(), "SendCommand _.qsave\r"), j.end());
+
+    // Select everything in the active space and explode it: the insert becomes its block's
+    // entities in place, the polyline its four lines; the text does not explode and stays.
+    doc->SendCommand("_ai_selall\rX\r");
+    std::map<std::string, int> kinds;
+    for (auto e : *doc->ModelSpace()) // the collection outlives the call that returned it
+        ++kinds[e->ObjectName()];
+    kinds.clear();
+    for (auto e : ac::Each(doc->ModelSpace()))
+        ++kinds[e->ObjectName()];
+    EXPECT_EQ(kinds,
+              (std::map<std::string, int>{{"AcDbLine", 5}, {"AcDbPolyline", 1}, {"AcDbText", 1}}));
+    ac::Point3 lo, hi;
+    for (auto e : ac::Each(doc->ModelSpace()))
+        if (e->ObjectName() == "AcDbPolyline") {
+            e->GetBoundingBox(lo, hi);
+            EXPECT_EQ(lo, (ac::Point3{100, 100, 0}));
+            EXPECT_EQ(hi, (ac::Point3{120, 120, 0}));
+        }
+}
+
+TEST_F(CadServerTest, PlotConfigurationOfALayout) {
+    DxfBuilder b;
+    b.rect(0, 0, 297, 210);
+    auto doc = open(b);
+    auto layout = doc->ModelSpace()->Layout();
+    EXPECT_EQ(layout->Name(), "Model");
+    EXPECT_EQ(layout->TabOrder(), 0);
+
+    EXPECT_EQ(layout->GetPlotDeviceNames(), devices_.names());
+    EXPECT_THROW(layout->SetConfigName("No Such Printer"), ac::AutomationError);
+    layout->SetConfigName("pdfFactory Pro");
+    EXPECT_EQ(layout->ConfigName(), "pdfFactory Pro");
+    auto papers = layout->GetCanonicalMediaNames();
+    ASSERT_FALSE(papers.empty());
+    bool hasA4 = false;
+    for (auto& p : papers)
+        hasA4 |= layout->GetLocaleMediaName(p) == "A4";
+    EXPECT_TRUE(hasA4);
+    EXPECT_THROW(layout->GetLocaleMediaName("nonsense"), ac::AutomationError);
+
+    struct ScaleCase {
+        const char* num;
+        const char* den;
+        bool ok;
+    } cases[] = {{"1", "50", true}, {" 2 ", "1.5", true}, {"abc", "1", false},
+                 {"1", "0", false}, {"", "1", false},     {"1", "-2", false}};
+    for (auto& c : cases) {
+        if (c.ok) {
+            layout->SetCustomScale(c.num, c.den);
+            double n = 0, d = 0;
+            layout->GetCustomScale(n, d);
+            EXPECT_EQ(n, std::stod(c.num));
+            EXPECT_EQ(d, std::stod(c.den));
+        } else {
+            EXPECT_THROW(layout->SetCustomScale(c.num, c.den), ac::AutomationError) << c.num;
+        }
+    }
+    EXPECT_THROW(layout->SetPlotRotation(4), ac::AutomationError);
+    layout->SetPlotType(4);
+    layout->SetWindowToPlot({0, 0, 0}, {297, 210, 0});
+    layout->SetPlotRotation(1);
+    layout->SetCanonicalMediaName(papers.front());
+    layout->SetUseStandardScale(true);
+    layout->SetStandardScale(0);
+
+    auto plot = doc->Plot();
+    plot->SetNumberOfCopies(2);
+    EXPECT_TRUE(plot->PlotToDevice());
+    EXPECT_EQ(printer_->pages().size(), 2u);
+    doc->SetVariable("BACKGROUNDPLOT", 0);
+    EXPECT_EQ(std::get<std::int32_t>(doc->GetVariable("BACKGROUNDPLOT")), 0);
+    EXPECT_THROW(doc->GetVariable("NOSUCHVAR"), ac::AutomationError);
+}
+
+TEST_F(CadServerTest, MembersSwitchedToFailFailAndOthersGoOn) {
+    DxfBuilder b;
+    b.rect(0, 0, 1, 1);
+    auto doc = open(b);
+    server_->failMember("Layers");
+    server_->failMember("SetFreeze");
+    EXPECT_THROW(doc->Layers(), ac::AutomationError);
+    EXPECT_NO_THROW(doc->Layouts()->Count());
+    server_->failMember("Layers", false);
+    auto layer = doc->Layers()->Item("0");
+    EXPECT_THROW(layer->SetFreeze(false), ac::AutomationError);
+    EXPECT_NO_THROW(layer->Freeze());
+
+    server_->failMember("GetObject");
+    EXPECT_THROW(app(), ac::AutomationError);
+    server_->failMember("GetObject", false);
+    EXPECT_NO_THROW(app());
+}
+
+TEST_F(CadServerTest, ExtentsFollowTheActiveSpace) {
+    DxfBuilder b;
+    b.rect(-10, -20, 30, 40);
+    b.circle(100, 0, 5);
+    auto doc = open(b);
+    EXPECT_EQ(std::get<ac::Point3>(doc->GetVariable("EXTMIN")), (ac::Point3{-10, -20, 0}));
+    EXPECT_EQ(std::get<ac::Point3>(doc->GetVariable("EXTMAX")), (ac::Point3{105, 40, 0}));
+    doc->SetActiveLayout(doc->Layouts()->Item("Layout1"));
+    EXPECT_EQ(doc->ActiveSpace(), ac::acPaperSpace);
+    EXPECT_EQ(std::get<ac::Point3>(doc->GetVariable("EXTMIN")), (ac::Point3{1e20, 1e20, 1e20}));
+    EXPECT_EQ(std::get<ac::Point3>(doc->GetVariable("EXTMAX")), (ac::Point3{-1e20, -1e20, -1e20}));
+    EXPECT_EQ(doc->Utility()->TranslateCoordinates({1, 2, 3}, ac::acWorld, ac::acUCS, false),
+              (ac::Point3{1, 2, 3}));
+}
+
 } // namespace
 } // namespace morvane::hosts::cad

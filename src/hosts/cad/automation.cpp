@@ -54,6 +54,21 @@ class DocBound {
     DocPtr d_;
 };
 
+enum WrapperKind { kDocuments, kLayers, kLayouts, kBlocks, kSelectionSets, kBlock, kSet };
+
+// The kept object of that key, made on first use.
+template <class T, class Make>
+std::shared_ptr<T> kept(const StatePtr& s, const void* owner, WrapperKind kind, Handle h,
+                        Make make) {
+    auto key = std::make_tuple(owner, static_cast<int>(kind), h);
+    auto it = s->wrappers.find(key);
+    if (it != s->wrappers.end())
+        return std::static_pointer_cast<T>(it->second);
+    std::shared_ptr<T> made = make();
+    s->wrappers.emplace(key, made);
+    return made;
+}
+
 ac::EntityPtr makeEntity(const StatePtr& s, const DocPtr& d, Handle h);
 ac::BlockPtr makeBlock(const StatePtr& s, const DocPtr& d, Handle h);
 ac::LayoutPtr makeLayout(const StatePtr& s, const DocPtr& d, Handle h);
@@ -498,6 +513,7 @@ class SelectionSetImpl final : public ac::SelectionSet, DocBound {
         get("Delete");
         set_->deleted = true;
         std::erase(d_->sets, set_);
+        s_->forget(set_.get()); // last: this object may go with it
     }
     void Clear() override { get("Clear").clear(); }
     void Erase() override {
@@ -581,6 +597,12 @@ class SelectionSetImpl final : public ac::SelectionSet, DocBound {
     std::shared_ptr<SelectionSetState> set_;
 };
 
+ac::SelectionSetPtr makeSet(const StatePtr& s, const DocPtr& d,
+                            const std::shared_ptr<SelectionSetState>& set) {
+    return kept<SelectionSetImpl>(s, set.get(), kSet, 0,
+                                  [&] { return std::make_shared<SelectionSetImpl>(s, d, set); });
+}
+
 class SelectionSetsImpl final : public ac::SelectionSets, DocBound {
   public:
     using DocBound::DocBound;
@@ -589,12 +611,12 @@ class SelectionSetsImpl final : public ac::SelectionSets, DocBound {
         auto& sets = doc("Item").sets;
         if (index < 0 || index >= static_cast<int>(sets.size()))
             throw AutomationError("Item: index out of range");
-        return std::make_shared<SelectionSetImpl>(s_, d_, sets[index]);
+        return makeSet(s_, d_, sets[index]);
     }
     ac::SelectionSetPtr Item(const std::string& name) override {
         for (auto& set : doc("Item").sets)
             if (Document::sameName(set->name, name))
-                return std::make_shared<SelectionSetImpl>(s_, d_, set);
+                return makeSet(s_, d_, set);
         throw AutomationError("Item: no selection set " + name);
     }
     ac::SelectionSetPtr Add(const std::string& name) override {
@@ -607,7 +629,7 @@ class SelectionSetsImpl final : public ac::SelectionSets, DocBound {
         auto set = std::make_shared<SelectionSetState>();
         set->name = name;
         d.sets.push_back(set);
-        return std::make_shared<SelectionSetImpl>(s_, d_, set);
+        return makeSet(s_, d_, set);
     }
 };
 
@@ -731,7 +753,8 @@ class DocumentImpl final : public ac::Document, DocBound {
     }
     ac::LayoutsPtr Layouts() override {
         doc("Layouts");
-        return std::make_shared<LayoutsImpl>(s_, d_);
+        return kept<LayoutsImpl>(s_, d_.get(), kLayouts, 0,
+                                 [&] { return std::make_shared<LayoutsImpl>(s_, d_); });
     }
     ac::LayoutPtr ActiveLayout() override {
         return makeLayout(s_, d_, doc("ActiveLayout").layout().handle);
@@ -768,7 +791,8 @@ class DocumentImpl final : public ac::Document, DocBound {
     }
     ac::LayersPtr Layers() override {
         doc("Layers");
-        return std::make_shared<LayersImpl>(s_, d_);
+        return kept<LayersImpl>(s_, d_.get(), kLayers, 0,
+                                [&] { return std::make_shared<LayersImpl>(s_, d_); });
     }
     ac::LayerPtr ActiveLayer() override {
         auto& d = doc("ActiveLayer");
@@ -787,11 +811,13 @@ class DocumentImpl final : public ac::Document, DocBound {
     }
     ac::BlocksPtr Blocks() override {
         doc("Blocks");
-        return std::make_shared<BlocksImpl>(s_, d_);
+        return kept<BlocksImpl>(s_, d_.get(), kBlocks, 0,
+                                [&] { return std::make_shared<BlocksImpl>(s_, d_); });
     }
     ac::SelectionSetsPtr SelectionSets() override {
         doc("SelectionSets");
-        return std::make_shared<SelectionSetsImpl>(s_, d_);
+        return kept<SelectionSetsImpl>(s_, d_.get(), kSelectionSets, 0,
+                                       [&] { return std::make_shared<SelectionSetsImpl>(s_, d_); });
     }
     ac::PlotPtr Plot() override {
         doc("Plot");
@@ -958,7 +984,8 @@ class ApplicationImpl final : public ac::Application {
     }
     ac::DocumentsPtr Documents() override {
         s_->check("Documents");
-        return std::make_shared<DocumentsImpl>(s_);
+        return kept<DocumentsImpl>(s_, s_.get(), kDocuments, 0,
+                                   [&] { return std::make_shared<DocumentsImpl>(s_); });
     }
     bool Visible() override {
         s_->check("Visible");
@@ -991,7 +1018,8 @@ ac::EntityPtr makeEntity(const StatePtr& s, const DocPtr& d, Handle h) {
     return std::make_shared<EntityImpl>(s, d, h);
 }
 ac::BlockPtr makeBlock(const StatePtr& s, const DocPtr& d, Handle h) {
-    return std::make_shared<BlockImpl>(s, d, h);
+    return kept<BlockImpl>(s, d.get(), kBlock, h,
+                           [&] { return std::make_shared<BlockImpl>(s, d, h); });
 }
 ac::LayoutPtr makeLayout(const StatePtr& s, const DocPtr& d, Handle h) {
     return std::make_shared<LayoutImpl>(s, d, h);

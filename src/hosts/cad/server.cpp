@@ -70,6 +70,9 @@ std::shared_ptr<DocState> ServerState::open(const std::string& path) {
 
 void ServerState::close(const std::shared_ptr<DocState>& doc) {
     doc->closed = true;
+    forget(doc.get());
+    for (auto& set : doc->sets)
+        forget(set.get());
     std::erase(docs, doc);
     if (active == doc)
         active = docs.empty() ? nullptr : docs.back();
@@ -91,7 +94,10 @@ CadServer::CadServer(platform::Clock& clock, std::filesystem::path plotStyleFold
         });
 }
 
-CadServer::~CadServer() = default;
+// The automation objects kept for the drawings point back at the state.
+CadServer::~CadServer() {
+    state_->wrappers.clear();
+}
 
 bool CadServer::shellOpen(const std::string& path) {
     auto& s = *state_;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -91,6 +92,14 @@ struct ServerState {
     std::set<std::string> failing;
     std::vector<std::string> journal;
     std::shared_ptr<PickProvider> picker;
+
+    // One automation object per collection, block and selection set, kept until its drawing
+    // closes (or the set is deleted): a loop over what a call just returned stays valid.
+    // Keyed by owner (the state, a drawing or a set), kind and handle.
+    std::map<std::tuple<const void*, int, Handle>, std::shared_ptr<void>> wrappers;
+    void forget(const void* owner) {
+        std::erase_if(wrappers, [owner](auto& w) { return std::get<0>(w.first) == owner; });
+    }
 
     // Lets the clock's time take effect: the start completes, shell opens come due.
     void advance();
