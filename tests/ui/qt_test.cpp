@@ -188,6 +188,33 @@ TEST_F(UiQt, MenusSitAboveTheClientAreaAndRunTheirClick) {
     EXPECT_EQ(quits, 1);
 }
 
+TEST_F(UiQt, ClosingAWindowAsksItsFormWhichMayEndTheProgram) {
+    class MainForm : public SettingsForm {
+      public:
+        using SettingsForm::SettingsForm;
+        bool refuse = true;
+
+      protected:
+        bool QueryUnload() override { return !refuse; }
+        void Unload() override { runtime().end(7); }
+    } form(runtime);
+    form.show();
+    frontEnd.syncNow();
+
+    frontEnd.window(form)->close(); // refused: it stays
+    EXPECT_TRUE(form.visible());
+    EXPECT_TRUE(frontEnd.window(form)->isVisible());
+
+    form.refuse = false;
+    frontEnd.window(form)->close();
+    try {
+        frontEnd.exec();
+        ADD_FAILURE() << "the program did not end";
+    } catch (const EndProgram& end) {
+        EXPECT_EQ(end.exitCode, 7);
+    }
+}
+
 TEST_F(UiQt, WindowFollowsTopMostCloseBoxAndMinimisedState) {
     SettingsForm form(runtime);
     form.show();
