@@ -355,6 +355,38 @@ TEST(PlotFrontEnd, InsertsCarryTheirTransformLayerAndColour) {
     EXPECT_EQ(raster.inkCount(0, 32, 210, 297), 0);
 }
 
+TEST(PlotFrontEnd, CirclesAndArcsAreRoundAndClippedAtTheWindow) {
+    TempFolder folder;
+    Scene scene;
+    Entity circle;
+    circle.type = EntityType::Circle;
+    circle.center = {50, 50};
+    circle.radius = 40;
+    scene.add(scene.model(), circle);
+    Entity arc = circle;
+    arc.type = EntityType::Arc;
+    arc.radius = 20;
+    arc.startAngle = 0;
+    arc.endAngle = 90;
+    scene.add(scene.model(), arc);
+    circle.center = {100, 150}; // crosses the window's right edge
+    circle.radius = 30;
+    scene.add(scene.model(), circle);
+    PlotSettings settings = windowPlot(0, 0, 100, 200);
+    settings.useStandardScale = true;
+    settings.standardScale = 16;
+    settings.centerPlot = false;
+    Raster raster(plotToPdf(scene, scene.modelLayout(), settings, folder / "round.pdf"), 1, 100);
+    const double d = 40 / std::sqrt(2.0);
+    for (auto [x, y] : {std::pair{90.0, 50.0}, {50.0, 10.0}, {10.0, 50.0}, {50 + d, 50 + d}})
+        EXPECT_GT(raster.inkCount(x - 0.3, y - 0.3, x + 0.3, y + 0.3), 0) << x << "," << y;
+    EXPECT_EQ(raster.inkCount(45, 40, 55, 60), 0);         // inside the big circle
+    EXPECT_GT(raster.inkCount(63.8, 63.8, 64.4, 64.4), 0); // the arc's middle
+    EXPECT_EQ(raster.inkCount(28, 48, 32, 52), 0);         // no other half
+    EXPECT_GT(raster.inkCount(70 - 0.3, 150 - 0.3, 70 + 0.3, 150 + 0.3), 0); // clipped circle
+    EXPECT_EQ(raster.inkCount(100.5, 0, 210, 297), 0);
+}
+
 TEST(PlotFrontEnd, SelfInsertingBlockEnds) {
     Scene scene;
     const Handle loop = scene.block("LOOP");

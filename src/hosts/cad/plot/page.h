@@ -28,6 +28,16 @@ struct PagePolyline {
     Rgb colour;
 };
 
+// A circular arc, counter-clockwise from start to end (degrees; 0 to 360 is a circle).
+struct PageArc {
+    PagePoint centre;
+    double radius = 0;
+    double startDeg = 0;
+    double endDeg = 360;
+    double widthMm = 0;
+    Rgb colour;
+};
+
 struct PageFill {
     std::vector<PagePoint> points; // a closed polygon, filled with the non-zero rule
     Rgb colour;
@@ -53,6 +63,7 @@ struct PlotPage {
     double heightMm = 0;
     std::vector<PageFill> fills; // drawn first
     std::vector<PagePolyline> polylines;
+    std::vector<PageArc> arcs;
     std::vector<PageText> texts; // drawn last
 };
 

@@ -297,10 +297,38 @@ class Composer {
             if (e.viewportId != 1)
                 drawOutlines(e, t, clip, colour);
             break;
+        case EntityType::Circle:
+        case EntityType::Arc:
+            if (!drawArc(e, t, clip, colour))
+                drawOutlines(e, t, clip, colour);
+            break;
         default:
             drawOutlines(e, t, clip, colour);
             break;
         }
+    }
+
+    // Circles and arcs stay true arcs on the page when the transform keeps them circular and
+    // they lie wholly inside the clip; otherwise they go as outlines, clipped.
+    bool drawArc(const Entity& e, const Transform& t, const Rect& clip, int colour) {
+        const double scale = std::hypot(t.a, t.b);
+        const bool similar =
+            std::abs(t.a - t.d) <= 1e-9 * scale && std::abs(t.b + t.c) <= 1e-9 * scale;
+        if (!similar || !(e.radius > 0))
+            return false;
+        const PagePoint centre = toPage(t, e.center);
+        const double radius = e.radius * scale;
+        if (!clip.contains({centre.x - radius, centre.y - radius}) ||
+            !clip.contains({centre.x + radius, centre.y + radius}))
+            return false;
+        const double turn = std::atan2(t.b, t.a) / kDeg;
+        PageArc arc{centre, radius, 0, 360, 0, paperColour(colour)};
+        if (e.type == EntityType::Arc) {
+            arc.startDeg = e.startAngle + turn;
+            arc.endDeg = e.endAngle + turn;
+        }
+        page_.arcs.push_back(arc);
+        return true;
     }
 
     void drawBlockReference(const Entity& e, const Transform& t, const Rect& clip,

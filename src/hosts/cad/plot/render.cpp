@@ -13,6 +13,8 @@ namespace {
 constexpr double kPointsPerMm = 72.0 / 25.4;
 // The thinnest line drawn, so that zero-width lines stay visible.
 constexpr double kMinLineMm = 0.1;
+// How far a drawn arc may stray from the true circle: a quarter of the thinnest line.
+constexpr double kArcToleranceMm = 0.025;
 // Drawing text heights are capital heights; the font size is the em size, about 1.36 times
 // the capital height of the CJK font.
 constexpr double kEmPerCapHeight = 1.36;
@@ -21,35 +23,93 @@ void setColour(cairo_t* cr, const Rgb& c) {
     cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
 }
 
-void tracePath(cairo_t* cr, const std::vector<PagePoint>& points, bool closed) {
-    cairo_new_path(cr);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i == 0)
-            cairo_move_to(cr, points[i].x, points[i].y);
-        else
-            cairo_line_to(cr, points[i].x, points[i].y);
-    }
+// Adds one outline to the current path.
+void tracePoints(cairo_t* cr, const std::vector<PagePoint>& points, bool closed) {
+    if (points.empty())
+        return;
+    cairo_move_to(cr, points[0].x, points[0].y);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        cairo_line_to(cr, points[i].x, points[i].y);
+    if (points.size() == 1) // a point: a dot as wide as the line
+        cairo_line_to(cr, points[0].x, points[0].y);
     if (closed)
         cairo_close_path(cr);
 }
 
-void drawFill(cairo_t* cr, const PageFill& fill) {
-    if (fill.points.size() < 3)
-        return;
-    setColour(cr, fill.colour);
-    tracePath(cr, fill.points, true);
-    cairo_fill(cr);
+// The fewest cubic Bezier pieces that keep an arc within kArcToleranceMm of the circle: every
+// number written costs PDF size and time, and small circles need few pieces.
+int bezierPieces(double radius, double sweep) {
+    for (int pieces = std::max(1, static_cast<int>(std::ceil(sweep / M_PI - 1e-9)));; ++pieces) {
+        const double quarter = sweep / pieces / 4;
+        const double error =
+            radius * 4.0 / 27.0 * std::pow(std::sin(quarter), 6) / std::pow(std::cos(quarter), 2);
+        if (error <= kArcToleranceMm || sweep / pieces <= M_PI / 2)
+            return pieces;
+    }
 }
 
-void drawPolyline(cairo_t* cr, const PagePolyline& line) {
-    if (line.points.empty())
-        return;
-    setColour(cr, line.colour);
-    tracePath(cr, line.points, line.closed);
-    if (line.points.size() == 1) // a point: a dot as wide as the line
-        cairo_line_to(cr, line.points[0].x, line.points[0].y);
-    cairo_set_line_width(cr, std::max(line.widthMm, kMinLineMm));
-    cairo_stroke(cr);
+void traceArc(cairo_t* cr, const PageArc& arc) {
+    double start = arc.startDeg * M_PI / 180.0;
+    double end = arc.endDeg * M_PI / 180.0;
+    while (end <= start)
+        end += 2 * M_PI;
+    const int pieces = bezierPieces(arc.radius, end - start);
+    const double step = (end - start) / pieces;
+    const double k = 4.0 / 3.0 * std::tan(step / 4) * arc.radius;
+    auto at = [&](double a, double& x, double& y) {
+        x = arc.centre.x + arc.radius * std::cos(a);
+        y = arc.centre.y + arc.radius * std::sin(a);
+    };
+    double x, y;
+    at(start, x, y);
+    cairo_move_to(cr, x, y);
+    for (int i = 0; i < pieces; ++i) {
+        const double a0 = start + i * step, a1 = a0 + step;
+        double x1, y1;
+        at(a1, x1, y1);
+        cairo_curve_to(cr, x - k * std::sin(a0), y + k * std::cos(a0), x1 + k * std::sin(a1),
+                       y1 - k * std::cos(a1), x1, y1);
+        x = x1, y = y1;
+    }
+}
+
+double widthOf(const PagePolyline& line) {
+    return line.widthMm;
+}
+double widthOf(const PageArc& arc) {
+    return arc.widthMm;
+}
+double widthOf(const PageFill&) {
+    return 0;
+}
+
+// Consecutive shapes of one colour and width go into one path drawn by one operation, which
+// keeps pages of many thousand entities small and quick to write.
+template <typename Shape, typename Trace>
+void drawRuns(cairo_t* cr, const std::vector<Shape>& shapes, Trace trace, bool fill) {
+    const Shape* run = nullptr;
+    auto finish = [&] {
+        if (!run)
+            return;
+        setColour(cr, run->colour);
+        if (fill) {
+            cairo_fill(cr);
+        } else {
+            cairo_set_line_width(cr, std::max(widthOf(*run), kMinLineMm));
+            cairo_stroke(cr);
+        }
+        run = nullptr;
+    };
+    for (const Shape& shape : shapes) {
+        if (run && !(run->colour == shape.colour && widthOf(*run) == widthOf(shape)))
+            finish();
+        if (!run) {
+            cairo_new_path(cr);
+            run = &shape;
+        }
+        trace(shape);
+    }
+    finish();
 }
 
 // Texts are drawn in a space of their own that is not mirrored: the page space has y up.
@@ -93,10 +153,23 @@ void drawPage(cairo_t* cr, const PlotPage& page) {
     cairo_clip(cr);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    for (const PageFill& fill : page.fills)
-        drawFill(cr, fill);
-    for (const PagePolyline& line : page.polylines)
-        drawPolyline(cr, line);
+    drawRuns(
+        cr, page.fills,
+        [cr](const PageFill& f) {
+            if (f.points.size() >= 3)
+                tracePoints(cr, f.points, true);
+        },
+        true);
+    drawRuns(
+        cr, page.polylines, [cr](const PagePolyline& l) { tracePoints(cr, l.points, l.closed); },
+        false);
+    drawRuns(
+        cr, page.arcs,
+        [cr](const PageArc& a) {
+            if (a.radius > 0)
+                traceArc(cr, a);
+        },
+        false);
     for (const PageText& text : page.texts)
         drawText(cr, text);
     cairo_restore(cr);
