@@ -166,10 +166,11 @@ class ComboBox : public Control {
     ComboBox(Form& form, std::string name, Control* container, Rect rect, std::string text);
     void addItem(const std::string& item, int index = -1);
     void removeItem(int index);
-    void clear();
+    void clear(); // empties the list; the text stays
     int listCount();
-    std::string list(int index);  // PropertyError outside 0..count-1
-    int listIndex();              // -1 when the text matches no chosen entry
+    std::string list(int index); // PropertyError outside 0..count-1
+    // The current entry: set by a pick, or by a text equal to an entry; -1 for any other text.
+    int listIndex();
     void setListIndex(int index); // sets the text to the entry and runs Click
     const std::string& text();
     void setText(const std::string& text); // runs Change when the text differs
@@ -212,6 +213,8 @@ class ListBox : public Control {
     }
     void userDrop(const std::vector<std::string>& paths);
     void userPick(int index);
+    // The user clicks a row's box: the row becomes current, its tick changes (ItemCheck), then
+    // Click runs.
     void userTick(int index, bool on);
     // Widest text the horizontal scroll bar allows, in pixels (0: none).
     int horizontalExtent();
@@ -353,7 +356,8 @@ class DirListBox : public Control {
   public:
     DirListBox(Form& form, std::string name, Control* container, Rect rect);
     const std::string& path();
-    void setPath(const std::string& nativePath); // runs Change when set
+    // Runs Change every time; a folder that does not exist is refused with PropertyError.
+    void setPath(const std::string& nativePath);
     void onChange(Handler handler) { change_ = std::move(handler); }
     void refresh();
     void reset() override;
@@ -368,7 +372,8 @@ class FileListBox : public Control {
   public:
     FileListBox(Form& form, std::string name, Control* container, Rect rect);
     const std::string& path();
-    void setPath(const std::string& nativePath); // re-reads the folder
+    // Re-reads the folder; a folder that does not exist is refused with PropertyError.
+    void setPath(const std::string& nativePath);
     const std::string& pattern();
     void setPattern(const std::string& pattern); // re-reads the folder
     void refresh();                              // re-reads the folder

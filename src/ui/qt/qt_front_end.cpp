@@ -199,6 +199,7 @@ struct QtFrontEnd::Impl {
         std::set<Control*> dirty;
         bool placed = false;
         Rect placedAt;
+        Control* focused = nullptr;
     };
     struct ModalWait {
         Form* form;
@@ -291,7 +292,18 @@ struct QtFrontEnd::Impl {
         }
         view.dirtyAll = false;
         view.dirty.clear();
+        syncFocus(form, view);
         syncing = syncingBefore;
+    }
+
+    static void syncFocus(Form& form, View& view) {
+        Control* active = form.activeControl();
+        if (active == view.focused)
+            return;
+        view.focused = active;
+        auto widget = view.widgets.find(active);
+        if (widget != view.widgets.end())
+            widget->second->setFocus();
     }
 
     void destroyView(Form& form) {
