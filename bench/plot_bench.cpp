@@ -1,0 +1,209 @@
+// Plotting speed: one A1 sheet of a drawing with 10,000 entities, and a drawing of many sheets
+// plotted sheet by sheet, whose cost per sheet must not grow with the drawing.
+
+#include "hosts/cad/model.h"
+#include "hosts/cad/plot/plotter.h"
+#include "hosts/cad/plot/render.h"
+#include "hosts/cad/plot/space_index.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+using namespace morvane::hosts::cad;
+using namespace morvane::hosts::cad::plot;
+
+class Generator {
+  public:
+    Generator() {
+        doc_.layers.push_back(Layer{"0", 7});
+        doc_.layers.push_back(Layer{"TK", 7});
+        doc_.layers.push_back(Layer{"DIM", 1});
+        Block model{doc_.newHandle(), "*Model_Space"};
+        Layout layout{doc_.newHandle(), "Model", 0, model.handle};
+        model.layout = layout.handle;
+        model_ = model.handle;
+        doc_.blocks.push_back(model);
+        doc_.layouts.push_back(layout);
+        Block bolt{doc_.newHandle(), "BOLT"};
+        doc_.blocks.push_back(bolt);
+        boltBlock_ = bolt.handle;
+        add(boltBlock_, circle({0, 0}, 3));
+        add(boltBlock_, line({-4, 0}, {4, 0}));
+        add(boltBlock_, line({0, -4}, {0, 4}));
+    }
+
+    const Document& document() const { return doc_; }
+    const Layout& layout() const { return doc_.layouts.front(); }
+
+    // An 841 x 594 frame at (x, y) holding `count` entities in the proportions of a typical
+    // detailed sheet: out of every 16, seven lines, two polylines, a circle, an arc, two
+    // texts (one Chinese), an insert of a small block (a circle and two lines), a solid and a
+    // dimension-layer line.
+    void sheet(double x, double y, int count) {
+        add(model_, rectangle(x, y, x + 841, y + 594, "TK"));
+        std::uniform_real_distribution<double> u(0, 1);
+        for (int i = 1; i < count; ++i) {
+            const Vec3 p{x + 20 + 800 * u(random_), y + 20 + 550 * u(random_)};
+            switch (i % 16) {
+            case 0:
+            case 1:
+                add(model_, rectangle(p.x, p.y, p.x + 15, p.y + 8, "0"));
+                break;
+            case 2:
+                add(model_, circle(p, 2 + 5 * u(random_)));
+                break;
+            case 3: {
+                Entity arc = circle(p, 6);
+                arc.type = EntityType::Arc;
+                arc.startAngle = 30;
+                arc.endAngle = 250;
+                add(model_, arc);
+                break;
+            }
+            case 4:
+                add(model_, text(p, "零件 A-" + std::to_string(i)));
+                break;
+            case 5:
+                add(model_, text(p, "M12x1.5"));
+                break;
+            case 6: {
+                Entity insert;
+                insert.type = EntityType::Insert;
+                insert.block = "BOLT";
+                insert.center = p;
+                insert.rotation = 45;
+                add(model_, insert);
+                break;
+            }
+            case 7: {
+                Entity solid;
+                solid.type = EntityType::Solid;
+                solid.points = {p, {p.x + 4, p.y}, {p.x, p.y + 4}, {p.x + 4, p.y + 4}};
+                add(model_, solid);
+                break;
+            }
+            case 8:
+                add(model_, line(p, {p.x, p.y + 40}, "DIM"));
+                break;
+            default:
+                add(model_, line(p, {p.x + 30 * u(random_), p.y + 20 * u(random_)}));
+                break;
+            }
+        }
+    }
+
+  private:
+    void add(Handle owner, Entity e) {
+        e.handle = doc_.newHandle();
+        e.owner = owner;
+        doc_.blockByHandle(owner)->entities.push_back(e.handle);
+        doc_.entities.emplace(e.handle, std::move(e));
+    }
+    static Entity line(Vec3 a, Vec3 b, const char* layer = "0") {
+        Entity e;
+        e.type = EntityType::Line;
+        e.points = {a, b};
+        e.layer = layer;
+        return e;
+    }
+    static Entity rectangle(double x0, double y0, double x1, double y1, const char* layer) {
+        Entity e;
+        e.type = EntityType::LwPolyline;
+        e.points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        e.closed = true;
+        e.layer = layer;
+        return e;
+    }
+    static Entity circle(Vec3 c, double r) {
+        Entity e;
+        e.type = EntityType::Circle;
+        e.center = c;
+        e.radius = r;
+        return e;
+    }
+    static Entity text(Vec3 at, std::string content) {
+        Entity e;
+        e.type = EntityType::Text;
+        e.center = at;
+        e.text = std::move(content);
+        e.height = 3.5;
+        return e;
+    }
+
+    Document doc_;
+    Handle model_ = 0;
+    Handle boltBlock_ = 0;
+    std::mt19937 random_{42};
+};
+
+PlotSettings sheetSettings(double x, double y) {
+    PlotSettings s;
+    s.configName = "bench";
+    s.canonicalMediaName = "ISO_A1_(841.00_x_594.00_MM)";
+    s.styleSheet = "monochrome.ctb";
+    s.plotType = PlotType::Window;
+    s.windowLowerLeft = {x, y};
+    s.windowUpperRight = {x + 841, y + 594};
+    s.centerPlot = true;
+    return s;
+}
+
+std::filesystem::path scratchPdf() {
+    return std::filesystem::temp_directory_path() /
+           ("morvane-plot-bench-" + std::to_string(::getpid()) + ".pdf");
+}
+
+// One A1 sheet of 10,000 entities: composed and written as a PDF page.
+void BM_PlotA1Sheet(benchmark::State& state) {
+    Generator drawing;
+    drawing.sheet(0, 0, 10000);
+    const auto pdf = scratchPdf();
+    for (auto _ : state) {
+        const PlotPage page =
+            composePage({drawing.document(), drawing.layout(), "bench.dwg"}, sheetSettings(0, 0));
+        benchmark::DoNotOptimize(renderPdf({page}, pdf));
+    }
+    std::filesystem::remove(pdf);
+    state.counters["entities"] = 10000;
+}
+BENCHMARK(BM_PlotA1Sheet)->Unit(benchmark::kMillisecond);
+
+// Every sheet of a drawing of N sheets in a row, plotted one by one (each its own PDF, as a
+// printer gets them); the model-space index is built once per drawing state.
+void BM_PlotSheetBySheet(benchmark::State& state) {
+    const int sheets = static_cast<int>(state.range(0));
+    Generator drawing;
+    for (int k = 0; k < sheets; ++k)
+        drawing.sheet(k * 1000.0, 0, 500);
+    const auto pdf = scratchPdf();
+    for (auto _ : state) {
+        const SpaceIndex index(drawing.document(), *drawing.document().modelSpace());
+        for (int k = 0; k < sheets; ++k) {
+            const PlotPage page =
+                composePage({drawing.document(), drawing.layout(), "bench.dwg", &index},
+                            sheetSettings(k * 1000.0, 0));
+            benchmark::DoNotOptimize(renderPdf({page}, pdf));
+        }
+    }
+    std::filesystem::remove(pdf);
+    state.SetComplexityN(sheets);
+    state.counters["per_sheet_ms"] = benchmark::Counter(
+        sheets * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlotSheetBySheet)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+} // namespace
+
+BENCHMARK_MAIN();
