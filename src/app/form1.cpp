@@ -11,6 +11,7 @@ Form1::Form1(Program& program)
     : ui::Form(program.runtime(), "Form1", ProgramTitle, ui::Rect{0, 0, 14130, 7290}),
       program(program) {
     wireHandlers();
+    wireOutputHandlers();
 }
 
 void Form1::wireHandlers() {

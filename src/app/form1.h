@@ -13,8 +13,13 @@
 
 #include "ui/form.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace morvane::output {
+class VBGetPrintProgress;
+}
 
 namespace morvane::app {
 
@@ -338,6 +343,17 @@ class Form1 : public ui::Form {
     // Timed notices.
     void ShowWaitNotice();
     void ShowDelayNotice();
+
+    // ---- PDF output and reporting (output/print_progress.cpp, output/report.cpp) ----------
+    // The watcher of the PDF printer's save progress that the last scan used.
+    std::shared_ptr<output::VBGetPrintProgress> a;
+    // Runs a new watcher until Timer2 sees 100 percent; switch Timer2 on first.
+    void StartProgressScan();
+    void Timer2_Timer();
+    // The report check, and the report command "查看PDF转换报告".
+    void verify();
+    void watch_Click();
+    void wireOutputHandlers();
 
     // Handlers the settings sequences run through the cascade rule.
     void syc_Click();

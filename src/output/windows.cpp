@@ -1,16 +1,67 @@
 #include "output/windows.h"
 
 #include "app/program.h"
+#include "ui/runtime.h"
 
 namespace morvane::output {
 
+namespace {
+
+// The progress window's lower edge stays this far above the bottom of the screen.
+constexpr int ProgressBottomMargin = 1000;
+
+} // namespace
+
 Form5::Form5(app::Program& program)
-    : ui::Form(program.runtime(), "Form5", app::ProgramTitle, ui::Rect{0, 0, 5100, 1635}) {}
+    : ui::Form(program.runtime(), "Form5", app::ProgramTitle, ui::Rect{0, 0, 5100, 1635}) {
+    Timer1.onTimer([this] { Timer1_Timer(); });
+    Command1.onClick([this] { Command1_Click(); });
+}
+
+// Top-most at the screen's right edge, its lower edge above the bottom; later sizes keep the
+// top-left corner.
+void Form5::Load() {
+    elapsed_ = 0;
+    setTopMost(true);
+    ui::Rect screen = runtime().frontEnd().screen();
+    ui::Rect place = rect();
+    place.top = screen.top + screen.height - place.height - ProgressBottomMargin;
+    place.left = screen.left + screen.width - place.width;
+    setRect(place);
+    // The two work bars count fractions of one.
+    PBar1.setMax(1);
+    PBar2.setMax(1);
+}
+
+void Form5::Timer1_Timer() {
+    elapsed_ += 1;
+    Label4.setCaption("用时" + std::to_string(elapsed_) + "秒");
+    Label4.refresh();
+}
+
+void Form5::Command1_Click() {
+    runtime().msgBox("111", ui::mb::OkOnly, app::ProgramTitle);
+}
 
 Form11::Form11(app::Program& program)
-    : ui::Form(program.runtime(), "Form11", app::ProgramTitle, ui::Rect{0, 0, 13365, 5265}) {}
+    : ui::Form(program.runtime(), "Form11", app::ProgramTitle, ui::Rect{0, 0, 13365, 5265}),
+      program_(program) {
+    Command2.onClick([this] { Command2_Click(); });
+}
+
+// Centred on the screen whenever it is created afresh.
+void Form11::Load() {
+    ui::Rect screen = runtime().frontEnd().screen();
+    ui::Rect place = rect();
+    place.left = screen.left + (screen.width - place.width) / 2;
+    place.top = screen.top + (screen.height - place.height) / 2;
+    setRect(place);
+}
 
 RotatePDF::RotatePDF(app::Program& program)
-    : ui::Form(program.runtime(), "RotatePDF", app::ProgramTitle, ui::Rect{0, 0, 10230, 6075}) {}
+    : ui::Form(program.runtime(), "RotatePDF", app::ProgramTitle, ui::Rect{0, 0, 10230, 6075}),
+      program_(program) {
+    Command1.onClick([this] { Command1_Click(); });
+}
 
 } // namespace morvane::output

@@ -1,7 +1,8 @@
 #pragma once
 // The windows of the PDF output: the progress window, the report window and the hidden
 // window whose lists carry the run's PDF names and page lists. Their controls are declared
-// here; the handlers come with the runs that use them.
+// here; the runs show, size and fill them. Their own handlers: windows.cpp (Form5, Form11's
+// placing), report.cpp (Form11's export), rotation_batch.cpp (RotatePDF's writer).
 
 #include "ui/form.h"
 
@@ -35,6 +36,18 @@ class Form5 : public ui::Form {
     ui::CommandButton& Command1 =
         add<ui::CommandButton>("Command1", nullptr, ui::Rect{6720, 240, 2055, 615}, "终止程序");
     ui::Timer& Timer1 = add<ui::Timer>("Timer1", 1000, true);
+
+    // Seconds counted by Timer1 since the window was loaded.
+    int elapsedSeconds() const { return elapsed_; }
+
+  protected:
+    void Load() override;
+
+  private:
+    void Timer1_Timer();
+    void Command1_Click();
+
+    int elapsed_ = 0;
 };
 
 // The report of a per-drawing PDF run.
@@ -62,6 +75,15 @@ class Form11 : public ui::Form {
         add<ui::Label>("Label1", nullptr, ui::Rect{4320, 8520, 5895, 615}, "Label1");
     ui::CommandButton& Command1 =
         add<ui::CommandButton>("Command1", nullptr, ui::Rect{120, 8160, 3015, 495}, "Command1");
+
+  protected:
+    void Load() override;
+
+  private:
+    // "导出Excel": the report as a new workbook, opened for the user.
+    void Command2_Click();
+
+    app::Program& program_;
 };
 
 // Storage only, never shown: the run's PDF names and their rotation page lists.
@@ -73,6 +95,12 @@ class RotatePDF : public ui::Form {
     ui::ListBox& List2 = add<ui::ListBox>("List2", nullptr, ui::Rect{240, 3120, 9495, 1860}, false);
     ui::CommandButton& Command1 =
         add<ui::CommandButton>("Command1", nullptr, ui::Rect{240, 5160, 2175, 735}, "Command1");
+
+    // The window's own rotation batch: every page of every listed PDF turned.
+    void Command1_Click();
+
+  private:
+    app::Program& program_;
 };
 
 } // namespace morvane::output

@@ -1,0 +1,49 @@
+#pragma once
+// One PDF per drawing: the name each drawing's PDF gets, and the step that takes the file the
+// PDF printer saved into its auto-save folder once the drawing has been plotted and closed.
+
+#include <optional>
+#include <string>
+
+namespace morvane::app {
+class Program;
+}
+
+namespace morvane::output {
+
+// The two per-drawing PDF modes of the main window.
+enum class PdfMode {
+    NextToDrawing, // "CAD文件转PDF文件，保存到原文件目录" (Form1.cadmulu)
+    ChosenFolder,  // "CAD文件转PDF文件，保存到指定目录" (Form1.onemulu)
+};
+
+// The per-drawing mode selected now; nothing in the one-large-PDF mode.
+std::optional<PdfMode> selectedPdfMode(app::Program& program);
+
+// The target PDF of a drawing: next to it, or in `outputFolder` (PdfOutputFolder), under the
+// drawing's name less its extension and ".pdf". Planning and copying use this one rule, so the
+// rotation batch finds the file the copy wrote. In the chosen-folder mode without a folder
+// there is no target: "".
+std::string TargetPdfPath(const std::string& drawingPath, PdfMode mode,
+                          const std::string& outputFolder);
+
+// Before a run in the chosen-folder mode: when no folder was ever chosen, asks for one; when
+// the user gives none, says so and returns false, and the run must not start. True in every
+// other case.
+bool ensurePdfOutputFolder(app::Program& program);
+
+// How the step pauses before it watches the printer: the single-sheet runs show the timed
+// notice, the batch run sleeps 5000 ms.
+enum class PrinterPause { Notice, Sleep };
+
+// The per-drawing PDF step, in a per-drawing PDF mode (nothing otherwise): waits for the
+// printer to report 100 percent (no time limit), closes its window (a missing window ends the
+// program), and when the auto-save folder then holds exactly one file copies it to the
+// drawing's target, replacing an older one. The report lists (Form11.List1, List2) and the
+// tables ConvertedFileNames and ConvertedSheetCounts get the drawing with `sheetCount`, or
+// with "0" when there was no single file or the copy failed. A file whose copy failed is kept
+// in c:\pdftemp; then the auto-save folder is emptied. Returns whether the PDF was collected.
+bool CollectDrawingPdf(app::Program& program, int drawingIndex, const std::string& drawingPath,
+                       int sheetCount, PrinterPause pause);
+
+} // namespace morvane::output

@@ -1,0 +1,194 @@
+// The PDF printer watch: the watcher, Form1's scan and its 100 ms timer, and the close request.
+#include "output/print_progress.h"
+
+#include "app/form1.h"
+#include "app/ignore.h"
+#include "app/program.h"
+#include "output/windows.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "ui/runtime.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <strings.h>
+
+namespace morvane::output {
+
+namespace {
+
+constexpr const char* PrinterWindowTitle = "pdfFactory pro";
+constexpr const char* StatusBarClass = "msctls_statusbar32";
+constexpr int StatusPercentPart = 3;
+constexpr int ScanCycleMs = 100;
+constexpr const char* PrinterProcesses[] = {"fppdis3a.exe", "fppdis2a.exe"};
+constexpr const char* PrintButtonCaptions[] = {"&Print...", "打印(&P)...", "列印(&P)..."};
+
+std::string trimBlanks(const std::string& text) {
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+double roundHalfToEven(double value) {
+    double rounded = std::round(value);
+    if (std::fabs(value - std::trunc(value)) == 0.5)
+        rounded = 2.0 * std::round(value / 2.0);
+    return rounded;
+}
+
+// The controls a user must not work while a run waits for the printer: the OK button (a second
+// run), and the output modes, whose handlers empty the auto-save folder the printer is saving
+// into and may open the folder browser. They are unavailable for the length of the wait.
+class PrinterWaitLock {
+  public:
+    explicit PrinterWaitLock(app::Form1& form)
+        : locked_{&form.print, &form.onepdf, &form.cadmulu, &form.onemulu} {
+        for (std::size_t i = 0; i < locked_.size(); ++i) {
+            wasEnabled_[i] = locked_[i]->enabled();
+            locked_[i]->setEnabled(false);
+        }
+    }
+    ~PrinterWaitLock() {
+        for (std::size_t i = 0; i < locked_.size(); ++i)
+            locked_[i]->setEnabled(wasEnabled_[i]);
+    }
+    PrinterWaitLock(const PrinterWaitLock&) = delete;
+    PrinterWaitLock& operator=(const PrinterWaitLock&) = delete;
+
+  private:
+    std::array<ui::Control*, 4> locked_;
+    std::array<bool, 4> wasEnabled_{};
+};
+
+} // namespace
+
+int percentOfStatusText(const std::string& text) {
+    std::size_t sign = text.find('%');
+    if (sign == std::string::npos)
+        return 100;
+    std::string number = trimBlanks(text.substr(0, sign));
+    if (!number.empty() && number.front() == '+')
+        number.erase(0, 1);
+    double value = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size())
+        throw ScanError("类型不匹配");
+    double rounded = roundHalfToEven(value);
+    if (rounded < -32768 || rounded > 32767)
+        throw ScanError("溢出");
+    return static_cast<int>(rounded);
+}
+
+VBGetPrintProgress::VBGetPrintProgress(platform::WindowTable& windows, platform::Clock& clock)
+    : windows_(windows), clock_(clock) {}
+
+void VBGetPrintProgress::raise(const std::function<void()>& event) {
+    if (event)
+        event();
+}
+
+void VBGetPrintProgress::StartScan() {
+    windowFound_ = false;
+    stopRequested_ = false;
+    scanStopped_ = false;
+    percent_ = 0;
+    raise(OnBegainScan);
+    platform::WindowHandle held = 0;
+    while (!stopRequested_) {
+        clock_.doEvents();
+        if (!windows_.exists(held))
+            held = FindPrintWindow();
+        bool found = held != NoPrintWindow;
+        if (found != windowFound_) {
+            percent_ = 0;
+            raise(windowFound_ ? OnDestoryPrintWindow : OnFindPrintWindow);
+            windowFound_ = found;
+        }
+        if (found)
+            readPercent(held);
+        clock_.sleep(ScanCycleMs);
+    }
+    scanStopped_ = true;
+    raise(OnEndScan);
+}
+
+// The window table names each window's owning process, so no process snapshot is needed to
+// tell the printer's helper processes apart.
+bool VBGetPrintProgress::IsPrintWindow(platform::WindowHandle window) const {
+    std::string process = trimBlanks(windows_.ownerProcess(window));
+    bool printerProcess = false;
+    for (const char* name : PrinterProcesses)
+        printerProcess = printerProcess || ::strcasecmp(process.c_str(), name) == 0;
+    if (!printerProcess)
+        return false;
+    for (const char* caption : PrintButtonCaptions)
+        if (windows_.findChild(window, "Button", caption) > 0)
+            return true;
+    return false;
+}
+
+platform::WindowHandle VBGetPrintProgress::FindPrintWindow() const {
+    for (platform::WindowHandle window : windows_.topLevel())
+        if (IsPrintWindow(window))
+            return window;
+    return NoPrintWindow;
+}
+
+void VBGetPrintProgress::readPercent(platform::WindowHandle window) {
+    platform::WindowHandle statusBar = windows_.findChild(window, StatusBarClass, "");
+    if (statusBar == 0)
+        return;
+    percent_ = percentOfStatusText(windows_.statusBarPart(statusBar, StatusPercentPart));
+}
+
+void ClosePdfPrinterWindow(app::Program& program) {
+    platform::WindowTable& windows = program.platform().windows;
+    ui::Runtime& runtime = program.runtime();
+    platform::WindowHandle window = windows.findByTitle(PrinterWindowTitle);
+    if (window != 0) {
+        if (!windows.postClose(window))
+            runtime.msgBox("置入消息錯誤！", ui::mb::OkOnly, app::ProgramTitle);
+        return;
+    }
+    runtime.msgBox(
+        "pdfFactory沒有打開，請重新啟動軟體並檢查：1.是否安裝pdfFactory pro虛擬印表機；2."
+        "是否選擇pdfFactory pro虛擬印表機",
+        ui::mb::OkOnly, app::ProgramTitle);
+    runtime.end();
+}
+
+} // namespace morvane::output
+
+namespace morvane::app {
+
+void Form1::wireOutputHandlers() {
+    Command9.onClick([this] { StartProgressScan(); });
+    Timer2.onTimer([this] { Timer2_Timer(); });
+    watch.onClick([this] { watch_Click(); });
+}
+
+void Form1::StartProgressScan() {
+    auto watcher =
+        std::make_shared<output::VBGetPrintProgress>(program.platform().windows, program.clock());
+    a = watcher;
+    output::PrinterWaitLock lock(*this);
+    watcher->StartScan();
+}
+
+void Form1::Timer2_Timer() {
+    if (!a)
+        return;
+    int percent = a->m_Percent();
+    Text5.setText(std::to_string(percent));
+    skip([&] { program.form5().PBar3.setValue(percent); });
+    int shown = valueOr([&] { return std::stoi(Text5.text()); }, -1);
+    if (shown == 100) {
+        a->StopScan();
+        Timer2.setEnabled(false);
+    }
+}
+
+} // namespace morvane::app

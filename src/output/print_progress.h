@@ -1,0 +1,83 @@
+#pragma once
+// Following the PDF printer while it saves a drawing's PDF, and closing its window afterwards.
+//
+// The printer shows a top-level window "pdfFactory pro" of its helper process while it holds a
+// job; part 3 of that window's status bar reads "NN%" while the file is saved and a text
+// without "%" otherwise. A watcher reads that part every 100 ms into its percent; the main
+// window's Timer2 copies the percent into the progress window and stops the watcher at 100.
+//
+// Form1's members for this live in form1.h (Form1::a, StartProgressScan, Timer2_Timer) and are
+// defined in print_progress.cpp.
+
+#include "platform/windows.h"
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace morvane::platform {
+class Clock;
+}
+namespace morvane::app {
+class Program;
+}
+
+namespace morvane::output {
+
+// The status text before its "%" is no 16-bit number: the scan ends at once with this.
+class ScanError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The save percent a status-bar part shows: 100 when the text holds no "%"; otherwise the
+// number before the first "%", rounded half to even. ScanError when that is not a number in
+// the 16-bit range (a word before it, or nothing at all).
+int percentOfStatusText(const std::string& text);
+
+// Watches the PDF printer's save progress.
+class VBGetPrintProgress {
+  public:
+    VBGetPrintProgress(platform::WindowTable& windows, platform::Clock& clock);
+
+    // True when no scan is running.
+    bool m_bStop() const { return scanStopped_; }
+    // The save percent last read: 0 after a scan starts and whenever the printer window
+    // appeared or disappeared.
+    int m_Percent() const { return percent_; }
+    void set_m_Percent(int percent) { percent_ = percent; }
+
+    // Runs the scan loop until StopScan: each cycle lets the windows process their events
+    // (timers run then), looks for the printer window when none is held, reads the percent
+    // from its status bar and sleeps 100 ms. There is no time limit. A ScanError passes out
+    // with the scan left unfinished (m_bStop stays false, OnEndScan is not raised).
+    void StartScan();
+    // The loop ends after its current cycle.
+    void StopScan() { stopRequested_ = true; }
+
+    // Events, raised in the scan; nothing in the program needs them.
+    std::function<void()> OnFindPrintWindow;
+    std::function<void()> OnDestoryPrintWindow;
+    std::function<void()> OnBegainScan;
+    std::function<void()> OnEndScan;
+
+  private:
+    static constexpr platform::WindowHandle NoPrintWindow = 1;
+    bool IsPrintWindow(platform::WindowHandle window) const;
+    platform::WindowHandle FindPrintWindow() const;
+    void readPercent(platform::WindowHandle window);
+    static void raise(const std::function<void()>& event);
+
+    platform::WindowTable& windows_;
+    platform::Clock& clock_;
+    bool windowFound_ = false;
+    bool stopRequested_ = true;
+    bool scanStopped_ = true;
+    int percent_ = 0;
+};
+
+// Asks the printer window to close. When the request cannot be posted it says so and returns;
+// when there is no printer window it says so and ends the program at once.
+void ClosePdfPrinterWindow(app::Program& program);
+
+} // namespace morvane::output

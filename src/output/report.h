@@ -1,0 +1,29 @@
+#pragma once
+// The run report: the check that turns the report rows into a verdict (Form1::verify), the
+// command that rebuilds the report from the per-drawing tables (Form1::watch_Click, declared
+// in form1.h) and the export of the report into a new workbook (Form11's "导出Excel").
+
+#include <optional>
+#include <string>
+
+namespace morvane::hosts::sheets {
+class Workbook;
+}
+namespace morvane::output {
+
+class Form11;
+
+// Verdict texts of the report window.
+inline constexpr const char* ReportSuccessText = "恭喜，全部转换成功！";
+inline constexpr const char* ReportFailureText =
+    "抱歉的通知您，CAD文件没有全部成功转换为PDF文件，没有转换成功的需要重新转换";
+
+// A report count read as a decimal number; nothing when the text is no number (empty
+// included).
+std::optional<double> reportCount(const std::string& text);
+
+// The report as a workbook: the header row, one row per drawing with its number, path, count
+// and verdict, and columns A to C fitted to their texts.
+hosts::sheets::Workbook reportWorkbook(Form11& report);
+
+} // namespace morvane::output
