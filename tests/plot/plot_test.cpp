@@ -387,6 +387,46 @@ TEST(PlotFrontEnd, CirclesAndArcsAreRoundAndClippedAtTheWindow) {
     EXPECT_EQ(raster.inkCount(100.5, 0, 210, 297), 0);
 }
 
+// Splines are smooth curves over their control points, not the control polygon.
+TEST(PlotFrontEnd, SplinesFollowTheCurveOfTheirControlPoints) {
+    Scene scene;
+    Entity open;
+    open.type = EntityType::Spline;
+    open.points = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+    scene.add(scene.model(), open);
+    Entity closed = open;
+    closed.points = {{120, 0}, {120, 100}, {200, 100}, {200, 0}};
+    closed.closed = true;
+    scene.add(scene.model(), closed);
+    PlotSettings settings = windowPlot(-10, -10, 210, 110, "ISO_A3_(420.00_x_297.00_MM)");
+    settings.useStandardScale = true;
+    settings.standardScale = 16;
+    settings.centerPlot = false;
+    settings.plotOrigin = {10, 10}; // page = drawing + (20, 20)
+    const PlotPage page = composePage({scene.document(), scene.modelLayout(), "a.dwg"}, settings);
+    ASSERT_EQ(page.polylines.size(), 2u);
+    const auto& curve = page.polylines[0].points;
+    EXPECT_NEAR(curve.front().x, 20, 1e-9);
+    EXPECT_NEAR(curve.back().x, 120, 1e-9);
+    double top = 0;
+    bool middle = false;
+    for (const PagePoint& p : curve) {
+        top = std::max(top, p.y);
+        middle |= std::abs(p.x - 70) < 1e-9 && std::abs(p.y - 95) < 1e-9; // (50, 75)
+    }
+    EXPECT_NEAR(top, 95, 1e-9);
+    EXPECT_TRUE(middle);
+    const auto& loop = page.polylines[1].points;
+    EXPECT_NEAR(loop.front().x, loop.back().x, 1e-9);
+    EXPECT_NEAR(loop.front().y, loop.back().y, 1e-9);
+    for (const PagePoint& p : loop) { // inside the control square, away from its corners
+        EXPECT_TRUE(p.x >= 140 && p.x <= 220 && p.y >= 20 && p.y <= 120) << p.x << "," << p.y;
+        for (auto [cx, cy] :
+             {std::pair{140.0, 20.0}, {140.0, 120.0}, {220.0, 120.0}, {220.0, 20.0}})
+            EXPECT_GT(std::hypot(p.x - cx, p.y - cy), 10) << p.x << "," << p.y;
+    }
+}
+
 TEST(PlotFrontEnd, SelfInsertingBlockEnds) {
     Scene scene;
     const Handle loop = scene.block("LOOP");

@@ -205,6 +205,42 @@ std::string specialCharacters(const std::string& text) {
     return out;
 }
 
+// Points along a uniform B-spline of degree up to 3 over `control`, by de Boor's algorithm.
+std::vector<Vec3> splinePoints(std::vector<Vec3> control, bool closed) {
+    constexpr int kSamplesPerSpan = 8;
+    if (control.size() < 3)
+        return control;
+    const int degree = std::min<int>(3, static_cast<int>(control.size()) - 1);
+    if (closed)
+        for (int i = 0; i < degree; ++i)
+            control.push_back(control[i]);
+    const int n = static_cast<int>(control.size());
+    // Knots: clamped ends for an open spline, evenly spaced throughout for a closed one.
+    std::vector<double> knots(n + degree + 1);
+    for (int i = 0; i < n + degree + 1; ++i)
+        knots[i] = closed ? i : std::clamp(i - degree, 0, n - degree);
+    const double first = knots[degree], last = knots[n];
+    std::vector<Vec3> out;
+    const int samples = static_cast<int>(last - first) * kSamplesPerSpan;
+    for (int k = 0; k <= samples; ++k) {
+        const double u = first + (last - first) * k / samples;
+        int span = degree;
+        while (span < n - 1 && knots[span + 1] <= u)
+            ++span;
+        std::vector<Vec3> d(control.begin() + span - degree, control.begin() + span + 1);
+        for (int r = 1; r <= degree; ++r)
+            for (int j = degree; j >= r; --j) {
+                const int i = span - degree + j;
+                const double denominator = knots[i + degree + 1 - r] - knots[i];
+                const double a = denominator > 0 ? (u - knots[i]) / denominator : 0;
+                d[j] = {(1 - a) * d[j - 1].x + a * d[j].x, (1 - a) * d[j - 1].y + a * d[j].y,
+                        (1 - a) * d[j - 1].z + a * d[j].z};
+            }
+        out.push_back(d[degree]);
+    }
+    return out;
+}
+
 struct LayerState {
     bool visible = true; // on, thawed and plottable
     bool frozen = false;
@@ -297,6 +333,9 @@ class Composer {
             if (e.viewportId != 1)
                 drawOutlines(e, t, clip, colour);
             break;
+        case EntityType::Spline:
+            drawSpline(e, t, clip, colour);
+            break;
         case EntityType::Circle:
         case EntityType::Arc:
             if (!drawArc(e, t, clip, colour))
@@ -306,6 +345,18 @@ class Composer {
             drawOutlines(e, t, clip, colour);
             break;
         }
+    }
+
+    // A spline through its control points, as a cubic B-spline with evenly spaced knots
+    // (clamped to its ends when open, wrapping round when closed), in short segments.
+    void drawSpline(const Entity& e, const Transform& t, const Rect& clip, int colour) {
+        std::vector<Vec3> curve = splinePoints(e.points, e.closed);
+        std::vector<PagePoint> points;
+        points.reserve(curve.size());
+        for (const Vec3& p : curve)
+            points.push_back(toPage(t, p));
+        for (auto& piece : clipPath(std::move(points), false, clip))
+            page_.polylines.push_back({std::move(piece), false, 0, paperColour(colour)});
     }
 
     // Circles and arcs stay true arcs on the page when the transform keeps them circular and
