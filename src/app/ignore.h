@@ -40,7 +40,8 @@ template <class F> bool metOrFailed(F&& condition) {
     }
 }
 
-// The object a pointer holds; a missing one fails as a call on Nothing does.
+// The object a pointer holds; a missing one fails as a call on Nothing does. Use it within
+// one expression: a reference kept from a temporary pointer outlives its object.
 template <class T> T& need(const std::shared_ptr<T>& object) {
     if (!object)
         throw std::runtime_error("object variable not set");

@@ -29,14 +29,19 @@ void Form1::ListOpenDocuments() {
     });
     openfile.clear();
     int count = valueOr([&] { return need(documents).Count(); }, 0);
-    for (int i = 0; i < count; ++i)
-        skip([&] { openfile.addItem(fullName(need(documents->Item(i)))); });
+    // The active drawing's row, not its place in the collection: a document whose name
+    // cannot be read has no row.
     int active = 0;
     for (int i = 0; i < count; ++i)
-        if (valueOr([&] { return need(documents->Item(i)).Active(); }, false))
-            active = i;
+        skip([&] {
+            cad::DocumentPtr document = documents->Item(i);
+            openfile.addItem(fullName(need(document)));
+            if (valueOr([&] { return document->Active(); }, false))
+                active = openfile.listCount() - 1;
+        });
     skip([&] { openfile.setListIndex(active); });
-    for (int n = 0; n < 100; ++n)
+    // Up to the first row, however many drawings are open.
+    while (openfile.listIndex() > 0)
         moveup1_Click();
 }
 

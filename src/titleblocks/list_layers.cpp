@@ -37,11 +37,11 @@ void Form1::ListLayers() {
         valueOr([&] { return need(app).ActiveDocument(); }, cad::DocumentPtr());
     for (int pass = 0; pass < 4; ++pass) {
         skip([&] {
-            cad::Documents& documents = need(need(app).Documents());
-            for (int i = 0; i < documents.Count(); ++i) {
-                cad::Document& document = need(documents.Item(i));
-                if (fullName(document) == path) {
-                    document.Activate();
+            cad::DocumentsPtr documents = need(app).Documents();
+            for (int i = 0; i < need(documents).Count(); ++i) {
+                cad::DocumentPtr document = documents->Item(i);
+                if (fullName(need(document)) == path) {
+                    document->Activate();
                     break;
                 }
             }
@@ -54,9 +54,9 @@ void Form1::ListLayers() {
         valueOr([&] { return need(app).ActiveDocument(); }, cad::DocumentPtr());
     std::vector<std::string> layers;
     skip([&] {
-        cad::Layers& all = need(need(active).Layers());
-        for (int i = 0; i < all.Count(); ++i)
-            layers.push_back(need(all.Item(i)).Name());
+        cad::LayersPtr all = need(active).Layers();
+        for (int i = 0; i < need(all).Count(); ++i)
+            layers.push_back(need(all->Item(i)).Name());
     });
     for (const std::string& layer : layers)
         form4.List1.addItem(layer);
@@ -65,9 +65,9 @@ void Form1::ListLayers() {
     for (int row = 0; row < form2.List1.listCount(); ++row)
         form2.List1.setSelected(row, true);
     skip([&] {
-        cad::Layouts& layouts = need(need(active).Layouts());
-        for (int i = 0; i < layouts.Count(); ++i)
-            laysel.List1.addItem(need(layouts.Item(i)).Name());
+        cad::LayoutsPtr layouts = need(active).Layouts();
+        for (int i = 0; i < need(layouts).Count(); ++i)
+            laysel.List1.addItem(need(layouts->Item(i)).Name());
     });
     form4.tickRememberedLayers();
     form4.dropRepeatedLayersKeepingLast();

@@ -92,6 +92,9 @@ class AppHarness {
           platform(clock, programFolder_, driveFolder_) {
         copyDataFile("Morvane.dwg");
         copyDataFile("printlayer.dat");
+        for (const auto& entry : fs::directory_iterator(MORVANE_BIN_DIR))
+            if (entry.path().extension() == ".ctb")
+                copyDataFile(entry.path().filename().string());
         platform.printers.setSystemPrintersEnabled(false);
         for (const std::string& name : options.systemPrinters)
             platform.printers.registerPrinter(name);

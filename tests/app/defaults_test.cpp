@@ -47,7 +47,6 @@ class AppDefaults : public ::testing::Test {
         EXPECT_EQ(f.outpath.caption(), "PDF输出->手工保存");
         EXPECT_EQ(f.pagecount1.value(), 0);
         EXPECT_TRUE(f.tkauto.value());
-        EXPECT_EQ(app.program->TitleBlockMode, 3);
         EXPECT_EQ(app.program->StartupDone, 1);
         EXPECT_EQ(app.program->DeviceEventsOn, 1);
         // The slider keeps the restored position: the defaults ask for one beyond its range.

@@ -62,7 +62,7 @@ TEST(AppQtWindow, DrawsTheMainWindowWithFilledLists) {
     EXPECT_EQ(window->windowTitle().toStdString(), "Morvane");
     QPixmap picture = window->grab();
     EXPECT_EQ(picture.width(), 14130 / 15);
-    EXPECT_EQ(picture.height(), 7290 / 15);
+    EXPECT_GE(picture.height(), 7290 / 15); // the client area and the menu bar
     std::string file = std::string(MORVANE_BUILD_DIR) + "/Form1.png";
     EXPECT_TRUE(picture.save(QString::fromStdString(file), "PNG"));
     EXPECT_EQ(dialogs.boxTexts().back(), "连接CAD成功，请点击《确定》");

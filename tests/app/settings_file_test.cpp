@@ -150,10 +150,16 @@ TEST_F(AppSettingsFile, ShortAndDamagedFilesApplyWhatTheyCan) {
              EXPECT_TRUE(f.tkauto.value());
          }},
         {"unreadable values keep their controls",
-         {{5, "yes"}, {13, "ticked"}, {24, ""}, {26, "False"}, {34, "fast"}, {37, "7"}},
+         {{5, "yes"},
+          {6, "False"},
+          {13, "ticked"},
+          {24, ""},
+          {26, "False"},
+          {34, "fast"},
+          {37, "7"}},
          [](Form1& f) {
-             EXPECT_TRUE(f.haomi.value());
-             EXPECT_TRUE(f.yingc.value()); // line 6 still applies
+             EXPECT_TRUE(f.haomi.value()); // as start-up left it
+             EXPECT_FALSE(f.yingc.value());
              EXPECT_EQ(f.pianyi.value(), 0);
              EXPECT_TRUE(f.onepdf.value());
              EXPECT_EQ(f.Sd1.value(), 2);
