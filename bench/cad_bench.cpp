@@ -1,0 +1,124 @@
+// The CAD server on a large drawing: 200 title-block frames in model space, 100,000 entities
+// in all. Opening it, and the crossing selections along scan lines that the title-block scan
+// makes, must each stay under a second; peak memory is reported.
+
+#include "cad/running_objects.h"
+#include "hosts/cad/dxf_writer.h"
+#include "hosts/cad/server.h"
+#include "platform/clock.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace morvane::hosts::cad {
+namespace {
+
+constexpr int kFrames = 200;
+constexpr int kEntities = 100000;
+constexpr int kColumns = 20;
+
+// A3 frames (420 x 297) in a grid of 20 x 10; each holds a border, a title block of lines and
+// texts and drawing content, 500 entities per frame.
+std::string writeDrawing() {
+    auto path = (std::filesystem::temp_directory_path() / "morvane-bench.dxf").string();
+    DxfBuilder b;
+    b.layer("TK", 7).layer("TEXT", 3).layer("DIM", 2);
+    const int perFrame = kEntities / kFrames;
+    for (int f = 0; f < kFrames; ++f) {
+        double x0 = (f % kColumns) * 450.0, y0 = (f / kColumns) * 320.0;
+        b.rect(x0, y0, x0 + 420, y0 + 297, "TK");
+        b.rect(x0 + 25, y0 + 5, x0 + 415, y0 + 292, "TK");
+        int n = 2;
+        for (int k = 0; k < 8; ++k, ++n)
+            b.line(x0 + 235, y0 + 5 + k * 7, x0 + 415, y0 + 5 + k * 7, "TK");
+        for (int k = 0; k < 40; ++k, ++n)
+            b.text(x0 + 240 + (k % 5) * 35, y0 + 7 + (k / 5) * 7, 3, "图号 A-" + std::to_string(k),
+                   "TEXT");
+        for (; n < perFrame; ++n) {
+            double px = x0 + 30 + (n * 37 % 380), py = y0 + 60 + (n * 53 % 220);
+            if (n % 3 == 0)
+                b.circle(px, py, 4, "DIM");
+            else
+                b.line(px, py, px + 12, py + (n % 7), "DIM");
+        }
+    }
+    b.save(path);
+    return path;
+}
+
+const std::string& drawingPath() {
+    static const std::string path = writeDrawing();
+    return path;
+}
+
+struct Server {
+    platform::VirtualClock clock;
+    plot::DeviceRegistry devices;
+    CadServer server{clock, std::filesystem::temp_directory_path(), devices};
+    morvane::cad::DocumentPtr open() {
+        if (!server.running()) {
+            server.shellOpen(drawingPath());
+            clock.advance(CadServer::kStartDelayMs);
+        }
+        return morvane::cad::RunningObjects::GetObject(CadServer::kProgId)
+            ->Documents()
+            ->Open(drawingPath());
+    }
+};
+
+void setPeakMemory(benchmark::State& state) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_OpenDrawing(benchmark::State& state) {
+    drawingPath();
+    for (auto _ : state) {
+        Server s;
+        auto doc = s.open();
+        benchmark::DoNotOptimize(doc->ModelSpace()->Count());
+        doc->Close(false);
+    }
+    setPeakMemory(state);
+}
+BENCHMARK(BM_OpenDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 1,000 vertical then 1,000 horizontal scan lines over the extents, with the type filter of
+// the title-block scan; the spatial index is built by the first line, inside the timing.
+void BM_ScanLines(benchmark::State& state) {
+    Server s;
+    auto doc = s.open();
+    namespace ac = morvane::cad;
+    const std::vector<int> codes = {-4, 0, 0, 0, 0, 0, 0, -4};
+    const std::vector<std::string> values = {"<Or", "insert",   "*POLY*", "*face",
+                                             "line", "viewport", "region", "OR>"};
+    auto lo = std::get<ac::Point3>(doc->GetVariable("EXTMIN"));
+    auto hi = std::get<ac::Point3>(doc->GetVariable("EXTMAX"));
+    long hits = 0;
+    for (auto _ : state) {
+        doc->SendCommand("undo\rm\r"); // a fresh index per round, as after each layout's undo
+        doc->SendCommand("undo\rb\r");
+        for (int d = 0; d < 2; ++d)
+            for (int a = 0; a < 1000; ++a) {
+                auto sets = doc->SelectionSets();
+                auto set = sets->Add("p1p2");
+                double t = a / 1000.0;
+                ac::Point3 p1 = d == 0 ? ac::Point3{lo.x + t * (hi.x - lo.x), lo.y, lo.z}
+                                       : ac::Point3{lo.x, lo.y + t * (hi.y - lo.y), lo.z};
+                ac::Point3 p2 = d == 0 ? ac::Point3{p1.x, hi.y, lo.z} : ac::Point3{hi.x, p1.y, lo.z};
+                set->Select(ac::acSelectionSetCrossing, p1, p2, codes, values);
+                hits += set->Count();
+                set->Delete();
+            }
+    }
+    state.counters["hits_per_round"] = static_cast<double>(hits) / state.iterations();
+    setPeakMemory(state);
+}
+BENCHMARK(BM_ScanLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace morvane::hosts::cad
+
+BENCHMARK_MAIN();
