@@ -131,3 +131,86 @@ TEST(AppStartup, WithoutAnyPrinterStopsAndKeepsTheSettingsFile) {
 
 } // namespace
 } // namespace morvane::app::testing
+
+namespace morvane::app::testing {
+namespace {
+
+TEST(AppStartup, TheUserReachesTheSettingsAndNotTheHiddenControls) {
+    AppHarness app;
+    app.start();
+    Form1& f = app.form1();
+    const char* shown[] = {"dwgfile",
+                           "dxffile",
+                           "Command11",
+                           "Command12",
+                           "dangqianw",
+                           "dangqianq",
+                           "List2",
+                           "syc",
+                           "moren",
+                           "Combo1",
+                           "cboPlotStyleTableNames",
+                           "heibai",
+                           "cboPaperSize",
+                           "cboPlotScale",
+                           "haomi",
+                           "yingc",
+                           "Label1",
+                           "txtNumerator",
+                           "txtDenominator",
+                           "Label2",
+                           "xxb1",
+                           "xxbili",
+                           "fenshu",
+                           "printlayeron",
+                           "printlayeroff",
+                           "pianyi",
+                           "offx",
+                           "offy",
+                           "allprint",
+                           "partprint",
+                           "xhhl",
+                           "xlhh",
+                           "tkauto",
+                           "Option8",
+                           "tkzhiding",
+                           "tkmodi",
+                           "modelprint",
+                           "layoutprint",
+                           "modelone",
+                           "layoutone",
+                           "layselect",
+                           "Sd1",
+                           "dqw",
+                           "pagecount1",
+                           "onepdf",
+                           "cadmulu",
+                           "onemulu",
+                           "outpath",
+                           "print"};
+    const char* hidden[] = {
+        "userpaper",  "Text2",      "Text1",       "autotukuang", "modellayoutprint",
+        "quanzidong", "zhiding",    "tucengyizhi", "gao",         "zhong",
+        "di",         "wbcz",       "wbcz1",       "Check3",      "ks",
+        "zs",         "ms",         "zongxiang",   "hengxiang",   "zongheng",
+        "bilix",      "bilixiaoyu", "Option3",     "Option4",     "Option5",
+        "Option6",    "Option7",    "sl1",         "sl2",         "sl3",
+        "Command7",   "Command8",   "dqq",         "openfile",    "Dir1",
+        "File1",      "pdfdelete",  "Command3",    "Command10",   "moveup1",
+        "Option1",    "seehelp"};
+    for (const char* name : shown) {
+        ui::Control* control = f.find(name);
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_TRUE(control->reachable()) << name;
+    }
+    for (const char* name : hidden) {
+        ui::Control* control = f.find(name);
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_FALSE(control->reachable()) << name;
+    }
+    EXPECT_EQ(f.Frame1.caption(), "1.选择文件<<" + std::string(36, ' ') + ">>");
+    EXPECT_EQ(f.print.caption(), "确    定（OK）");
+}
+
+} // namespace
+} // namespace morvane::app::testing
