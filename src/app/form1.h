@@ -52,7 +52,7 @@ class Form1 : public ui::Form {
     ui::Frame& Frame1 = add<ui::Frame>("Frame1", nullptr, ui::Rect{120, 120, 9495, 3015},
                                        "1.选择文件<<" + std::string(36, ' ') + ">>");
     ui::CheckBox& dxffile =
-        add<ui::CheckBox>("dxffile", &Frame1, ui::Rect{2760, 0, 1095, 255}, "DXF文件");
+        add<ui::CheckBox>("dxffile", &Frame1, ui::Rect{2880, 0, 1095, 255}, "DXF文件");
     ui::CommandButton& Command11 =
         add<ui::CommandButton>("Command11", &Frame1, ui::Rect{120, 300, 1335, 375}, "添加目录");
     ui::CommandButton& Command12 =
