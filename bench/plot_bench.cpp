@@ -185,9 +185,9 @@ void BM_PlotSheetBySheet(benchmark::State& state) {
     for (auto _ : state) {
         const SpaceIndex index(drawing.document(), *drawing.document().modelSpace());
         for (int k = 0; k < sheets; ++k) {
-            const PlotPage page =
-                composePage({drawing.document(), drawing.layout(), "bench.dwg", &index},
-                            sheetSettings(k * 1000.0, 0));
+            const PlotPage page = composePage({drawing.document(), drawing.layout(), "bench.dwg",
+                                               [&](const Box& b) { return index.meeting(b); }},
+                                              sheetSettings(k * 1000.0, 0));
             benchmark::DoNotOptimize(renderPdf({page}, pdf));
         }
     }

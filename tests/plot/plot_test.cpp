@@ -507,8 +507,9 @@ TEST(PlotFrontEnd, IndexedWindowPlotDrawsWhatAFullWalkDraws) {
         const PlotSettings settings = windowPlot(x, y, x + 120, y + 80);
         const PlotPage full =
             composePage({scene.document(), scene.modelLayout(), "a.dwg"}, settings);
-        const PlotPage fast =
-            composePage({scene.document(), scene.modelLayout(), "a.dwg", &index}, settings);
+        const PlotPage fast = composePage({scene.document(), scene.modelLayout(), "a.dwg",
+                                           [&](const Box& b) { return index.meeting(b); }},
+                                          settings);
         ASSERT_EQ(full.polylines.size(), fast.polylines.size()) << k;
         for (std::size_t i = 0; i < full.polylines.size(); ++i)
             EXPECT_EQ(full.polylines[i].points.front().x, fast.polylines[i].points.front().x);

@@ -262,22 +262,16 @@ class Composer {
                                    layer.color};
     }
 
-    // Draws the given entities of `space` (positions in its list; all when null).
-    void drawSpace(const Block& space, const std::vector<std::size_t>* positions,
-                   const Transform& toPage, const Rect& clip, bool followViewports) {
+    // Draws the given entities of `space` (all when null).
+    void drawSpace(const Block& space, const std::vector<Handle>* subset, const Transform& toPage,
+                   const Rect& clip, bool followViewports) {
         const Inherited top;
         auto draw = [&](Handle handle) {
             if (const Entity* e = doc_.entity(handle))
                 drawEntity(*e, toPage, clip, top, 0, followViewports);
         };
-        if (positions) {
-            for (std::size_t i : *positions)
-                if (i < space.entities.size())
-                    draw(space.entities[i]);
-        } else {
-            for (Handle handle : space.entities)
-                draw(handle);
-        }
+        for (Handle handle : subset ? *subset : space.entities)
+            draw(handle);
     }
 
   private:
@@ -501,15 +495,15 @@ class Composer {
             clip, {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
         if (inside.x0 >= inside.x1 || inside.y0 >= inside.y1)
             return;
-        std::vector<std::size_t> near;
-        if (source_.modelIndex) {
+        std::vector<Handle> near;
+        if (source_.modelNear) {
             Box shown;
             const double hw = vp.width / 2 / s, hh = vp.viewHeight / 2;
             shown.add({vp.viewCenter.x - hw, vp.viewCenter.y - hh, 0});
             shown.add({vp.viewCenter.x + hw, vp.viewCenter.y + hh, 0});
-            near = source_.modelIndex->meeting(shown);
+            near = source_.modelNear(shown);
         }
-        drawSpace(*model, source_.modelIndex ? &near : nullptr, t.after(modelToPaper), inside,
+        drawSpace(*model, source_.modelNear ? &near : nullptr, t.after(modelToPaper), inside,
                   false);
     }
 
@@ -612,10 +606,10 @@ PlotPage composePage(const PlotSource& source, const PlotSettings& settings) {
         intersect({0, 0, page.widthMm, page.heightMm},
                   {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
     const bool modelLayout = source.layout.tabOrder == 0;
-    std::vector<std::size_t> near;
-    const bool indexed = modelLayout && source.modelIndex && settings.plotType == PlotType::Window;
+    std::vector<Handle> near;
+    const bool indexed = modelLayout && source.modelNear && settings.plotType == PlotType::Window;
     if (indexed)
-        near = source.modelIndex->meeting(area);
+        near = source.modelNear(area);
     Composer(source, settings, page)
         .drawSpace(*space, indexed ? &near : nullptr, areaToPage, clip, !modelLayout);
     return page;

@@ -16,10 +16,11 @@
 #include "hosts/cad/plot/settings.h"
 
 #include "hosts/cad/model.h"
-#include "hosts/cad/plot/space_index.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace morvane::hosts::cad::plot {
 
@@ -29,14 +30,18 @@ namespace morvane::hosts::cad::plot {
 // "scale to fit", which has no fixed ratio.
 std::optional<double> standardScaleRatio(int standardScale);
 
+// The handles of the model-space entities whose boxes meet a box, in drawing order.
+using ModelFinder = std::function<std::vector<Handle>(const Box&)>;
+
 // What is plotted: a layout of a document. `drawingName` (the file name, for example
-// "plan.dwg") names the page. `modelIndex`, when given, must index the document's model space
-// as it is now; window plots and viewports then visit only the entities near what they show.
+// "plan.dwg") names the page. `modelNear`, when given, must answer for the document's model
+// space as it is now (a SpaceIndex, or the server's own index); window plots and viewports
+// then visit only the entities near what they show instead of the whole model space.
 struct PlotSource {
     const Document& document;
     const Layout& layout;
     std::string drawingName;
-    const SpaceIndex* modelIndex = nullptr;
+    ModelFinder modelNear = nullptr;
 };
 
 // The page that plotting the source with `settings` produces. The plot area: the window for

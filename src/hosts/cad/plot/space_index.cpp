@@ -15,6 +15,7 @@ constexpr long kMaxCellsPerEntity = 64;
 } // namespace
 
 SpaceIndex::SpaceIndex(const Document& document, const Block& space) {
+    handles_ = space.entities;
     boxes_.reserve(space.entities.size());
     for (Handle handle : space.entities) {
         const Entity* entity = document.entity(handle);
@@ -62,10 +63,10 @@ void SpaceIndex::cellRange(const Box& box, int& x0, int& y0, int& x1, int& y1) c
     y1 = row(box.max.y);
 }
 
-std::vector<std::size_t> SpaceIndex::meeting(const Box& box) const {
+std::vector<Handle> SpaceIndex::meeting(const Box& box) const {
     std::vector<std::size_t> found;
     if (cells_.empty() || !box.intersects(bounds_))
-        return found;
+        return {};
     auto take = [&](const std::vector<std::size_t>& cell) {
         for (std::size_t i : cell)
             if (boxes_[i].intersects(box))
@@ -79,7 +80,11 @@ std::vector<std::size_t> SpaceIndex::meeting(const Box& box) const {
     take(cells_.back());
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    return found;
+    std::vector<Handle> handles;
+    handles.reserve(found.size());
+    for (std::size_t i : found)
+        handles.push_back(handles_[i]);
+    return handles;
 }
 
 } // namespace morvane::hosts::cad::plot

@@ -13,15 +13,16 @@ namespace morvane::hosts::cad::plot {
 class SpaceIndex {
   public:
     SpaceIndex(const Document& document, const Block& space);
-    // Positions in space.entities, ascending (drawing order), of the entities whose box
-    // meets `box`. Entities without extent are never returned.
-    std::vector<std::size_t> meeting(const Box& box) const;
+    // The entities whose box meets `box`, in drawing order. Entities without extent are
+    // never returned.
+    std::vector<Handle> meeting(const Box& box) const;
     std::size_t size() const { return boxes_.size(); }
 
   private:
     void cellRange(const Box& box, int& x0, int& y0, int& x1, int& y1) const;
 
-    std::vector<Box> boxes_; // per position; empty for entities without extent
+    std::vector<Handle> handles_; // the space's entities in drawing order
+    std::vector<Box> boxes_;      // per position; empty for entities without extent
     Box bounds_;
     int columns_ = 1;
     int rows_ = 1;
