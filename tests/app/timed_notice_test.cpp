@@ -73,3 +73,46 @@ TEST_F(AppTimedNotice, EachButtonLeavesItsSentence) {
 
 } // namespace
 } // namespace morvane::app::testing
+
+namespace morvane::app::testing {
+namespace {
+
+TEST(AppTimedNoticeRecord, TheRecordDecidesWhenAndWhetherItPresses) {
+    AppHarness app;
+    app.start();
+    struct Case {
+        const char* name;
+        int tickLimit;
+        int pressButton;
+        std::vector<std::string> texts; // after the caller's own text
+        bool closesItself;
+    };
+    for (const Case& c :
+         {Case{"one tick", 1, ui::mb::IdRetry, {countdown(4)}, true},
+          Case{"a button the box lacks", 2, ui::mb::IdYes, {countdown(4), countdown(3)}, false}}) {
+        SCOPED_TRACE(c.name);
+        app.responder.clearRecords();
+        TimedMsgBoxInfo& info = app.program->timedMsgBoxInfo;
+        info = TimedMsgBoxInfo{};
+        info.HookWindow = info.OwnerWindow = &app.form1();
+        info.BoxType = ui::mb::AbortRetryIgnore | ui::mb::Information;
+        info.TimerOn = true;
+        info.TickLimit = c.tickLimit;
+        info.TickIntervalMs = 400;
+        info.PressButtonId = c.pressButton;
+        info.BoxCaption = "Fennory";
+        info.BoxText = "own text";
+        TimedMsgBox(*app.program, info);
+        ASSERT_EQ(app.responder.boxes().size(), 1u);
+        const ui::BoxRecord& box = app.responder.boxes().front();
+        std::vector<std::string> expected = {"own text"};
+        expected.insert(expected.end(), c.texts.begin(), c.texts.end());
+        EXPECT_EQ(box.texts, expected);
+        EXPECT_EQ(box.title, "Fennory");
+        EXPECT_EQ(box.closedByItself, c.closesItself);
+        EXPECT_FALSE(app.form1().Timer1.enabled());
+    }
+}
+
+} // namespace
+} // namespace morvane::app::testing
