@@ -193,8 +193,8 @@ void BM_PlotSheetBySheet(benchmark::State& state) {
     }
     std::filesystem::remove(pdf);
     state.SetComplexityN(sheets);
-    state.counters["per_sheet_ms"] = benchmark::Counter(
-        sheets * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_sheet"] = benchmark::Counter(
+        sheets, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlotSheetBySheet)
     ->Arg(25)

@@ -4,6 +4,8 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 
@@ -112,19 +114,38 @@ void drawRuns(cairo_t* cr, const std::vector<Shape>& shapes, Trace trace, bool f
     finish();
 }
 
+// One font face per font name for the whole file: looking a font up is dear.
+class Fonts {
+  public:
+    ~Fonts() {
+        for (auto& [name, face] : faces_)
+            cairo_font_face_destroy(face);
+    }
+    cairo_font_face_t* face(const std::string& name) {
+        cairo_font_face_t*& face = faces_[name];
+        if (!face)
+            face = cairo_toy_font_face_create(name.c_str(), CAIRO_FONT_SLANT_NORMAL,
+                                              CAIRO_FONT_WEIGHT_NORMAL);
+        return face;
+    }
+
+  private:
+    std::map<std::string, cairo_font_face_t*> faces_;
+};
+
 // Texts are drawn in a space of their own that is not mirrored: the page space has y up.
-void drawText(cairo_t* cr, const PageText& text) {
+void drawText(cairo_t* cr, Fonts& fonts, const PageText& text) {
     if (text.text.empty() || !(text.heightMm > 0))
         return;
     cairo_save(cr);
     cairo_translate(cr, text.position.x, text.position.y);
     cairo_rotate(cr, text.angleDeg * M_PI / 180.0);
     cairo_scale(cr, 1, -1);
-    cairo_select_font_face(cr, text.font.c_str(), CAIRO_FONT_SLANT_NORMAL,
-                           CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_face(cr, fonts.face(text.font));
     cairo_set_font_size(cr, text.heightMm * kEmPerCapHeight);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, text.text.c_str(), &extents);
+    cairo_text_extents_t extents{};
+    if (text.align != TextAlign::Left || text.baseline == TextBaseline::Bottom)
+        cairo_text_extents(cr, text.text.c_str(), &extents);
     double dx = 0;
     if (text.align == TextAlign::Center)
         dx = -extents.x_advance / 2;
@@ -143,7 +164,7 @@ void drawText(cairo_t* cr, const PageText& text) {
     cairo_restore(cr);
 }
 
-void drawPage(cairo_t* cr, const PlotPage& page) {
+void drawPage(cairo_t* cr, Fonts& fonts, const PlotPage& page) {
     cairo_save(cr);
     // Millimetres with the origin at the lower-left corner and y up.
     cairo_scale(cr, kPointsPerMm, kPointsPerMm);
@@ -171,7 +192,7 @@ void drawPage(cairo_t* cr, const PlotPage& page) {
         },
         false);
     for (const PageText& text : page.texts)
-        drawText(cr, text);
+        drawText(cr, fonts, text);
     cairo_restore(cr);
     cairo_show_page(cr);
 }
@@ -185,10 +206,11 @@ bool drawAll(const std::vector<PlotPage>& pages, const std::filesystem::path& fi
     cairo_surface_t* surface = cairo_pdf_surface_create(
         file.c_str(), pages[0].widthMm * kPointsPerMm, pages[0].heightMm * kPointsPerMm);
     cairo_t* cr = cairo_create(surface);
+    Fonts fonts;
     for (const PlotPage& page : pages) {
         cairo_pdf_surface_set_size(surface, page.widthMm * kPointsPerMm,
                                    page.heightMm * kPointsPerMm);
-        drawPage(cr, page);
+        drawPage(cr, fonts, page);
     }
     const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
