@@ -81,6 +81,15 @@ public:
     std::vector<CandidateBox> CandidateBoxes;
     int SheetCount = 0;  // members of SS1 right after its selection
 
+    // ---- Steps of one layout pass, after the frames are on the run layer --------------------
+    PassOutcome SheetSetSelection();  // sheet_set.cpp
+    void LayerPlotRules();            // layer_rules.cpp
+    void SheetOrder();                // sheet_order.cpp
+    void SheetPlotting();             // sheet_plotting.cpp
+    // After each drawing, and after the last one.
+    void DrawingPdfStep();  // pdf_step.cpp
+    void EndOfRun();        // pdf_step.cpp
+
 private:
     app::Program& program_;
 };
