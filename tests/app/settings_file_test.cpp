@@ -127,6 +127,18 @@ TEST_F(AppSettingsFile, ExitWritesOneHundredGbkLinesEndedByCrLf) {
         EXPECT_EQ(lines.at(expected.number - 1), expected.text) << "line " << expected.number;
 }
 
+TEST_F(AppSettingsFile, ClosingTheWindowSavesAndEndsTheCompanion) {
+    app.writeConfig(everyLineChanged()); // restored: the window still has its Close command
+    app.start();
+    int ended = 0;
+    for (int n = 0; n < 2; ++n)
+        app.platform.processes.registerProcess("TELLWICK.EXE", [&ended] { ++ended; });
+    EXPECT_THROW(app.form1().userClose(), ui::EndProgram);
+    EXPECT_EQ(ended, 2);
+    EXPECT_FALSE(app.platform.processes.running("Tellwick.exe"));
+    EXPECT_EQ(app.configLines(), everyLineChanged());
+}
+
 TEST_F(AppSettingsFile, ShortAndDamagedFilesApplyWhatTheyCan) {
     struct Case {
         const char* name;
