@@ -238,6 +238,7 @@ TEST(PlotFrontEnd, WindowPlotShowsOnlyTheWindow) {
         ASSERT_FALSE(raster.at(x, 105).red()) << x;
 }
 
+// Squares in a row, 20 wide every 30: which of them reach the paper.
 TEST(PlotFrontEnd, LayersFrozenOffOrNotPlottableAreNotDrawn) {
     TempFolder folder;
     Scene scene;
@@ -245,24 +246,24 @@ TEST(PlotFrontEnd, LayersFrozenOffOrNotPlottableAreNotDrawn) {
     scene.layer("frozen", 7).frozen = true;
     scene.layer("off", 7).on = false;
     scene.layer("noplot", 7).plottable = false;
-    scene.layer("blocks", 7).frozen = true;
     scene.solid(scene.model(), 0, 0, 20, 20, "shown");
     scene.solid(scene.model(), 30, 0, 50, 20, "frozen");
     scene.solid(scene.model(), 60, 0, 80, 20, "off");
     scene.solid(scene.model(), 90, 0, 110, 20, "noplot");
-    // An insert on a frozen layer hides its whole block.
-    const Handle square = scene.block("SQUARE");
-    scene.solid(square, 0, 0, 20, 20, "shown");
-    scene.insert(scene.model(), "SQUARE", {120, 0}, 0, 1, "blocks");
-    PlotSettings settings = windowPlot(0, 0, 140, 20);
+    // A block of two squares: one on layer 0, which takes the insert's layer, one on its own.
+    const Handle pair = scene.block("PAIR");
+    scene.solid(pair, 0, 0, 20, 20, "0");
+    scene.solid(pair, 30, 0, 50, 20, "shown");
+    scene.insert(scene.model(), "PAIR", {120, 0}, 0, 1, "frozen"); // hides both
+    scene.insert(scene.model(), "PAIR", {180, 0}, 0, 1, "noplot"); // hides the layer-0 one
+    PlotSettings settings = windowPlot(0, 0, 230, 20, kA3);
     settings.useStandardScale = true;
-    settings.standardScale = 16; // 1:1 mm, centred: x 35 .. 175, y 138.5 .. 158.5
+    settings.standardScale = 16; // 1:1 mm, centred on A3: x 95 .. 325, y 138.5 .. 158.5
     const auto pdf = plotToPdf(scene, scene.modelLayout(), settings, folder / "layers.pdf");
     Raster raster(pdf, 1, 50);
-    EXPECT_TRUE(raster.at(35 + 10, 148.5).black());
-    for (double x : {30 + 40.0, 35 + 70.0, 35 + 100.0, 35 + 130.0})
-        EXPECT_FALSE(raster.at(x, 148.5).ink()) << x;
-    EXPECT_EQ(raster.inkCount(35 + 21, 0, 210, 297), 0);
+    const bool expected[] = {true, false, false, false, false, false, false, true};
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(raster.at(95 + 30 * k + 10, 148.5).ink(), expected[k]) << "square " << k;
 }
 
 TEST(PlotFrontEnd, StyleTableDecidesTheColourOnPaper) {

@@ -301,7 +301,11 @@ class Composer {
         if (--budget_ < 0)
             return;
         const std::string& layer = effectiveLayer(e, from);
-        if (layerState(e.layer).frozen || !layerState(layer).visible)
+        // A frozen layer hides a block reference with all it holds; a layer that is off or
+        // not plotted hides only what the reference's layer colours, its layer-0 entities.
+        const bool reference = e.type == EntityType::Insert || e.type == EntityType::Dimension;
+        if (layerState(e.layer).frozen || layerState(layer).frozen ||
+            (!reference && !layerState(layer).visible))
             return;
         const int colour = resolvedColour(e, from);
         switch (e.type) {
