@@ -4,6 +4,8 @@
 #include "server_fixture.h"
 
 #include "hosts/cad/dxf.h"
+#include "platform/processes.h"
+#include "platform/shell.h"
 
 #include <fstream>
 
@@ -37,6 +39,14 @@ TEST_F(CadServerTest, StartsOnlyAfterAShellOpenAndItsDelay) {
     clock_.advance(CadServer::kShellOpenDelayMs);
     EXPECT_EQ(app()->Documents()->Count(), 2);
     EXPECT_TRUE(doc->Active());
+    // The desktop's shell hands drawings over by their extension, in any letter case.
+    platform::ProcessTable processes(clock_);
+    platform::Shell shell(processes, tmp_.path());
+    server_->registerWith(shell);
+    b.save(tmp_.file("three.DWG"));
+    EXPECT_TRUE(shell.open(tmp_.file("three.DWG")));
+    clock_.advance(CadServer::kShellOpenDelayMs);
+    EXPECT_EQ(app()->ActiveDocument()->Name(), "three.DWG");
     // The programmatic identifier is not case-sensitive.
     EXPECT_NO_THROW(ac::RunningObjects::GetObject("AutoCAD.application"));
 }

@@ -120,6 +120,13 @@ bool CadServer::shellOpen(const std::string& path) {
     return true;
 }
 
+void CadServer::registerWith(platform::Shell& shell) {
+    for (const char* extension : {".dwg", ".dxf"})
+        shell.registerHandler(extension, [this](const std::filesystem::path& path) {
+            return shellOpen(path.string());
+        });
+}
+
 bool CadServer::running() {
     state_->advance();
     return state_->phase == ServerState::Phase::Running;

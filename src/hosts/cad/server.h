@@ -9,6 +9,7 @@
 #include "hosts/cad/model.h"
 #include "hosts/cad/plot/devices.h"
 #include "platform/clock.h"
+#include "platform/shell.h"
 
 #include <filesystem>
 #include <map>
@@ -45,6 +46,9 @@ class CadServer {
     // opens after the start delay, or after a short delay when running (an open drawing is
     // activated instead). Always true: the shell hands the file over and does not wait.
     bool shellOpen(const std::string& path);
+    // Makes the shell hand ".dwg" and ".dxf" files to shellOpen; the server must outlive the
+    // shell's use of it.
+    void registerWith(platform::Shell& shell);
 
     bool running();
     // The application object; nullptr while not running.
