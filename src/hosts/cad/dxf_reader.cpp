@@ -155,11 +155,12 @@ struct Scan {
     std::vector<BlockInfo> blocks;
     std::vector<LayoutInfo> layouts;
     std::vector<std::pair<std::string, Entity>> extras; // block key, entity
-    std::unordered_map<Handle, std::string> typeByHandle;
+    std::unordered_set<Handle> lightweight; // LWPOLYLINE handles: dxflib reports both kinds alike
     std::unordered_map<Handle, std::string> dimensionBlock;
     std::unordered_map<std::string, std::vector<Handle>> order; // block key -> handles
     double ltscale = 1;
     Handle handseed = 0;
+    std::size_t entityRecords = 0;
 };
 
 std::string upper(std::string s) {
@@ -260,8 +261,8 @@ bool isEntityRecord(std::string_view type) {
 
 Scan scanPairs(const std::vector<Pair>& pairs) {
     Scan scan;
-    std::string section, blockKey;
-    std::vector<std::pair<Handle, std::string>> recordLayouts; // block record -> layout
+    std::string section, blockKey, orderKey;
+    std::vector<Handle>* order = nullptr; // the handle list of orderKey's block
     for (std::size_t i = 0; i < pairs.size();) {
         std::size_t j = i + 1;
         while (j < pairs.size() && pairs[j].code != 0)
@@ -321,13 +322,20 @@ Scan scanPairs(const std::vector<Pair>& pairs) {
             if (!l.name.empty())
                 scan.layouts.push_back(l);
         } else if ((section == "ENTITIES" || section == "BLOCKS") && isEntityRecord(type)) {
-            std::string key = section == "BLOCKS"  ? blockKey
-                              : r.integer(67) == 1 ? kPaperSpace
-                                                   : kModelSpace;
-            Handle h = toHandle(r.text(5, "0"));
+            ++scan.entityRecords;
+            const std::string& key = section == "BLOCKS"  ? blockKey
+                                     : r.integer(67) == 1 ? kPaperSpace
+                                                          : kModelSpace;
+            auto* handlePair = r.find(5);
+            Handle h = handlePair ? toHandle(handlePair->value) : 0;
             if (h != 0) {
-                scan.typeByHandle[h] = std::string(type);
-                scan.order[upper(key)].push_back(h);
+                if (type == "LWPOLYLINE")
+                    scan.lightweight.insert(h);
+                if (!order || key != orderKey) {
+                    orderKey = key;
+                    order = &scan.order[upper(key)];
+                }
+                order->push_back(h);
                 if (type == "DIMENSION")
                     scan.dimensionBlock[h] = std::string(trim(r.text(2)));
             }
@@ -343,7 +351,7 @@ Scan scanPairs(const std::vector<Pair>& pairs) {
 // Takes dxflib's decoded entities into our model.
 class Builder final : public DL_CreationAdapter {
   public:
-    explicit Builder(const Scan& scan) : scan_(scan) {}
+    explicit Builder(const Scan& scan) : scan_(scan) { entities.reserve(scan.entityRecords); }
     std::vector<std::pair<std::string, Entity>> entities;
 
     void addBlock(const DL_BlockData& d) override {
@@ -379,9 +387,7 @@ class Builder final : public DL_CreationAdapter {
         e.endAngle = d.angle2;
     }
     void addPolyline(const DL_PolylineData& d) override {
-        Handle h = handle();
-        auto it = scan_.typeByHandle.find(h);
-        bool lw = it != scan_.typeByHandle.end() && it->second == "LWPOLYLINE";
+        bool lw = scan_.lightweight.count(handle()) != 0;
         auto& e = add(lw ? EntityType::LwPolyline : EntityType::Polyline);
         e.closed = d.flags & 1;
         polyline_ = entities.size() - 1;
@@ -570,6 +576,7 @@ class Assembler {
     Assembler(Document& doc, const Scan& scan) : doc_(doc), scan_(scan) {}
 
     void run(std::vector<std::pair<std::string, Entity>> entities) {
+        doc_.entities.reserve(entities.size());
         layers();
         blocks();
         layouts();
