@@ -430,7 +430,9 @@ class LayoutImpl final : public ac::Layout, DocBound {
     }
     int StandardScale() override { return get("StandardScale").plot.standardScale; }
     void SetStandardScale(int scale) override {
-        set("SetStandardScale", scale, 0, 32).plot.standardScale = scale;
+        auto& plot = set("SetStandardScale", scale, 0, 32).plot;
+        plot.standardScale = scale;
+        plot.useStandardScale = true; // the scale set last is the one plotted
     }
     void SetCustomScale(double numerator, double denominator) override {
         auto& l = get("SetCustomScale");
@@ -439,6 +441,7 @@ class LayoutImpl final : public ac::Layout, DocBound {
             throw AutomationError("SetCustomScale: invalid scale");
         l.plot.customNumerator = numerator;
         l.plot.customDenominator = denominator;
+        l.plot.useStandardScale = false;
     }
     void SetCustomScale(const std::string& numerator, const std::string& denominator) override {
         SetCustomScale(convertNumber(numerator, "SetCustomScale"),
