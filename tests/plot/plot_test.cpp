@@ -485,6 +485,35 @@ TEST(PlotFrontEnd, TextsInsideTheWindowAreWrittenOutsideNot) {
     EXPECT_EQ(text.find("SimSun"), std::string::npos) << text;
 }
 
+// A text's height is its capitals' height on paper; its width factor narrows the line.
+TEST(PlotFrontEnd, TextHeightAndWidthFactorAsDrawn) {
+    TempFolder folder;
+    Scene scene;
+    scene.text(scene.model(), EntityType::Text, "HHHH", {10, 10}, 10);
+    const Handle narrow = scene.text(scene.model(), EntityType::Text, "HHHH", {10, 50}, 10);
+    scene.document().entity(narrow)->widthFactor = 0.5;
+    PlotSettings settings = windowPlot(0, 0, 100, 100);
+    settings.useStandardScale = true;
+    settings.standardScale = 16;
+    settings.centerPlot = false;
+    Raster raster(plotToPdf(scene, scene.modelLayout(), settings, folder / "h.pdf"), 1, 200);
+    // How far the ink reaches along x (or y) inside a box of the page.
+    auto inkedSpan = [&](double x0, double y0, double x1, double y1, bool alongX) {
+        double low = 1e9, high = -1e9;
+        for (double x = x0; x < x1; x += 0.1)
+            for (double y = y0; y < y1; y += 0.1)
+                if (raster.at(x, y).ink()) {
+                    low = std::min(low, alongX ? x : y);
+                    high = std::max(high, alongX ? x : y);
+                }
+        return high - low;
+    };
+    const double wide = inkedSpan(0, 5, 100, 25, true), slim = inkedSpan(0, 45, 100, 65, true);
+    EXPECT_NEAR(slim / wide, 0.5, 0.05) << wide << " " << slim;
+    // From the baseline to the capitals' top.
+    EXPECT_NEAR(inkedSpan(0, 0, 100, 30, false), 10, 0.5);
+}
+
 TEST(PlotFrontEnd, FlatWindowGivesABlankPage) {
     Scene scene;
     scene.line(scene.model(), {0, 0}, {10, 10});

@@ -55,6 +55,7 @@ struct PageText {
     std::string font = "Noto Sans CJK SC";
     TextAlign align = TextAlign::Left;
     TextBaseline baseline = TextBaseline::Baseline;
+    double widthFactor = 1; // glyphs stretched (> 1) or narrowed (< 1) along the line
 };
 
 struct PlotPage {

@@ -425,8 +425,8 @@ class Composer {
 
     // A text line anchored at `anchor` (entity coordinates) along `angleDeg`.
     void addText(std::string text, const Vec3& anchor, double angleDeg, double height,
-                 const Transform& t, const Rect& clip, int colour, TextAlign align,
-                 TextBaseline baseline) {
+                 double widthFactor, const Transform& t, const Rect& clip, int colour,
+                 TextAlign align, TextBaseline baseline) {
         if (text.empty() || !(height > 0))
             return;
         const PagePoint at = toPage(t, anchor);
@@ -442,6 +442,8 @@ class Composer {
         out.position = at;
         out.heightMm = height * std::hypot(vx, vy);
         out.angleDeg = std::atan2(uy, ux) / kDeg;
+        // The insert's own stretch along the line comes on top of the text's.
+        out.widthFactor = widthFactor * std::hypot(ux, uy) / std::hypot(vx, vy);
         out.colour = paperColour(colour);
         out.align = align;
         out.baseline = baseline;
@@ -461,7 +463,7 @@ class Composer {
         const TextBaseline baseline = h == 4 ? TextBaseline::Middle : baselines[v];
         const std::string& shown = e.type == EntityType::AttDef ? e.tag : e.text;
         addText(specialCharacters(shown), fromInsertion ? e.center : e.alignPoint, e.rotation,
-                e.height, t, clip, colour, aligns[h],
+                e.height, e.widthFactor > 0 ? e.widthFactor : 1, t, clip, colour, aligns[h],
                 fromInsertion ? TextBaseline::Baseline : baseline);
     }
 
@@ -478,7 +480,7 @@ class Composer {
             const double dy = top - i * kLineSpacing * h;
             const Vec3 anchor{e.center.x - dy * std::sin(r), e.center.y + dy * std::cos(r),
                               e.center.z};
-            addText(specialCharacters(lines[i]), anchor, e.rotation, h, t, clip, colour,
+            addText(specialCharacters(lines[i]), anchor, e.rotation, h, 1, t, clip, colour,
                     aligns[attachment % 3], TextBaseline::Top);
         }
     }

@@ -140,7 +140,7 @@ void drawText(cairo_t* cr, Fonts& fonts, const PageText& text) {
     cairo_save(cr);
     cairo_translate(cr, text.position.x, text.position.y);
     cairo_rotate(cr, text.angleDeg * M_PI / 180.0);
-    cairo_scale(cr, 1, -1);
+    cairo_scale(cr, text.widthFactor > 0 ? text.widthFactor : 1, -1);
     cairo_set_font_face(cr, fonts.face(text.font));
     cairo_set_font_size(cr, text.heightMm * kEmPerCapHeight);
     cairo_text_extents_t extents{};
