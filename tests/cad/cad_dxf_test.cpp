@@ -236,6 +236,11 @@ TEST(CadDxf, FilesThatAreNotDrawingsFailToOpen) {
         {"code line not a number", "0\nSECTION\n2\nENTITIES\nxx\nLINE\n0\nEOF\n"},
         {"odd line count", "0\nSECTION\n2\n"},
         {"over-long line", "0\nSECTION\n1\n" + std::string(5000, 'a') + "\n0\nEOF\n"},
+        {"vertex count beyond the file",
+         "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n2000000000\n10\n0\n20\n0\n0\nENDSEC\n"
+         "0\nEOF\n"},
+        {"spline knot count beyond the file",
+         "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n72\n99999999999\n0\nENDSEC\n0\nEOF\n"},
     };
     for (auto& c : cases) {
         writeText(tmp.file("x.dwg"), c.content);

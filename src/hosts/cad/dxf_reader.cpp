@@ -254,6 +254,32 @@ bool readExtra(const Record& r, Entity& e) {
     return true;
 }
 
+// dxflib sizes its arrays by the counts an entity states; a count beyond anything the file
+// could hold marks it as damaged (and would otherwise ask for gigabytes).
+void checkCounts(const Record& r, std::size_t pairCount) {
+    struct Counted {
+        std::string_view type;
+        std::vector<int> codes;
+    };
+    static const Counted counted[] = {
+        {"LWPOLYLINE", {90}},
+        {"SPLINE", {72, 73, 74}},
+        {"HATCH", {78, 79, 91, 93, 95, 96, 97, 98}},
+        {"LEADER", {76}},
+    };
+    for (auto& [type, codes] : counted) {
+        if (r.type() != type)
+            continue;
+        for (auto* p = r.first + 1; p != r.last; ++p)
+            for (int code : codes)
+                if (p->code == code) {
+                    long long n = toInt(p->value, -1);
+                    if (n < 0 || static_cast<std::size_t>(n) > pairCount)
+                        throw DxfError("damaged entity: count out of range");
+                }
+    }
+}
+
 bool isEntityRecord(std::string_view type) {
     return type != "BLOCK" && type != "ENDBLK" && type != "SECTION" && type != "ENDSEC" &&
            type != "VERTEX" && type != "SEQEND" && type != "ATTRIB";
@@ -323,6 +349,7 @@ Scan scanPairs(const std::vector<Pair>& pairs) {
                 scan.layouts.push_back(l);
         } else if ((section == "ENTITIES" || section == "BLOCKS") && isEntityRecord(type)) {
             ++scan.entityRecords;
+            checkCounts(r, pairs.size());
             const std::string& key = section == "BLOCKS"  ? blockKey
                                      : r.integer(67) == 1 ? kPaperSpace
                                                           : kModelSpace;
@@ -734,8 +761,14 @@ Document parseDxf(std::string_view content) {
     Builder builder(scan);
     std::istringstream stream{std::string(content.substr(0, end))};
     DL_Dxf dxf;
-    if (!dxf.in(stream, &builder))
-        throw DxfError("unreadable DXF");
+    try {
+        if (!dxf.in(stream, &builder))
+            throw DxfError("unreadable DXF");
+    } catch (const DxfError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw DxfError(std::string("unreadable DXF: ") + e.what());
+    }
     auto entities = std::move(builder.entities);
     for (auto& extra : scan.extras)
         entities.push_back(extra);
