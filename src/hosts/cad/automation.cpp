@@ -672,13 +672,27 @@ class PlotImpl final : public ac::Plot, DocBound {
                 settings.configName = configName;
             s_->log("PlotToDevice " + layout->name + " " + settings.configName);
             for (int copy = 0; copy < d.copies; ++copy)
-                ok &= plot::plotLayout({d.model, *layout, d.name}, settings, s_->devices) ==
-                      plot::PlotResult::Plotted;
+                ok &= plot::plotLayout({d.model, *layout, d.name, modelNear(d)}, settings,
+                                       s_->devices) == plot::PlotResult::Plotted;
         }
         return ok;
     }
 
   private:
+    // The model-space entities near a plot window, from the index the crossing selections
+    // use, so that each sheet of a large drawing costs what lies on it.
+    static plot::ModelFinder modelNear(DocState& d) {
+        const cad::Layout* model = d.model.modelLayout();
+        if (!model)
+            return nullptr;
+        return [&d, block = model->block](const Box& box) {
+            const SpatialIndex& index = d.index(block);
+            std::vector<Handle> handles;
+            for (auto position : index.query(box))
+                handles.push_back(index.items()[position].handle);
+            return handles;
+        };
+    }
     static const cad::Layout* findLayout(DocState& d, const std::string& name) {
         for (auto& l : d.model.layouts)
             if (Document::sameName(l.name, name))
