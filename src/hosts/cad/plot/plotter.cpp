@@ -265,13 +265,9 @@ class Composer {
     // Draws the given entities of `space` (all when null).
     void drawSpace(const Block& space, const std::vector<Handle>* subset, const Transform& toPage,
                    const Rect& clip, bool followViewports) {
-        const Inherited top;
-        auto draw = [&](Handle handle) {
-            if (const Entity* e = doc_.entity(handle))
-                drawEntity(*e, toPage, clip, top, 0, followViewports);
-        };
         for (Handle handle : subset ? *subset : space.entities)
-            draw(handle);
+            if (const Entity* e = doc_.entity(handle))
+                drawEntity(*e, toPage, clip, Inherited{}, 0, followViewports);
     }
 
   private:
@@ -302,7 +298,7 @@ class Composer {
             return;
         const std::string& layer = effectiveLayer(e, from);
         // A frozen layer hides a block reference with all it holds; a layer that is off or
-        // not plotted hides only what the reference's layer colours, its layer-0 entities.
+        // not plotted hides only the reference's layer-0 entities, which take its layer.
         const bool reference = e.type == EntityType::Insert || e.type == EntityType::Dimension;
         if (layerState(e.layer).frozen || layerState(layer).frozen ||
             (!reference && !layerState(layer).visible))
@@ -345,7 +341,7 @@ class Composer {
         }
     }
 
-    // A spline through its control points, as a cubic B-spline with evenly spaced knots
+    // A spline over its control points, as a cubic B-spline with evenly spaced knots
     // (clamped to its ends when open, wrapping round when closed), in short segments.
     void drawSpline(const Entity& e, const Transform& t, const Rect& clip, int colour) {
         std::vector<Vec3> curve = splinePoints(e.points, e.closed);
