@@ -105,10 +105,7 @@ class AppHarness {
         devices.setSystemPrinters([this] { return platform.printers.names(); },
                                   driveFolder_ / "spool");
         server = std::make_unique<hosts::cad::CadServer>(clock, programFolder_, devices);
-        for (const char* extension : {".dwg", ".dxf"})
-            platform.shell.registerHandler(extension, [this](const fs::path& drawing) {
-                return server->shellOpen(drawing.string());
-            });
+        server->registerWith(platform.shell);
         if (options.cadRunning) {
             server->shellOpen(programFile("Morvane.dwg").string());
             clock.advance(hosts::cad::CadServer::kStartDelayMs);
