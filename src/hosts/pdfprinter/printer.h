@@ -9,8 +9,9 @@
 // saves all held pages as one PDF named after the drawing of the first page; every new page
 // starts that save again, and it completes kSaveMs of clock time after the last page. The
 // progress is worked out from the clock whenever it is looked at, so it moves on the virtual
-// clock of the tests as on the real one. A close request for the window ends the session: what
-// is unsaved is saved, the window goes and the pages are dropped.
+// clock of the tests as on the real one; the file is written when the progress is first seen
+// complete. A close request for the window ends the session: what is unsaved is saved, the
+// window goes and the pages are dropped.
 //
 // Without an auto-save folder the pages wait for the user: a window lists them through the
 // observer and saves them with saveAs.
