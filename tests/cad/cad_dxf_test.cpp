@@ -167,16 +167,22 @@ TEST(CadDxf, EveryEntityKindComesBack) {
     });
     add(EntityType::Region, [](Entity&) {});
     add(EntityType::Point, [](Entity& e) { e.points = {{7, 8, 0}}; });
+    for (bool aligned : {false, true})
+        add(EntityType::Dimension, [&](Entity& e) {
+            e.points = {{0, 10, 0}, {5, 10, 0}, {0, 0, 0}, {10, 0, 0}};
+            e.aligned = aligned;
+        });
 
     Document d = parseDxf(b.dxf());
     std::vector<EntityType> types;
     for (Handle h : d.modelSpace()->entities)
         types.push_back(d.entity(h)->type);
     EXPECT_EQ(types,
-              (std::vector<EntityType>{
-                  EntityType::Arc, EntityType::Ellipse, EntityType::Polyline, EntityType::Spline,
-                  EntityType::MText, EntityType::AttDef, EntityType::Solid, EntityType::Face3d,
-                  EntityType::Hatch, EntityType::Viewport, EntityType::Region, EntityType::Point}));
+              (std::vector<EntityType>{EntityType::Arc, EntityType::Ellipse, EntityType::Polyline,
+                                       EntityType::Spline, EntityType::MText, EntityType::AttDef,
+                                       EntityType::Solid, EntityType::Face3d, EntityType::Hatch,
+                                       EntityType::Viewport, EntityType::Region, EntityType::Point,
+                                       EntityType::Dimension, EntityType::Dimension}));
     auto at = [&](int k) { return *d.entity(d.modelSpace()->entities[k]); };
     EXPECT_EQ(at(0).endAngle, 200);
     EXPECT_EQ(at(2).bulges, (std::vector<double>{0, 1, 0}));
@@ -185,6 +191,9 @@ TEST(CadDxf, EveryEntityKindComesBack) {
     EXPECT_EQ(at(8).points.size() >= 4, true);
     EXPECT_EQ(at(9).width, 200);
     EXPECT_EQ(at(11).points[0], (Vec3{7, 8, 0}));
+    EXPECT_STREQ(className(at(12)), "AcDbRotatedDimension");
+    EXPECT_STREQ(className(at(13)), "AcDbAlignedDimension");
+    EXPECT_EQ(at(13).points[3], (Vec3{10, 0, 0}));
 }
 
 TEST(CadDxf, R12DrawingWithoutLayoutsHasModelAndLayout1) {

@@ -147,8 +147,8 @@ class EntityImpl final : public ac::Entity, DocBound {
   public:
     EntityImpl(StatePtr s, DocPtr d, cad::Handle h) : DocBound(std::move(s), std::move(d)), h_(h) {}
 
-    std::string ObjectName() override { return className(get("ObjectName").type); }
-    std::string EntityName() override { return className(get("EntityName").type); }
+    std::string ObjectName() override { return className(get("ObjectName")); }
+    std::string EntityName() override { return className(get("EntityName")); }
     ac::ObjectId ObjectID() override { return static_cast<ac::ObjectId>(get("ObjectID").handle); }
     std::string Handle() override { return hex(get("Handle").handle); }
     ac::ObjectId OwnerID() override { return static_cast<ac::ObjectId>(get("OwnerID").owner); }

@@ -518,6 +518,7 @@ class Builder final : public DL_CreationAdapter {
     }
     void addDimAlign(const DL_DimensionData& d, const DL_DimAlignedData& a) override {
         dimension(d, {{a.epx1, a.epy1, a.epz1}, {a.epx2, a.epy2, a.epz2}});
+        entities.back().second.aligned = true;
     }
     void addDimLinear(const DL_DimensionData& d, const DL_DimLinearData& a) override {
         dimension(d, {{a.dpx1, a.dpy1, a.dpz1}, {a.dpx2, a.dpy2, a.dpz2}});

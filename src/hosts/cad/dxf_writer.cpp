@@ -293,12 +293,13 @@ void writeEntity(Out& o, const Document& doc, const Entity& e, bool paper) {
             o.pair(2, e.block);
         o.point(10, at(0));
         o.point(11, at(1));
-        o.integer(70, 0);
+        o.integer(70, e.aligned ? 1 : 0);
         o.pair(1, e.text);
         o.pair(100, "AcDbAlignedDimension");
         o.point(13, at(2));
         o.point(14, at(3));
-        o.pair(100, "AcDbRotatedDimension");
+        if (!e.aligned)
+            o.pair(100, "AcDbRotatedDimension");
         break;
     }
     (void)doc;

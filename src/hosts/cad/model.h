@@ -120,6 +120,10 @@ inline const char* className(EntityType type) {
     return names[static_cast<int>(type)];
 }
 
+struct Entity;
+// The class name of this entity (an aligned dimension differs from a rotated one).
+const char* className(const Entity& entity);
+
 inline constexpr int kColorByBlock = 0;
 inline constexpr int kColorByLayer = 256;
 
@@ -169,11 +173,19 @@ struct Entity {
     std::string block;
     Vec3 scale{1, 1, 1};
 
+    bool aligned = false; // DIMENSION: aligned, not rotated
+
     // VIEWPORT: the model-space view shown.
     Vec3 viewCenter;
     double viewHeight = 0;
     int viewportId = 0; // 1 is the paper space's own overall viewport
 };
+
+inline const char* className(const Entity& entity) {
+    if (entity.type == EntityType::Dimension && entity.aligned)
+        return "AcDbAlignedDimension";
+    return className(entity.type);
+}
 
 struct Layer {
     std::string name;

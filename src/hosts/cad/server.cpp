@@ -55,7 +55,7 @@ std::shared_ptr<DocState> ServerState::open(const std::string& path) {
     auto doc = std::make_shared<DocState>();
     try {
         doc->model = readDxf(path);
-    } catch (const DxfError& e) {
+    } catch (const std::exception& e) { // damaged beyond what the reader names
         throw AutomationError("Open: cannot open " + path + ": " + e.what());
     }
     doc->folder = folder;
