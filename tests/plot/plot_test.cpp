@@ -124,7 +124,7 @@ TEST(PlotStyles, TablesAreTheCtbFilesSorted) {
         std::ofstream(folder / name) << "table";
     std::filesystem::create_directory(folder / "old.ctb");
     EXPECT_EQ(plotStyleTableNames(folder.path()),
-              (std::vector<std::string>{"Grayscale.CTB", "acad.ctb", "monochrome.ctb"}));
+              (std::vector<std::string>{"acad.ctb", "Grayscale.CTB", "monochrome.ctb"}));
     EXPECT_TRUE(plotStyleTableNames(folder / "missing").empty());
 }
 

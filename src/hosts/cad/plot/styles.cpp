@@ -79,7 +79,9 @@ std::vector<std::string> plotStyleTableNames(const std::filesystem::path& folder
         if (it->is_regular_file(error) && lowered(it->path().extension().string()) == ".ctb")
             names.push_back(it->path().filename().string());
     }
-    std::sort(names.begin(), names.end());
+    // In the order a Windows list shows them: letter case aside.
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return lowered(a) < lowered(b); });
     return names;
 }
 

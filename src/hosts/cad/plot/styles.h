@@ -11,8 +11,8 @@
 
 namespace morvane::hosts::cad::plot {
 
-// The file names of the *.ctb files in `folder` (extension in any case), sorted; empty when
-// the folder is missing.
+// The file names of the *.ctb files in `folder` (extension in any case), sorted without regard
+// to letter case; empty when the folder is missing.
 std::vector<std::string> plotStyleTableNames(const std::filesystem::path& folder);
 
 // True for the tables that plot everything black (name compared without regard to case).
