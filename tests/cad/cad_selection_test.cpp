@@ -145,6 +145,40 @@ TEST_F(CadServerTest, BoundingBoxesOfInsertsAreTransformed) {
     }
 }
 
+TEST(CadGeometry, TextBoxesFollowTheirJustification) {
+    auto text = [](EntityType type, const char* s, int hAlign, Vec3 align, double rot = 0) {
+        Entity e;
+        e.type = type;
+        e.text = s;
+        e.height = 10;
+        e.hAlign = hAlign;
+        e.alignPoint = align;
+        e.rotation = rot;
+        return e;
+    };
+    struct Case {
+        const char* what;
+        Entity e;
+        Vec3 lo, hi;
+    } cases[] = {
+        {"left", text(EntityType::Text, "AB", 0, {}), {0, 0, 0}, {12, 10, 0}},
+        {"centred", text(EntityType::Text, "AB", 1, {50, 0, 0}), {44, 0, 0}, {56, 10, 0}},
+        {"right", text(EntityType::Text, "AB", 2, {50, 0, 0}), {38, 0, 0}, {50, 10, 0}},
+        {"aligned", text(EntityType::Text, "AB", 3, {30, 0, 0}), {0, 0, 0}, {30, 10, 0}},
+        {"turned", text(EntityType::Text, "AB", 0, {}, 90), {-10, 0, 0}, {0, 12, 0}},
+        {"wide characters", text(EntityType::Text, "图框", 0, {}), {0, 0, 0}, {20, 10, 0}},
+        {"multiline, top left", text(EntityType::MText, "AB", 0, {}), {0, -10, 0}, {12, 0, 0}},
+    };
+    Document d;
+    for (auto& c : cases) {
+        Box b = boundingBox(d, c.e);
+        EXPECT_NEAR(b.min.x, c.lo.x, 1e-9) << c.what;
+        EXPECT_NEAR(b.min.y, c.lo.y, 1e-9) << c.what;
+        EXPECT_NEAR(b.max.x, c.hi.x, 1e-9) << c.what;
+        EXPECT_NEAR(b.max.y, c.hi.y, 1e-9) << c.what;
+    }
+}
+
 class ScriptedPick : public PickProvider {
   public:
     std::vector<Handle> picked;

@@ -269,7 +269,7 @@ Box blockExtents(const Document& drawing, const Block& block) {
 
 std::vector<Vec3> textCorners(const Entity& e) {
     double h = e.height > 0 ? e.height : 1;
-    double w = 0, top = 0, bottom = 0, left = 0;
+    double w = 0, top = 0, bottom = 0, left = 0, rotation = e.rotation;
     Vec3 anchor = e.center;
     if (e.type == EntityType::MText) {
         auto lines = mtextLines(e.text);
@@ -287,14 +287,22 @@ std::vector<Vec3> textCorners(const Entity& e) {
         static const double hShift[] = {0, 0.5, 1, 0, 0.5, 0};
         static const double vShift[] = {0, 0, 0.5, 1};
         int ha = std::clamp(e.hAlign, 0, 5), va = std::clamp(e.vAlign, 0, 3);
-        if (ha != 0 || va != 0)
+        if (ha == 3 || ha == 5) {
+            // Aligned and fitted texts run from the insertion point to the alignment point.
+            double dx = e.alignPoint.x - e.center.x, dy = e.alignPoint.y - e.center.y;
+            if (dx != 0 || dy != 0) {
+                w = std::hypot(dx, dy);
+                rotation = std::atan2(dy, dx) / kDeg;
+            }
+        } else if (ha != 0 || va != 0) {
             anchor = e.alignPoint;
+        }
         double vs = ha == 4 ? 0.5 : vShift[va];
         left = -w * hShift[ha];
         bottom = -h * vs;
         top = bottom + h;
     }
-    double r = e.rotation * kDeg, cs = std::cos(r), sn = std::sin(r);
+    double r = rotation * kDeg, cs = std::cos(r), sn = std::sin(r);
     auto corner = [&](double x, double y) {
         return Vec3{anchor.x + x * cs - y * sn, anchor.y + x * sn + y * cs, anchor.z};
     };
