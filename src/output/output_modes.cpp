@@ -128,7 +128,10 @@ void Form1::outpath_Click() {
     } else if (cadmulu.value() && List2.listCount() > 0) {
         target = platform::folderPart(List2.list(0));
     }
-    if (!target.empty())
+    // The caption is text the settings file restores: only an existing folder is opened, never
+    // a file or a program that a caption names.
+    std::error_code ignored;
+    if (!target.empty() && std::filesystem::is_directory(target, ignored))
         shellOpen(program, target);
 }
 

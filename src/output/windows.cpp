@@ -18,19 +18,26 @@ Form5::Form5(app::Program& program)
     Command1.onClick([this] { Command1_Click(); });
 }
 
-// Top-most at the screen's right edge, its lower edge above the bottom; later sizes keep the
-// top-left corner.
+// Top-most, the whole window at the screen's right edge and its lower edge above the bottom;
+// later sizes keep the top-left corner.
 void Form5::Load() {
     elapsed_ = 0;
     setTopMost(true);
     ui::Rect screen = runtime().frontEnd().screen();
     ui::Rect place = rect();
-    place.top = screen.top + screen.height - place.height - ProgressBottomMargin;
-    place.left = screen.left + screen.width - place.width;
+    place.top = screen.top + screen.height - (place.height + FrameHeight) - ProgressBottomMargin;
+    place.left = screen.left + screen.width - (place.width + FrameWidth);
     setRect(place);
     // The two work bars count fractions of one.
     PBar1.setMax(1);
     PBar2.setMax(1);
+}
+
+void Form5::setWindowSize(int width, int height) {
+    ui::Rect place = rect();
+    place.width = width - FrameWidth;
+    place.height = height - FrameHeight;
+    setRect(place);
 }
 
 void Form5::Timer1_Timer() {

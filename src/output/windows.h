@@ -40,6 +40,13 @@ class Form5 : public ui::Form {
     // Seconds counted by Timer1 since the window was loaded.
     int elapsedSeconds() const { return elapsed_; }
 
+    // The runs size the window as a whole (1515 or 2115 high, 5190 or 5940 wide): title bar
+    // and borders included, so the client area is that less the frame. The top-left corner
+    // stays where it is.
+    static constexpr int FrameWidth = 90;
+    static constexpr int FrameHeight = 420;
+    void setWindowSize(int width, int height);
+
   protected:
     void Load() override;
 

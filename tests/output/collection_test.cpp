@@ -1,0 +1,192 @@
+// One drawing's PDF taken from the built-in printer's auto-save folder to its target.
+#include "output_harness.h"
+
+#include "app/form6.h"
+#include "output/pdf_collection.h"
+#include "output/windows.h"
+#include "pdf_probe.h"
+
+#include <gmock/gmock.h>
+
+namespace morvane::output::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+std::vector<std::string> rows(ui::ListBox& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.listCount(); ++i)
+        out.push_back(list.list(i));
+    return out;
+}
+
+TEST(OutputCollection, TargetNames) {
+    struct Case {
+        std::string drawing;
+        PdfMode mode;
+        std::string folder;
+        std::string target;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/job/a.dwg", PdfMode::NextToDrawing, "/out", "/job/a.pdf"},
+             {"/job/plan.v2.DXF", PdfMode::NextToDrawing, "", "/job/plan.v2.pdf"},
+             {"/job/drawing", PdfMode::NextToDrawing, "", "/job/drawing.pdf"},
+             {"/job/a.dwg", PdfMode::ChosenFolder, "/out", "/out/a.pdf"},
+             {"/job/a.dwg", PdfMode::ChosenFolder, "/out/", "/out/a.pdf"},
+             {"/job/a.dwg", PdfMode::ChosenFolder, "/", "/a.pdf"},
+             // No folder chosen: no target, rather than a PDF in the root.
+             {"/job/a.dwg", PdfMode::ChosenFolder, "", ""},
+         })
+        EXPECT_EQ(TargetPdfPath(c.drawing, c.mode, c.folder), c.target)
+            << c.drawing << " in " << c.folder;
+}
+
+TEST(OutputCollection, OneSavedFileReplacesTheDrawingsPdf) {
+    OutputHarness app;
+    app::Form1& f = app.form1();
+    f.cadmulu.userClick();
+    const std::string drawing = app.drawing("plan.dwg");
+    writeBytes(app.jobFolder() / "plan.pdf", "an older PDF");
+    app.plotToPrinter("plan.dwg", 3);
+    app.responder.clearRecords();
+    std::int64_t started = app.clock.tickCount();
+
+    EXPECT_TRUE(CollectDrawingPdf(*app.program, 0, drawing, 3, PrinterPause::Notice));
+
+    EXPECT_EQ(morvane::testing::pdfPages(app.jobFolder() / "plan.pdf").size(), 3u);
+    EXPECT_THAT(app.autoSaved(), IsEmpty());
+    EXPECT_EQ(app.platform.windows.findByTitle("pdfFactory pro"), 0);
+    Form11& report = app.program->form11();
+    EXPECT_THAT(rows(report.List1), ElementsAre(drawing));
+    EXPECT_THAT(rows(report.List2), ElementsAre("3"));
+    EXPECT_EQ(app.program->ConvertedFileNames[0], drawing);
+    EXPECT_EQ(app.program->ConvertedSheetCounts[0], "3");
+    // The notice, the wait for the printer and the settling pause.
+    ASSERT_EQ(app.responder.boxes().size(), 1u);
+    EXPECT_THAT(app.responder.boxes()[0].text, StartsWith("正在连接CAD或PDF虚拟打印机"));
+    EXPECT_GE(app.clock.tickCount() - started, 7000);
+    EXPECT_EQ(f.Text5.text(), "100");
+    EXPECT_FALSE(f.Timer2.enabled());
+}
+
+TEST(OutputCollection, NoFileOrTwoFilesRecordZeroAndCopyNothing) {
+    struct Case {
+        const char* name;
+        hosts::pdfprinter::PrinterSwitches switches;
+    };
+    hosts::pdfprinter::PrinterSwitches none, two;
+    none.saveNothing = true;
+    two.saveTwoFiles = true;
+    for (const Case& c : {Case{"none", none}, Case{"two", two}}) {
+        OutputHarness app;
+        app.form1().onemulu.userClick();
+        app.program->PdfOutputFolder = app.jobFolder().string();
+        writeBytes(app.jobFolder() / "plan.pdf", "an older PDF");
+        app.printer->setSwitches(c.switches);
+        app.plotToPrinter("plan.dwg");
+        app.responder.clearRecords();
+
+        EXPECT_FALSE(
+            CollectDrawingPdf(*app.program, 4, app.drawing("plan.dwg"), 1, PrinterPause::Sleep))
+            << c.name;
+        EXPECT_EQ(readBytes(app.jobFolder() / "plan.pdf"), "an older PDF") << c.name;
+        EXPECT_THAT(rows(app.program->form11().List2), ElementsAre("0")) << c.name;
+        EXPECT_EQ(app.program->ConvertedSheetCounts[4], "0") << c.name;
+        EXPECT_THAT(app.autoSaved(), IsEmpty()) << c.name;
+        // The batch run's fixed pause shows no notice.
+        EXPECT_TRUE(app.responder.boxes().empty()) << c.name;
+    }
+}
+
+TEST(OutputCollection, FailedCopyRecordsZeroAndKeepsThePdf) {
+    OutputHarness app;
+    app.form1().cadmulu.userClick();
+    // The drawing's folder has gone, so its PDF cannot be written there.
+    const std::string drawing = (app.jobFolder() / "gone" / "plan.dwg").string();
+    app.plotToPrinter("plan.dwg", 2);
+
+    EXPECT_FALSE(CollectDrawingPdf(*app.program, 0, drawing, 2, PrinterPause::Sleep));
+
+    EXPECT_THAT(rows(app.program->form11().List2), ElementsAre("0"));
+    EXPECT_THAT(app.autoSaved(), IsEmpty());
+    EXPECT_EQ(morvane::testing::pdfPages(app.driveFile("pdftemp/plan.pdf")).size(), 2u);
+}
+
+TEST(OutputCollection, PrinterClosedByHandEndsTheProgram) {
+    OutputHarness app;
+    app.form1().cadmulu.userClick();
+    app.program->form6().Option2.setValue(true);
+    app.plotToPrinter("plan.dwg");
+    // The first slow-mode notice after the wait: the user closes the printer meanwhile.
+    app.responder.expectBoxRuns();
+    app.responder.expectBox(
+        [&](ui::MessageBox&) { app.platform.processes.killFirst("fppdis3a.exe"); });
+
+    EXPECT_THROW(
+        CollectDrawingPdf(*app.program, 0, app.drawing("plan.dwg"), 1, PrinterPause::Notice),
+        ui::EndProgram);
+    EXPECT_THAT(app.responder.boxes().back().text, StartsWith("pdfFactory沒有打開"));
+    EXPECT_EQ(app.program->form11().List1.listCount(), 0);
+}
+
+TEST(OutputCollection, OneLargePdfModeCollectsNothing) {
+    OutputHarness app;
+    app.plotToPrinter("plan.dwg");
+    app.responder.clearRecords();
+
+    EXPECT_FALSE(
+        CollectDrawingPdf(*app.program, 0, app.drawing("plan.dwg"), 1, PrinterPause::Notice));
+    EXPECT_TRUE(app.responder.boxes().empty());
+    EXPECT_NE(app.platform.windows.findByTitle("pdfFactory pro"), 0);
+    EXPECT_EQ(app.program->form11().List2.listCount(), 0);
+}
+
+TEST(OutputCollection, ChosenFolderModeWithoutAFolderAsksBeforeTheRun) {
+    OutputHarness app;
+    app::Form1& f = app.form1();
+    app.responder.answerFolder(std::nullopt);
+    f.onemulu.userClick();
+    ASSERT_EQ(app.program->PdfOutputFolder, "");
+
+    app.responder.answerFolder(std::nullopt);
+    EXPECT_FALSE(ensurePdfOutputFolder(*app.program));
+    EXPECT_EQ(app.responder.boxes().back().text, "没有选择PDF文件保存目录，请选择...");
+
+    const std::string out = app.jobFolder().string();
+    app.responder.answerFolder(out);
+    EXPECT_TRUE(ensurePdfOutputFolder(*app.program));
+    EXPECT_EQ(app.program->PdfOutputFolder, out);
+    EXPECT_EQ(f.outpath.caption(), "PDF输出->" + out);
+    // Once chosen, the folder is not asked for again.
+    std::size_t asked = app.responder.folderDialogs().size();
+    EXPECT_TRUE(ensurePdfOutputFolder(*app.program));
+    EXPECT_EQ(app.responder.folderDialogs().size(), asked);
+}
+
+} // namespace
+} // namespace morvane::output::testing
+
+namespace morvane::output::testing {
+namespace {
+
+TEST(OutputModes, DestinationLabelOpensNothingButAFolder) {
+    OutputHarness app;
+    std::vector<fs::path> opened;
+    app.platform.shell.registerHandler(".pdf", [&](const fs::path& file) {
+        opened.push_back(file);
+        return true;
+    });
+    app.responder.answerFolder(app.jobFolder().string());
+    app.form1().onemulu.userClick();
+    const fs::path file = app.jobFolder() / "a.pdf";
+    writeBytes(file, "%PDF");
+    // A caption restored from the settings file that names a file, not a folder.
+    app.form1().outpath.setCaption("PDF输出->" + file.string());
+    app.form1().outpath.userClick();
+    EXPECT_TRUE(opened.empty());
+}
+
+} // namespace
+} // namespace morvane::output::testing
