@@ -248,6 +248,8 @@ TEST(CadDxf, FilesThatAreNotDrawingsFailToOpen) {
         {"vertex count beyond the file",
          "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n2000000000\n10\n0\n20\n0\n0\nENDSEC\n"
          "0\nEOF\n"},
+        {"vertex count beyond the file, outside the entity sections",
+         "0\nSECTION\n2\nOBJECTS\n0\nLWPOLYLINE\n90\n488888888\n0\nENDSEC\n0\nEOF\n"},
         {"spline knot count beyond the file",
          "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n72\n99999999999\n0\nENDSEC\n0\nEOF\n"},
     };

@@ -299,6 +299,7 @@ Scan scanPairs(const std::vector<Pair>& pairs) {
         }
         Record r{&pairs[i], pairs.data() + j};
         auto type = r.type();
+        checkCounts(r, pairs.size()); // in any section: dxflib reads entities wherever they are
         if (type == "SECTION") {
             section = std::string(trim(r.text(2)));
         } else if (section == "HEADER") {
@@ -349,7 +350,6 @@ Scan scanPairs(const std::vector<Pair>& pairs) {
                 scan.layouts.push_back(l);
         } else if ((section == "ENTITIES" || section == "BLOCKS") && isEntityRecord(type)) {
             ++scan.entityRecords;
-            checkCounts(r, pairs.size());
             const std::string& key = section == "BLOCKS"  ? blockKey
                                      : r.integer(67) == 1 ? kPaperSpace
                                                           : kModelSpace;
