@@ -92,7 +92,7 @@ void BM_ScanLines(benchmark::State& state) {
     auto doc = s.open();
     namespace ac = morvane::cad;
     const std::vector<int> codes = {-4, 0, 0, 0, 0, 0, 0, -4};
-    const std::vector<std::string> values = {"<Or", "insert",   "*POLY*", "*face",
+    const std::vector<std::string> values = {"<Or",  "insert",   "*POLY*", "*face",
                                              "line", "viewport", "region", "OR>"};
     auto lo = std::get<ac::Point3>(doc->GetVariable("EXTMIN"));
     auto hi = std::get<ac::Point3>(doc->GetVariable("EXTMAX"));
@@ -107,7 +107,8 @@ void BM_ScanLines(benchmark::State& state) {
                 double t = a / 1000.0;
                 ac::Point3 p1 = d == 0 ? ac::Point3{lo.x + t * (hi.x - lo.x), lo.y, lo.z}
                                        : ac::Point3{lo.x, lo.y + t * (hi.y - lo.y), lo.z};
-                ac::Point3 p2 = d == 0 ? ac::Point3{p1.x, hi.y, lo.z} : ac::Point3{hi.x, p1.y, lo.z};
+                ac::Point3 p2 =
+                    d == 0 ? ac::Point3{p1.x, hi.y, lo.z} : ac::Point3{hi.x, p1.y, lo.z};
                 set->Select(ac::acSelectionSetCrossing, p1, p2, codes, values);
                 hits += set->Count();
                 set->Delete();
