@@ -21,7 +21,9 @@
 
 #include "cad/automation.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,15 @@ enum class PassOutcome {
 struct CandidateBox {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     int state = 0;
+};
+
+// A sheet of the layout pass: its rounded box in world coordinates and its rank in the
+// chosen reading order (5000: not ranked).
+struct SheetExtent {
+    std::int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    double height = 0, width = 0;
+    bool onLayout = false;
+    int rank = 5000;
 };
 
 class BatchRun {
@@ -81,6 +92,39 @@ public:
     std::vector<CandidateBox> CandidateBoxes;
     int SheetCount = 0;  // members of SS1 right after its selection
 
+    // ---- The run up to the frames on the run layer (run_start.cpp to frame_table.cpp) -------
+    // Whether the run itself opened the current drawing (so it may close it).
+    bool OpenedByRun = false;
+    std::string LayoutName;  // the current layout's, for the layout test
+    int LayoutTabOrder = 0;
+    std::shared_ptr<cad::SelectionSet> SS2;  // the candidates, by row of CandidateBoxes
+    // Scan steps and grid ratio: kept for the whole run.
+    double ScanStepX = 0, ScanStepY = 0, ScanRatio = 1;
+
+    // The date and time as a text of digits: names the run's layers.
+    std::string TimeStamp() const;
+    // The click up to the head of the drawing loop; false when the click ends there.
+    bool RunStart();
+    // One entry of the drawing list, from opening to the drawing's PDF step.
+    PassOutcome ProcessDrawing();
+    // Opens or activates the listed drawing and keeps it in `doc`; false when no document of
+    // that path became ready within the wait.
+    bool OpenListedDrawing();
+    PassOutcome LayoutPasses();
+    void PrepareLayout();
+    PassOutcome LayoutPass();
+    void CleanUpLayout();
+    void CloseDrawing();
+    void GiveCadBack();
+    void EndRunEarly(bool hideProgress);
+
+    void TitleBlockScan();
+    void ScanHit(cad::Entity& item, bool firstOfTwo);
+    void TitleBlockClean();
+    PassOutcome LinePairRectangles();
+    void CandidateFrames();
+    void FrameEliminationPass();
+
     // ---- Steps of one layout pass, after the frames are on the run layer --------------------
     PassOutcome SheetSetSelection();  // sheet_set.cpp
     void LayerPlotRules();            // layer_rules.cpp
@@ -89,6 +133,16 @@ public:
     // After each drawing, and after the last one.
     void DrawingPdfStep();  // pdf_step.cpp
     void EndOfRun();        // pdf_step.cpp
+
+    // ---- Sheets of the layout pass (sheet_set.cpp to sheet_plotting.cpp) ------------------
+    std::vector<SheetExtent> SheetExtents;  // one per member of SS1, by index
+    double RowTolerance = 0;
+    double ColumnTolerance = 0;
+    // The adaptive scale of the last A-size sheet; kept for the whole run.
+    std::optional<double> AdaptiveScaleDenominator;
+    void FrameRectangleRebuild();
+    // Maps the scale choice onto the current layout; frameShortSide feeds "自适应比例".
+    void PlotScaleChoice(double frameShortSide);
 
 private:
     app::Program& program_;

@@ -1,0 +1,79 @@
+// After each drawing: its PDF taken from the printer's auto-save folder (in the per-drawing
+// PDF modes) and its page list of turned sheets. After the last drawing: the windows given
+// back, the report or the closing message, the rotation batch and the report's verdict.
+
+#include "app/form1.h"
+#include "app/helpers.h"
+#include "app/ignore.h"
+#include "app/program.h"
+#include "output/pdf_collection.h"
+#include "output/rotation_batch.h"
+#include "output/windows.h"
+#include "runs/batch/batch_run.h"
+#include "ui/runtime.h"
+
+#include <string>
+
+namespace morvane::runs::batch {
+
+using app::skip;
+
+namespace {
+
+constexpr const char* ReportCaption = "恭喜，转换完毕，请查看下面的转换报告，结果都为：success "
+                                      "才正确，否则没有成功转换的文件需要重新转换";
+constexpr const char* RunDoneText = "恭喜，<打印>或<转换一个大的PDF文件>完毕";
+
+// A drawing that plotted nothing gives the printer no job: it is reported as not converted.
+void recordNothingPlotted(app::Program& program, int drawingIndex, const std::string& path) {
+    skip([&] { program.form11().List1.addItem(path); });
+    skip([&] { program.form11().List2.addItem("0"); });
+    if (drawingIndex < 0 || drawingIndex >= static_cast<int>(program.ConvertedFileNames.size()))
+        return;
+    program.ConvertedFileNames[drawingIndex] = path;
+    program.ConvertedSheetCounts[drawingIndex] = "0";
+}
+
+} // namespace
+
+void BatchRun::DrawingPdfStep() {
+    app::Program& p = program();
+    if (output::selectedPdfMode(p)) {
+        // "布局多图" reports the sheets of all layouts, the other spaces the last layout's.
+        int sheets = form1().layoutprint.value() ? DrawingSheetTotal : p.CurrentSheetCount;
+        if (DrawingPageCount == 0)
+            recordNothingPlotted(p, DrawingIndex, DrawingPath);
+        else
+            output::CollectDrawingPdf(p, DrawingIndex, DrawingPath, sheets,
+                                      output::PrinterPause::Sleep);
+    }
+    output::recordRotationPageList(p, DrawingPageCount);
+}
+
+void BatchRun::EndOfRun() {
+    app::Program& p = program();
+    app::Form1& f = form1();
+    output::Form5& progress = p.form5();
+    skip([&] { f.Dir1.refresh(); });
+    skip([&] { f.File1.refresh(); });
+    skip([&] { f.Dir1_Change(); });
+    skip([&] { f.setWindowState(ui::WindowState::Normal); });
+    skip([&] { progress.Label3.setCaption("Congratulations!Task accomplished"); });
+    skip([&] { progress.hide(); });
+    skip([&] { progress.Timer1.setEnabled(false); });
+
+    const bool perDrawingPdf = output::selectedPdfMode(p).has_value();
+    if (perDrawingPdf) {
+        skip([&] { p.form11().Label1.setCaption(ReportCaption); });
+        skip([&] { p.form11().show(); });
+    } else {
+        skip([&] { f.show(); });
+        p.runtime().msgBox(RunDoneText, ui::mb::OkOnly | ui::mb::Information, app::ProgramTitle);
+    }
+    skip([&] { output::WriteRotationBatch(p); });
+    if (perDrawingPdf)
+        skip([&] { f.verify(); });
+    app::endCompanion(p);
+}
+
+} // namespace morvane::runs::batch

@@ -1,0 +1,59 @@
+#pragma once
+// Small CAD steps that the sheet set, the sheet order and the plotting share. Each runs with
+// errors ignored, one statement at a time, as the run's steps do.
+
+#include "app/ignore.h"
+#include "cad/automation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace morvane::runs::batch::sheet_steps {
+
+// The selection sets a layout pass makes.
+inline const std::vector<std::string> WorkSets = {"p1p2", "SS2", "SS1", "SSline"};
+
+// Nearest whole number, halves to the even neighbour, held in the 32-bit range.
+inline std::int32_t roundedCoordinate(double value) {
+    constexpr double lo = std::numeric_limits<std::int32_t>::min();
+    constexpr double hi = std::numeric_limits<std::int32_t>::max();
+    if (std::isnan(value))
+        return 0;
+    return static_cast<std::int32_t>(std::nearbyint(std::clamp(value, lo, hi)));
+}
+
+// Deletes a set of that name, if any.
+inline void deleteSet(cad::Document& doc, const std::string& name) {
+    app::skip([&] { app::need(doc.SelectionSets()->Item(name)).Delete(); });
+}
+
+// Any set of that name deleted, then a new one added; nullptr when the add fails.
+inline cad::SelectionSetPtr freshSet(cad::Document& doc, const std::string& name) {
+    deleteSet(doc, name);
+    return app::valueOr([&] { return doc.SelectionSets()->Add(name); }, cad::SelectionSetPtr());
+}
+
+inline void deleteWorkSets(cad::Document& doc) {
+    for (const std::string& name : WorkSets)
+        deleteSet(doc, name);
+}
+
+// Back to the layout pass's undo mark.
+inline void undoBack(cad::Document& doc) {
+    app::skip([&] { doc.SendCommand("undo\rb\r"); });
+}
+
+// Whether the entity's owner block belongs to the layout of that name. A read that fails
+// counts as met.
+inline bool onLayout(cad::Document& doc, cad::Entity& entity, const std::string& layoutName) {
+    return app::metOrFailed([&] {
+        cad::ObjectPtr owner = doc.ObjectIdToObject(entity.OwnerID());
+        return app::need(app::need(owner).Layout()).Name() == layoutName;
+    });
+}
+
+} // namespace morvane::runs::batch::sheet_steps
