@@ -433,6 +433,25 @@ class Form1 : public ui::Form {
     void tkzhiding_Click();
 
     int PictureSwapCount = 0;
+
+    // ---- Batch plot run ----
+    // The click of OK and the frame filter are defined in runs/batch/; the hidden lists are the
+    // run's work lists: layers learnt by the scan, block names hit, kept-frame log.
+  public:
+    ui::ListBox& tklayer =
+        add<ui::ListBox>("tklayer", nullptr, ui::Rect{120, 12240, 2415, 1215}, false);
+    ui::ListBox& list11 =
+        add<ui::ListBox>("list11", nullptr, ui::Rect{2640, 12240, 2415, 1215}, false);
+    ui::ListBox& List3 =
+        add<ui::ListBox>("List3", nullptr, ui::Rect{5160, 12240, 2415, 1215}, false);
+    void print_Click();
+    // Marks the boxes of Program::FrameBoxes that lie in another box or repeat one.
+    void zcwsf();
+    // The single-sheet runs the OK click hands over to.
+    void moxingd_Click();
+    void bujud_Click();
+
+  private:
 };
 
 } // namespace morvane::app

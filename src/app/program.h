@@ -51,6 +51,16 @@ inline constexpr const char* AutoSaveFolder = "c:\\pdftemp\\autosave";
 inline constexpr const char* CompanionExe = "Tellwick.exe";
 extern const char* const ProgramTitle;
 
+// The frame table: the boxes of the items of one selection, in whole drawing units, and their
+// marks (99: skip the item). The batch run's scan lines and the title-block pick fill it.
+struct FrameTable {
+    static constexpr int Size = 3001;
+    std::array<double, Size> FrameMinX{}, FrameMinY{}, FrameMaxX{}, FrameMaxY{};
+    std::array<double, Size> FrameState{};
+    // The boxes entered by the last fill (0 when its selection did not fit the table).
+    std::int16_t FrameCount = 0;
+};
+
 class Program {
   public:
     // The services: the window runtime (which holds the clock) and the operating system,
@@ -105,6 +115,8 @@ class Program {
     // Per listed drawing: its path and the number of sheets output.
     std::array<std::string, 1001> ConvertedFileNames;
     std::array<std::string, 1001> ConvertedSheetCounts;
+    // Candidate title-block frames of the last selection (Form1::zcwsf marks them).
+    FrameTable FrameBoxes;
 
   private:
     ui::Runtime& runtime_;

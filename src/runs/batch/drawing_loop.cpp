@@ -1,0 +1,291 @@
+// One entry of the drawing list: open or activate the drawing, walk its layouts in tab order
+// within the chosen plot space, prepare each layout pass and take its changes back afterwards,
+// close the drawing when the run opened it, and give the CAD program back after the last one.
+#include "runs/batch/batch_run.h"
+
+#include "app/form1.h"
+#include "app/helpers.h"
+#include "app/ignore.h"
+#include "app/program.h"
+#include "cad/running_objects.h"
+#include "output/windows.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "runs/batch/sheet_steps.h"
+#include "titleblocks/choice_dialogs.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace morvane::runs::batch {
+
+using app::metOrFailed;
+using app::need;
+using app::skip;
+using app::valueOr;
+
+namespace {
+
+constexpr int AttachRetryMs = 1000;
+constexpr int OpenCheckMs = 1000;
+// How long a listed drawing may take to appear and load before the run skips it.
+constexpr int OpenChecks = 60;
+constexpr int DocumentSearchPasses = 4;
+constexpr int CleanUpRounds = 11;
+
+std::string fullName(cad::Document& document) {
+    return platform::joinPath(document.Path(), document.Name());
+}
+
+// The running CAD program; waits for it without a limit, as the run cannot go on without it.
+cad::ApplicationPtr attach(platform::Clock& clock) {
+    for (;;) {
+        auto app = valueOr([] { return cad::RunningObjects::GetObject(app::CadProgId); },
+                           cad::ApplicationPtr());
+        if (app)
+            return app;
+        clock.sleep(AttachRetryMs);
+    }
+}
+
+// The open document of exactly that path, or nullptr.
+cad::DocumentPtr findDocument(cad::Application& app, const std::string& path) {
+    cad::DocumentsPtr documents = valueOr([&] { return app.Documents(); }, cad::DocumentsPtr());
+    int count = valueOr([&] { return need(documents).Count(); }, 0);
+    for (int i = 0; i < count; ++i) {
+        cad::DocumentPtr document = valueOr([&] { return documents->Item(i); }, cad::DocumentPtr());
+        if (document && valueOr([&] { return fullName(*document); }, std::string()) == path)
+            return document;
+    }
+    return nullptr;
+}
+
+bool listed(ui::ListBox& list, const std::string& text) {
+    int count = valueOr([&] { return list.listCount(); }, 0);
+    for (int i = 0; i < count; ++i)
+        if (valueOr([&] { return list.list(i); }, std::string()) == text)
+            return true;
+    return false;
+}
+
+// A number as the line-type scale command takes it: the shortest text that reads back equal.
+std::string numberText(double value) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end);
+}
+
+// The text of the line-type scale box as a positive number; nothing otherwise.
+std::optional<double> lineTypeScale(const std::string& text) {
+    std::size_t first = text.find_first_not_of(' ');
+    std::size_t last = text.find_last_not_of(' ');
+    if (first == std::string::npos)
+        return std::nullopt;
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data() + first, text.data() + last + 1, value);
+    if (ec != std::errc() || end != text.data() + last + 1 || !std::isfinite(value) || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+PassOutcome BatchRun::ProcessDrawing() {
+    app::Program& program = program_;
+    app::Form1& f = form1();
+
+    // The canonical paper name at the index of the shown one.
+    int papers = valueOr([&] { return f.cboPaperSize.listCount(); }, 0);
+    for (int i = 0; i < papers; ++i)
+        skip([&] {
+            if (f.cboPaperSize.list(i) == f.cboPaperSize.text()) {
+                f.cboPaperSize.setListIndex(i);
+                f.userpaper.setListIndex(i);
+            }
+        });
+    std::fill(program.RotatePages.begin() + 1, program.RotatePages.end(), 0);
+    skip([&] { f.pdfdelete_Click(); });
+    skip([&] { f.List2.setListIndex(DrawingIndex); });
+
+    OpenedByRun = false;
+    const bool last = DrawingIndex == valueOr([&] { return f.List2.listCount(); }, 0) - 1;
+    for (;;) {
+        if (!OpenListedDrawing()) {
+            // Skipped: nothing plotted, so its PDF step reports it as not converted.
+            if (last)
+                GiveCadBack();
+            DrawingPdfStep();
+            return PassOutcome::Continue;
+        }
+        PassOutcome outcome = LayoutPasses();
+        if (outcome == PassOutcome::RetryDrawing)
+            continue;
+        if (outcome == PassOutcome::EndRunEarly || outcome == PassOutcome::EndRunEarlyHideProgress)
+            EndRunEarly(outcome == PassOutcome::EndRunEarlyHideProgress);
+        if (outcome != PassOutcome::Continue)
+            return outcome;
+        break;
+    }
+    CloseDrawing();
+    if (last)
+        GiveCadBack();
+    DrawingPdfStep();
+    return PassOutcome::Continue;
+}
+
+bool BatchRun::OpenListedDrawing() {
+    app::Program& program = program_;
+    app::Form1& f = form1();
+    platform::Clock& clock = program.clock();
+
+    DrawingPath = valueOr([&] { return f.List2.list(DrawingIndex); }, std::string());
+    DrawingPageCount = 0;
+    doc = nullptr;
+
+    acad = attach(clock);
+    cad::DocumentPtr found;
+    for (int pass = 0; pass < DocumentSearchPasses; ++pass) {
+        found = findDocument(*acad, DrawingPath);
+        if (found)
+            skip([&] { found->Activate(); });
+    }
+    if (!found && !DrawingPath.empty()) {
+        OpenedByRun = true;
+        skip([&] { need(acad->Documents()).Open(DrawingPath); });
+        skip([&] { app::shellOpen(program, DrawingPath); });
+    }
+    skip([&] { program.form5().PBar3.setValue(0); });
+    skip([&] { program.form5().PBar3.refresh(); });
+
+    // Only the document of the listed path is worked on: another drawing that happens to be
+    // active is never plotted or closed in its place.
+    for (int check = 0; check < OpenChecks; ++check) {
+        acad = attach(clock);
+        OpenBeforeRun = listed(f.openfile, DrawingPath);
+        if (cad::DocumentPtr document = findDocument(*acad, DrawingPath)) {
+            skip([&] { document->Activate(); });
+            if (valueOr([&] { return need(document->Layouts()).Count(); }, 0) > 0) {
+                doc = document;
+                return true;
+            }
+        }
+        clock.sleep(OpenCheckMs);
+    }
+    return false;
+}
+
+PassOutcome BatchRun::LayoutPasses() {
+    app::Form1& f = form1();
+    int layoutCount = valueOr([&] { return need(doc->Layouts()).Count(); }, 0);
+    FirstTabOrder = 0;
+    LastTabOrder = -1;
+    if (f.modelprint.value()) {
+        LastTabOrder = 0;
+    } else if (f.layoutprint.value()) {
+        FirstTabOrder = 1;
+        LastTabOrder = layoutCount - 1;
+    } else if (f.modellayoutprint.value()) {
+        LastTabOrder = layoutCount - 1;
+    }
+    DrawingSheetTotal = 0;
+
+    titleblocks::laysel& choice = program_.laysel();
+    const bool chosenOnly = f.layselect.value() == 1;
+    for (int t = FirstTabOrder; t <= LastTabOrder; ++t) {
+        cad::LayoutsPtr layouts = valueOr([&] { return doc->Layouts(); }, cad::LayoutsPtr());
+        layout = nullptr;
+        for (int d = 0; d < layoutCount && !layout; ++d) {
+            cad::LayoutPtr item = valueOr([&] { return need(layouts).Item(d); }, cad::LayoutPtr());
+            if (!item || !metOrFailed([&] { return item->TabOrder() == t; }))
+                continue;
+            if (chosenOnly && !metOrFailed([&] { return listed(choice.List2, item->Name()); }))
+                continue;
+            layout = item;
+        }
+        if (!layout)
+            continue;
+        PrepareLayout();
+        PassOutcome outcome = LayoutPass();
+        if (outcome != PassOutcome::Continue)
+            return outcome;
+        CleanUpLayout();
+    }
+    return PassOutcome::Continue;
+}
+
+void BatchRun::PrepareLayout() {
+    app::Form1& f = form1();
+    cad::Document& d = *doc;
+    skip([&] { d.SetActiveLayout(layout); });
+    plot = valueOr([&] { return d.Plot(); }, cad::PlotPtr());
+    LayoutName = valueOr([&] { return layout->Name(); }, std::string());
+    LayoutTabOrder = valueOr([&] { return layout->TabOrder(); }, 0);
+    skip([&] { d.SetVariable("BACKGROUNDPLOT", std::int32_t{0}); });
+    skip([&] { d.SendCommand("_zoom\re\r"); });
+    skip([&] { d.SendCommand("ucs\rw\r"); });
+    skip([&] { d.SendCommand("undo\rm\r"); });
+    if (f.xxb1.value() == 1)
+        if (std::optional<double> scale = lineTypeScale(f.xxbili.text()))
+            skip([&] { d.SendCommand("lts\r" + numberText(*scale) + "\r"); });
+
+    cad::LayersPtr layers = valueOr([&] { return d.Layers(); }, cad::LayersPtr());
+    skip([&] { need(layers).Add("printok100"); });
+    skip([&] { need(layers).Add("printok101"); });
+    LayoutStampLayer = TimeStamp();
+    skip([&] { need(layers).Add(LayoutStampLayer); });
+    skip([&] { need(layers).Add(f.Text2.text()); });
+    skip([&] { need(need(layers).Item(LayoutStampLayer)).SetFreeze(true); });
+}
+
+PassOutcome BatchRun::LayoutPass() {
+    TitleBlockScan();
+    if (PassOutcome outcome = LinePairRectangles(); outcome != PassOutcome::Continue)
+        return outcome;
+    CandidateFrames();
+    FrameEliminationPass();
+    if (PassOutcome outcome = SheetSetSelection(); outcome != PassOutcome::Continue)
+        return outcome;
+    LayerPlotRules();
+    SheetOrder();
+    SheetPlotting();
+    return PassOutcome::Continue;
+}
+
+void BatchRun::CleanUpLayout() {
+    for (int round = 0; round < CleanUpRounds; ++round)
+        sheet_steps::deleteWorkSets(*doc);
+    SS2 = nullptr;
+    sheet_steps::undoBack(*doc);
+}
+
+void BatchRun::CloseDrawing() {
+    OpenBeforeRun = listed(form1().openfile, DrawingPath);
+    if (OpenedByRun && !OpenBeforeRun)
+        skip([&] { need(doc).Close(false, DrawingPath); });
+}
+
+void BatchRun::GiveCadBack() {
+    platform::Clock& clock = program_.clock();
+    acad = valueOr([] { return cad::RunningObjects::GetObject(app::CadProgId); },
+                   cad::ApplicationPtr());
+    clock.sleep(AttachRetryMs);
+    if (!acad)
+        clock.sleep(AttachRetryMs);
+    if (!acad)
+        return;
+    app::Form1& f = form1();
+    std::string first = valueOr([&] { return f.openfile.list(0); }, std::string());
+    if (!first.empty())
+        if (cad::DocumentPtr document = findDocument(*acad, first))
+            skip([&] { document->Activate(); });
+    skip([&] { acad->SetVisible(true); });
+}
+
+void BatchRun::EndRunEarly(bool hideProgress) {
+    skip([&] { app::endCompanion(program_); });
+    if (hideProgress)
+        skip([&] { program_.form5().hide(); });
+}
+
+} // namespace morvane::runs::batch
