@@ -12,6 +12,7 @@ Form1::Form1(Program& program)
       program(program) {
     wireHandlers();
     wireOutputHandlers();
+    wireListAndHelpers();
 }
 
 void Form1::wireHandlers() {
@@ -60,6 +61,8 @@ void Form1::wireHandlers() {
 
     tkauto.onClick([this] { tkauto_Click(); });
     tkzhiding.onClick([this] { tkzhiding_Click(); });
+
+    print.onClick([this] { print_Click(); });
 }
 
 bool Form1::QueryUnload() {

@@ -452,6 +452,73 @@ class Form1 : public ui::Form {
     void bujud_Click();
 
   private:
+
+    // ---- Drawing list and helpers ---------------------------------------------------------
+    // Declared last, so that a control placed in the drawing list's rectangle lies under it.
+  public:
+    // The editing buttons in the top row of Frame1.
+    ui::CommandButton& Command13 =
+        add<ui::CommandButton>("Command13", &Frame1, ui::Rect{6240, 300, 975, 375}, "清空");
+    ui::CommandButton& moveup =
+        add<ui::CommandButton>("moveup", &Frame1, ui::Rect{7320, 300, 975, 375}, "上移");
+    ui::CommandButton& movedown =
+        add<ui::CommandButton>("movedown", &Frame1, ui::Rect{8400, 300, 975, 375}, "下移");
+    // Under the drawing list, which covers it.
+    ui::CommandButton& Command14 =
+        add<ui::CommandButton>("Command14", &Frame1, ui::Rect{4440, 2520, 1095, 375}, "校验CAD");
+    // Contact labels: beyond the right edge of the plot-space frame, and in a frame below
+    // the client area.
+    ui::Label& Label10 = add<ui::Label>("Label10", &Frame6, ui::Rect{4440, 300, 615, 255}, "QQ1");
+    ui::Label& Label11 = add<ui::Label>("Label11", &Frame6, ui::Rect{4440, 660, 615, 255}, "QQ2");
+    ui::Frame& Frame22 =
+        add<ui::Frame>("Frame22", nullptr, ui::Rect{10800, 9240, 1935, 855}, "技术支持");
+    ui::Label& Label6 = add<ui::Label>("Label6", &Frame22, ui::Rect{120, 360, 1575, 255}, "主页");
+
+    // Drawing list filling and editing.
+    void Command11_Click();
+    void Command12_Click();
+    void List2_OLEDragDrop(const std::vector<std::string>& paths);
+    // Appends every file of `folder` matching `pattern`, then those of its subfolders, depth
+    // first; links to folders are not followed. Adds the final separator to `folder`.
+    void FindFilesAPI(std::string& folder, const std::string& pattern);
+    // The part of a text before its first NUL character.
+    static std::string StripNulls(const std::string& text);
+    // Removes every entry whose text equals an earlier one's; order and ticks stay.
+    void deletetong();
+    void Command13_Click();
+    void moveup_Click();
+    void movedown_Click();
+    void List2_Click();
+    // Drawings open in the CAD program as the drawing list.
+    void dangqianq_Click();
+    void dqq_Click();
+    // The drawing check.
+    void Command14_Click();
+    // The black-and-white plot style, or its one-off configuration.
+    void heibai_Click();
+    // Menus, links and the procedures nothing reaches.
+    void about_Click();
+    void help_Click();
+    void http_Click();
+    void QQlianxi_Click();
+    void Label6_Click();
+    void Label10_Click();
+    void Label11_Click();
+    void Check1_Click();
+    void ShowTitleBlockDialog();
+    void AnalyseFirstDrawingCopy();
+    void CopyAutosavedPdfs();
+    void WidenMainWindow();
+    void ShowSystemInfoOrphan();
+
+  private:
+    void wireListAndHelpers();
+    // The steps that end the fills by button: extent, ticks, focus, duplicates, count,
+    // single-drawing boxes.
+    void finishFill();
+    void showEntryCount(int count);
+    void emptyPreviousFileSet();
+    void moveCurrentEntry(int step);
 };
 
 } // namespace morvane::app

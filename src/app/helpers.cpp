@@ -32,6 +32,14 @@ void shellOpen(Program& program, const std::string& path) {
     program.platform().shell.open(path, platform::Shell::Show::Normal);
 }
 
+void centreOn(ui::Form& window, ui::Form& owner) {
+    ui::Rect outer = owner.rect();
+    ui::Rect rect = window.rect();
+    rect.left = outer.left + (outer.width - rect.width) / 2;
+    rect.top = outer.top + (outer.height - rect.height) / 2;
+    window.setRect(rect);
+}
+
 void DisableCloseButton(ui::Form& window) {
     window.removeLastSystemMenuItem();
 }

@@ -40,6 +40,9 @@ namespace morvane::app {
 
 class Form1;
 class Form6;
+class Form7;
+class frmAbout;
+class blackconfig;
 
 // The progId under which the CAD program's application object runs.
 inline constexpr const char* CadProgId = "AutoCAD.Application";
@@ -82,6 +85,9 @@ class Program {
 
     Form1& form1() const { return *form1_; }
     Form6& form6() const { return *form6_; }
+    app::frmAbout& frmAbout() const { return *frmAbout_; }
+    Form7& form7() const { return *form7_; }
+    app::blackconfig& blackconfig() const { return *blackconfig_; }
     titleblocks::Form4& form4() const { return *form4_; }
     titleblocks::Form2& form2() const { return *form2_; }
     titleblocks::laysel& laysel() const { return *laysel_; }
@@ -124,6 +130,9 @@ class Program {
     std::filesystem::path programFolder_;
     std::unique_ptr<Form1> form1_;
     std::unique_ptr<Form6> form6_;
+    std::unique_ptr<app::frmAbout> frmAbout_;
+    std::unique_ptr<Form7> form7_;
+    std::unique_ptr<app::blackconfig> blackconfig_;
     std::unique_ptr<titleblocks::Form4> form4_;
     std::unique_ptr<titleblocks::Form2> form2_;
     std::unique_ptr<titleblocks::laysel> laysel_;

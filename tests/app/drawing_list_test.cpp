@@ -19,6 +19,8 @@ class AppList : public ::testing::Test {
   protected:
     void SetUp() override {
         app.start();
+        // Start-up listed the template drawing, the active one.
+        app.form1().List2.clear();
         app.responder.clearRecords();
         root = drawings.path().string() + "/";
     }

@@ -1,0 +1,151 @@
+// The about box, the menus of the main window and the procedures that no control reaches.
+#include "app/about.h"
+
+#include "app/form1.h"
+#include "app/helpers.h"
+#include "app/ignore.h"
+#include "app/program.h"
+#include "platform/platform.h"
+#include "platform/shell.h"
+#include "titleblocks/form4.h"
+#include "ui/runtime.h"
+
+#include <filesystem>
+
+namespace morvane::app {
+
+namespace {
+
+void openAddress(Program& program, const char* address) {
+    program.platform().shell.open(address, platform::Shell::Show::Normal);
+}
+
+} // namespace
+
+frmAbout::frmAbout(Program& program)
+    : ui::Form(program.runtime(), "frmAbout", ProgramTitle, ui::Rect{0, 0, 5535, 3015}),
+      program(program) {
+    cmdOK.onClick([this] { cmdOK_Click(); });
+    Label6.onClick([this] { Label6_Click(); });
+}
+
+void frmAbout::Load() {
+    centreOn(*this, program.form1());
+}
+
+void frmAbout::cmdOK_Click() {
+    unload();
+}
+
+void frmAbout::Label6_Click() {
+    openAddress(program, HomePageAddress);
+}
+
+std::optional<std::string> frmAbout::GetKeyValue(const std::string& key,
+                                                 const std::string& valueName) {
+    std::optional<std::string> value = program.platform().registry.getString(key, valueName);
+    if (value)
+        *value = value->substr(0, value->find('\0'));
+    return value;
+}
+
+void frmAbout::StartSysInfo() {
+    platform::Platform& os = program.platform();
+    std::optional<std::string> command =
+        GetKeyValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH");
+    if (!command) {
+        std::optional<std::string> folder =
+            GetKeyValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO");
+        std::error_code ignored;
+        if (folder &&
+            std::filesystem::exists(os.drive.toNative(*folder + "\\MSINFO32.EXE"), ignored))
+            command = *folder + "\\MSINFO32.EXE";
+    }
+    // The value names a program, run as it stands: never through a command interpreter.
+    if (command && os.processes.start(os.drive.toNative(*command), {}) != 0)
+        return;
+    program.runtime().msgBox("此时系统信息不可用", ui::mb::OkOnly, ProgramTitle);
+}
+
+Form7::Form7(Program& program)
+    : ui::Form(program.runtime(), "Form7", ProgramTitle, ui::Rect{0, 0, 9255, 5175}) {}
+
+// ---- The main window's menus and labels ---------------------------------------------------
+
+void Form1::about_Click() {
+    program.frmAbout().show();
+}
+
+void Form1::help_Click() {
+    shellOpen(program, program.programFile("软件使用说明.chm").string());
+}
+
+void Form1::http_Click() {
+    openAddress(program, HomePageAddress);
+}
+
+void Form1::QQlianxi_Click() {
+    openAddress(program, ContactLink1);
+}
+
+void Form1::Label6_Click() {
+    openAddress(program, HomePageAddress);
+}
+
+void Form1::Label10_Click() {
+    openAddress(program, ContactLink1);
+}
+
+void Form1::Label11_Click() {
+    openAddress(program, ContactLink2);
+}
+
+void Form1::Check1_Click() {
+    program.form7().show();
+}
+
+// ---- Procedures nothing reaches -----------------------------------------------------------
+
+void Form1::ShowTitleBlockDialog() {
+    program.form4().show();
+}
+
+void Form1::AnalyseFirstDrawingCopy() {
+    if (dqw.value() == 1)
+        ListActiveDrawing();
+    if (List2.listCount() >= 1) {
+        ListLayers();
+        program.form4().show();
+    } else {
+        program.runtime().msgBox("没有选择需要打印的CAD文件，请选择...",
+                                 ui::mb::OkOnly | ui::mb::Information, ProgramTitle);
+    }
+}
+
+void Form1::CopyAutosavedPdfs() {
+    File1.refresh();
+    if (File1.listCount() == 0)
+        return;
+    std::filesystem::path saved =
+        std::filesystem::path(File1.path()) / File1.list(File1.listCount() - 1);
+    for (int i = 0; i < List2.listCount(); ++i) {
+        std::string entry = List2.list(i);
+        if (entry.size() < 4)
+            continue;
+        std::error_code ignored;
+        std::filesystem::copy_file(saved, entry.substr(0, entry.size() - 4) + ".pdf",
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+    }
+}
+
+void Form1::WidenMainWindow() {
+    ui::Rect wide = rect();
+    wide.width = 14190;
+    setRect(wide);
+}
+
+void Form1::ShowSystemInfoOrphan() {
+    program.frmAbout().StartSysInfo();
+}
+
+} // namespace morvane::app

@@ -1,0 +1,60 @@
+// The about box and the menu entries that stay unavailable.
+#include "app_harness.h"
+
+#include "app/about.h"
+
+#include <gmock/gmock.h>
+
+namespace morvane::app::testing {
+namespace {
+
+class AppAbout : public ::testing::Test {
+  protected:
+    void SetUp() override { app.start(); }
+    AppHarness app;
+};
+
+TEST_F(AppAbout, ShowsOneBoxAndOkClosesIt) {
+    frmAbout& box = app.program->frmAbout();
+    app.form1().about.userClick();
+    app.form1().about.userClick();
+    EXPECT_TRUE(box.visible());
+    EXPECT_EQ(box.caption(), "Morvane");
+    EXPECT_EQ(box.lblTitle.caption(), "Morvane13.1-专业版");
+    EXPECT_EQ(box.Label6.caption(), HomePageAddress);
+    EXPECT_TRUE(box.cmdOK.operable());
+    EXPECT_EQ(box.cmdOK.caption(), "确定");
+    // Centred on the main window.
+    ui::Rect main = app.form1().rect(), about = box.rect();
+    EXPECT_NEAR(about.left + about.width / 2, main.left + main.width / 2, 1);
+
+    box.cmdOK.userClick();
+    EXPECT_FALSE(box.visible());
+    EXPECT_FALSE(box.loaded());
+    app.form1().about.userClick();
+    EXPECT_TRUE(box.visible());
+}
+
+TEST_F(AppAbout, ThreeMenusCannotBeChosenAtAnyTime) {
+    Form1& f = app.form1();
+    auto expectUnavailable = [&](const char* after) {
+        SCOPED_TRACE(after);
+        for (ui::MenuItem* menu : {&f.help, &f.pdfset, &f.predo}) {
+            EXPECT_FALSE(menu->operable()) << menu->caption();
+        }
+        for (ui::MenuItem* menu : {&f.gaojichuli, &f.http, &f.QQlianxi, &f.about, &f.quit})
+            EXPECT_TRUE(menu->operable()) << menu->caption();
+    };
+    expectUnavailable("start-up");
+    f.moren.setValue(0);
+    expectUnavailable("the defaults again");
+    f.syc.setValue(1);
+    expectUnavailable("the restore");
+    f.cadmulu.userClick();
+    expectUnavailable("an output mode");
+    f.List2.userDrop({"/d/a.dwg"});
+    expectUnavailable("a drop");
+}
+
+} // namespace
+} // namespace morvane::app::testing
