@@ -1,6 +1,7 @@
 // The real main window drawn by the Qt front end on the offscreen platform after start-up;
 // the picture is written to Form1.png in the build folder.
 #include "app_harness.h"
+#include "qt_scripted_dialogs.h"
 
 #include "ui/qt/qt_front_end.h"
 
@@ -10,38 +11,6 @@
 
 namespace morvane::app::testing {
 namespace {
-
-// Windows drawn by Qt, dialogs answered by the scripted responder (an offscreen dialog would
-// wait for a user forever).
-class QtWindowsScriptedDialogs : public ui::FrontEnd {
-  public:
-    QtWindowsScriptedDialogs(ui::qt::QtFrontEnd& qt, ui::ScriptedFrontEnd& scripted)
-        : qt_(qt), scripted_(scripted) {}
-    void attach(ui::Runtime& runtime) override {
-        qt_.attach(runtime);
-        scripted_.attach(runtime);
-    }
-    void formDestroyed(ui::Form& form) override { qt_.formDestroyed(form); }
-    void repaint(ui::Form& form, ui::Control* control) override { qt_.repaint(form, control); }
-    int textWidth(const std::string& text) override { return qt_.textWidth(text); }
-    void formChanged(ui::Form& form, ui::Control* control) override {
-        qt_.formChanged(form, control);
-    }
-    void runMessageBox(ui::MessageBox& box) override { scripted_.runMessageBox(box); }
-    void runModalForm(ui::Form& form) override { scripted_.runModalForm(form); }
-    std::vector<std::string> openFileDialog(const ui::OpenFileRequest& request) override {
-        return scripted_.openFileDialog(request);
-    }
-    std::optional<std::string> browseForFolder(const std::string& prompt) override {
-        return scripted_.browseForFolder(prompt);
-    }
-    void processEvents() override { qt_.processEvents(); }
-    ui::Rect screen() override { return qt_.screen(); }
-
-  private:
-    ui::qt::QtFrontEnd& qt_;
-    ui::ScriptedFrontEnd& scripted_;
-};
 
 TEST(AppQtWindow, DrawsTheMainWindowWithFilledLists) {
     int argc = 1;
