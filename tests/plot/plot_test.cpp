@@ -298,6 +298,7 @@ TEST(PlotFrontEnd, ScaleOffsetUnitsAndRotationPlaceTheArea) {
         bool centred;
         Point2 origin;
         double x0, y0, x1, y1; // the square on the page, mm
+        bool extents = false;  // the drawing's extents instead of a (larger) window
     };
     const Case cases[] = {
         {"1:1 at the origin", 0, true, 16, 1, 1, 1, false, {10, 20}, 10, 20, 60, 70},
@@ -309,9 +310,14 @@ TEST(PlotFrontEnd, ScaleOffsetUnitsAndRotationPlaceTheArea) {
         {"upside down", 2, true, 16, 1, 1, 1, true, {0, 0}, 105, 148.5, 155, 198.5},
         {"upside down, origin", 2, true, 16, 1, 1, 1, false, {10, 20}, 60, 70, 110, 120},
         {"turned page", 1, true, 16, 1, 1, 1, true, {0, 0}, 98.5, 55, 148.5, 105},
+        {"extents, fit", 0, true, 0, 1, 1, 1, true, {0, 0}, 0, 43.5, 105, 148.5, true},
     };
     for (const Case& c : cases) {
         PlotSettings s = windowPlot(0, 0, 100, 100, kA4, c.rotation);
+        if (c.extents) {
+            s.plotType = PlotType::Extents;
+            s.windowUpperRight = {400, 400};
+        }
         s.useStandardScale = c.standard;
         s.standardScale = c.standardScale;
         s.customNumerator = c.numerator;
