@@ -228,6 +228,28 @@ TEST(CadDxf, R12DrawingWithoutLayoutsHasModelAndLayout1) {
     EXPECT_EQ(handles.size(), 3u);
 }
 
+TEST(CadDxf, HatchBoundariesOfBothKindsAreRead) {
+    const std::string head = "0\nSECTION\n2\nENTITIES\n";
+    const std::string polylineLoop =
+        "0\nHATCH\n5\nA1\n8\n0\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n"
+        "71\n0\n91\n1\n92\n3\n72\n0\n73\n1\n93\n4\n10\n0\n20\n0\n10\n5\n20\n0\n10\n5\n"
+        "20\n5\n10\n0\n20\n5\n97\n0\n75\n0\n76\n1\n98\n1\n10\n1\n20\n1\n";
+    const std::string arcLoop =
+        "0\nHATCH\n5\nA2\n8\n0\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n"
+        "2\nANSI31\n70\n0\n71\n0\n91\n1\n92\n1\n93\n1\n72\n2\n10\n10\n"
+        "20\n10\n40\n2\n50\n0\n51\n360\n73\n1\n97\n0\n75\n0\n76\n1\n98\n0\n";
+    Document d = parseDxf(head + polylineLoop + arcLoop + "0\nENDSEC\n0\nEOF\n");
+    ASSERT_EQ(d.modelSpace()->entities.size(), 2u);
+    const Entity& square = *d.entity(0xA1);
+    EXPECT_TRUE(square.solidFill);
+    Box a = boundingBox(d, square);
+    EXPECT_EQ(a.min, (Vec3{0, 0, 0}));
+    EXPECT_EQ(a.max, (Vec3{5, 5, 0}));
+    Box b = boundingBox(d, *d.entity(0xA2));
+    EXPECT_NEAR(b.min.x, 8, 1e-9);
+    EXPECT_NEAR(b.max.y, 12, 1e-9);
+}
+
 TEST(CadDxf, FilesThatAreNotDrawingsFailToOpen) {
     tests::TempFolder tmp;
     DxfBuilder b;

@@ -223,10 +223,115 @@ void readCommon(const Record& r, Entity& e) {
     e.linetype = upper(lt) == "BYLAYER" ? "" : lt;
 }
 
+// A hatch's boundary loops, flattened: polyline loops by their vertices (bulges as short
+// arcs), edge loops by their lines, arcs, ellipse arcs and spline control points. dxflib
+// leaves polyline loops out, so hatches are read here.
+void readHatch(const Record& r, Entity& e) {
+    const Pair* p = r.find(91);
+    if (!p)
+        return;
+    const Pair* end = r.last;
+    auto next = [&](int code) -> const Pair* { // the next pair of `code` before `end`
+        for (const Pair* q = p + 1; q < end; ++q)
+            if (q->code == code)
+                return q;
+        return nullptr;
+    };
+    auto realAfter = [&](const Pair*& at, int code) {
+        for (const Pair* q = at + 1; q < end; ++q)
+            if (q->code == code) {
+                at = q;
+                return toDouble(q->value);
+            }
+        return 0.0;
+    };
+    auto addArc = [&](double cx, double cy, double mx, double my, double ratio, double a0,
+                      double a1, bool ccw) {
+        if (!ccw) {
+            a0 = -a0;
+            a1 = -a1;
+        }
+        if (a1 < a0)
+            a1 += 2 * std::numbers::pi;
+        for (int k = 0; k <= 16; ++k) {
+            double t = a0 + (a1 - a0) * k / 16;
+            e.points.push_back({cx + mx * std::cos(t) - my * ratio * std::sin(t),
+                                cy + my * std::cos(t) + mx * ratio * std::sin(t), 0});
+        }
+    };
+    int loops = toInt(p->value);
+    for (int loop = 0; loop < loops; ++loop) {
+        const Pair* flags = next(92);
+        if (!flags)
+            return;
+        p = flags;
+        e.loopStarts.push_back(e.points.size());
+        const Pair* count = next(93);
+        if (!count)
+            return;
+        p = count;
+        int n = toInt(count->value);
+        if (toInt(flags->value) & 2) { // polyline loop
+            for (int v = 0; v < n && p < end; ++v) {
+                double x = realAfter(p, 10), y = realAfter(p, 20);
+                e.points.push_back({x, y, 0});
+            }
+            continue;
+        }
+        for (int edge = 0; edge < n; ++edge) {
+            const Pair* kind = next(72);
+            if (!kind)
+                return;
+            p = kind;
+            switch (toInt(kind->value)) {
+            case 1: {
+                double x0 = realAfter(p, 10), y0 = realAfter(p, 20);
+                double x1 = realAfter(p, 11), y1 = realAfter(p, 21);
+                e.points.push_back({x0, y0, 0});
+                e.points.push_back({x1, y1, 0});
+                break;
+            }
+            case 2: {
+                double cx = realAfter(p, 10), cy = realAfter(p, 20), rad = realAfter(p, 40);
+                double a0 = realAfter(p, 50), a1 = realAfter(p, 51);
+                const Pair* ccw = next(73);
+                addArc(cx, cy, rad, 0, 1, a0 / kDeg, a1 / kDeg, !ccw || toInt(ccw->value) != 0);
+                break;
+            }
+            case 3: {
+                double cx = realAfter(p, 10), cy = realAfter(p, 20);
+                double mx = realAfter(p, 11), my = realAfter(p, 21), ratio = realAfter(p, 40);
+                double a0 = realAfter(p, 50), a1 = realAfter(p, 51);
+                const Pair* ccw = next(73);
+                addArc(cx, cy, mx, my, ratio, a0 / kDeg, a1 / kDeg, !ccw || toInt(ccw->value) != 0);
+                break;
+            }
+            case 4: {
+                const Pair* controls = next(96);
+                int m = controls ? toInt(controls->value) : 0;
+                if (controls)
+                    p = controls;
+                for (int c = 0; c < m && p < end; ++c) {
+                    double x = realAfter(p, 10), y = realAfter(p, 20);
+                    e.points.push_back({x, y, 0});
+                }
+                break;
+            }
+            default:
+                return;
+            }
+        }
+    }
+}
+
 // The entities dxflib does not decode.
 bool readExtra(const Record& r, Entity& e) {
     auto type = r.type();
-    if (type == "VIEWPORT") {
+    if (type == "HATCH") {
+        e.type = EntityType::Hatch;
+        e.solidFill = r.integer(70) == 1;
+        readHatch(r, e);
+    } else if (type == "VIEWPORT") {
         e.type = EntityType::Viewport;
         e.center = r.point(10);
         e.width = r.real(40);
@@ -479,43 +584,6 @@ class Builder final : public DL_CreationAdapter {
     void addSolid(const DL_SolidData& d) override { corners(EntityType::Solid, d); }
     void addTrace(const DL_TraceData& d) override { corners(EntityType::Trace, d); }
     void add3dFace(const DL_3dFaceData& d) override { corners(EntityType::Face3d, d); }
-    void addHatch(const DL_HatchData& d) override {
-        auto& e = add(EntityType::Hatch);
-        e.solidFill = d.solid;
-        hatch_ = entities.size() - 1;
-    }
-    void addHatchLoop(const DL_HatchLoopData&) override {
-        if (hatch_ < entities.size())
-            entities[hatch_].second.loopStarts.push_back(entities[hatch_].second.points.size());
-    }
-    void addHatchEdge(const DL_HatchEdgeData& d) override {
-        if (hatch_ >= entities.size())
-            return;
-        auto& pts = entities[hatch_].second.points;
-        if (entities[hatch_].second.loopStarts.empty())
-            entities[hatch_].second.loopStarts.push_back(pts.size());
-        if (d.type == 1) {
-            pts.push_back({d.x1, d.y1, 0});
-            pts.push_back({d.x2, d.y2, 0});
-        } else if (d.type == 2 || d.type == 3) {
-            double a0 = d.angle1, a1 = d.angle2;
-            double mx = d.type == 2 ? d.radius : d.mx, my = d.type == 2 ? 0 : d.my;
-            double ratio = d.type == 2 ? 1 : d.ratio;
-            if (a1 < a0)
-                a1 += 2 * std::numbers::pi;
-            for (int k = 0; k <= 16; ++k) {
-                double t = a0 + (a1 - a0) * k / 16;
-                if (!d.ccw)
-                    t = -t;
-                pts.push_back({d.cx + mx * std::cos(t) - my * ratio * std::sin(t),
-                               d.cy + my * std::cos(t) + mx * ratio * std::sin(t), 0});
-            }
-        } else if (d.type == 4) {
-            for (auto& c : d.controlPoints)
-                if (c.size() >= 2)
-                    pts.push_back({c[0], c[1], 0});
-        }
-    }
     void addDimAlign(const DL_DimensionData& d, const DL_DimAlignedData& a) override {
         dimension(d, {{a.epx1, a.epy1, a.epz1}, {a.epx2, a.epy2, a.epz2}});
         entities.back().second.aligned = true;
@@ -555,7 +623,7 @@ class Builder final : public DL_CreationAdapter {
         e.linetype = lt == "BYLAYER" || lt.empty() ? "" : a.getLinetype();
         std::string key = inBlock_ ? block_ : a.isInPaperSpace() ? kPaperSpace : kModelSpace;
         entities.emplace_back(std::move(key), std::move(e));
-        polyline_ = spline_ = hatch_ = SIZE_MAX;
+        polyline_ = spline_ = SIZE_MAX;
         return entities.back().second;
     }
     template <class Corners> void corners(EntityType type, const Corners& d) {
@@ -576,7 +644,7 @@ class Builder final : public DL_CreationAdapter {
     const Scan& scan_;
     std::string block_;
     bool inBlock_ = false;
-    std::size_t polyline_ = SIZE_MAX, spline_ = SIZE_MAX, hatch_ = SIZE_MAX;
+    std::size_t polyline_ = SIZE_MAX, spline_ = SIZE_MAX;
     std::string chunks_;
     std::vector<Vec3> fitPoints_;
 };
