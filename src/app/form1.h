@@ -444,6 +444,8 @@ class Form1 : public ui::Form {
         add<ui::ListBox>("list11", nullptr, ui::Rect{2640, 12240, 2415, 1215}, false);
     ui::ListBox& List3 =
         add<ui::ListBox>("List3", nullptr, ui::Rect{5160, 12240, 2415, 1215}, false);
+    // Takes the focus and the text "111" around the job-end command of each first sheet.
+    ui::TextBox& Text7 = add<ui::TextBox>("Text7", nullptr, ui::Rect{7680, 12240, 1215, 285}, "");
     void print_Click();
     // Marks the boxes of Program::FrameBoxes that lie in another box or repeat one.
     void zcwsf();

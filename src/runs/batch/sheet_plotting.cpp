@@ -171,6 +171,17 @@ static void selectPaperRow(app::Form1& f, const std::string& paper) {
     }
 }
 
+// After each first sheet, ten times: the job-end text on the command line, with Text7 holding
+// the focus and "111".
+static void SendJobEnd(app::Form1& f, cad::Document& d) {
+    for (int n = 0; n < 10; ++n) {
+        skip([&] { f.Text7.setFocus(); });
+        skip([&] { f.Text7.setText("111"); });
+        skip([&] { d.SendCommand(JobEndCommand); });
+        skip([&] { f.Text7.setText("111"); });
+    }
+}
+
 // Writes the layout's plot configuration for one sheet, in the order the CAD program takes
 // it (the paper again after the device, the styles after the window), then plots it.
 static void SheetPlotSetup(BatchRun& run, SheetWindow window) {
@@ -290,7 +301,7 @@ void BatchRun::SheetPlotting() {
                 });
                 SheetPlotSetup(*this, *window);
                 if (r == 1)
-                    repeat(10, [&] { d.SendCommand(JobEndCommand); });
+                    SendJobEnd(f, d);
             }
         }
         skip([&] { progress.PBar2.setValue(DrawingIndex + 1); });
