@@ -90,6 +90,15 @@ TEST_F(AppDrawingCheck, OpensCountsAndClosesOnlyTheDrawingsItOpened) {
     EXPECT_TRUE(app.form1().visible());
 }
 
+TEST_F(AppDrawingCheck, WithTheCadProgramRunningADrawingIsRequestedFiveTimes) {
+    app.platform.processes.registerProcess("acad.exe");
+    list({drawing("a.dxf", true)});
+    check();
+    EXPECT_EQ(journalCount("ShellOpen"), 5);
+    EXPECT_THAT(app.boxTexts(), ElementsAre(Done));
+    EXPECT_THAT(openNow(), ElementsAre("Morvane.dwg"));
+}
+
 TEST_F(AppDrawingCheck, AnEmptyListEndsAtOnce) {
     check();
     EXPECT_THAT(app.boxTexts(), ElementsAre(Done));

@@ -279,6 +279,18 @@ TEST_F(AppList, ClearingEmptiesTheListAndOffersTheCurrentDrawing) {
     EXPECT_EQ(f().Text6.text(), "共选择了0个文件");
 }
 
+TEST_F(AppList, AFullListKeepsItsEntries) {
+    for (int i = 0; i < ui::ListBox::MaxCount; ++i)
+        f().List2.addItem("/d/" + std::to_string(i) + ".dwg");
+    app.responder.answerOpenFile({"/d/new.dwg"});
+    f().Command12.userClick();
+    f().List2.userDrop({"/d/dropped.dwg"});
+    EXPECT_EQ(f().List2.listCount(), ui::ListBox::MaxCount);
+    EXPECT_EQ(f().List2.list(ui::ListBox::MaxCount - 1),
+              "/d/" + std::to_string(ui::ListBox::MaxCount - 1) + ".dwg");
+    EXPECT_EQ(f().Text6.text(), "共选择了32767个文件");
+}
+
 // ---- Drawings open in the CAD server ------------------------------------------------------
 
 class AppListOpenDrawings : public AppList {
@@ -326,6 +338,17 @@ TEST_F(AppListOpenDrawings, ActiveDrawingFirstThenTheOthersInOrder) {
         for (const std::string& path : paths)
             app.server->application()->Documents()->Item(1)->Close(false);
     }
+}
+
+TEST_F(AppListOpenDrawings, NoDrawingOpenLeavesTheListEmpty) {
+    app.server->application()->ActiveDocument()->Close(false);
+    f().dangqianw.userClick();
+    EXPECT_THAT(entries(), IsEmpty());
+    addEntries({"/d/a.dwg"});
+    f().dangqianq.userClick();
+    EXPECT_THAT(entries(), IsEmpty());
+    EXPECT_EQ(f().Text6.text(), "共选择了0个文件");
+    EXPECT_TRUE(f().dqw.visible());
 }
 
 TEST_F(AppListOpenDrawings, TheOpenFilesBoxAndTheCurrentDrawingBoxExcludeEachOther) {
