@@ -19,14 +19,24 @@ constexpr int kEntities = 100000;
 constexpr int kColumns = 20;
 
 // A3 frames (420 x 297) in a grid of 20 x 10; each holds a border, a title block of lines and
-// texts and drawing content, 500 entities per frame.
-std::string writeDrawing() {
-    auto path = (std::filesystem::temp_directory_path() / "morvane-bench.dxf").string();
+// texts and drawing content, 500 entities per frame. With `asBlocks` each frame is an insert
+// of one block of those 500 entities.
+std::string writeDrawing(bool asBlocks) {
+    auto path = (std::filesystem::temp_directory_path() /
+                 (asBlocks ? "morvane-bench-blocks.dxf" : "morvane-bench.dxf"))
+                    .string();
     DxfBuilder b;
     b.layer("TK", 7).layer("TEXT", 3).layer("DIM", 2);
     const int perFrame = kEntities / kFrames;
     for (int f = 0; f < kFrames; ++f) {
         double x0 = (f % kColumns) * 450.0, y0 = (f / kColumns) * 320.0;
+        if (asBlocks) {
+            b.model().insert("A3", x0, y0, 1, 1, 0, "TK");
+            if (f > 0)
+                continue;
+            b.block("A3");
+            x0 = y0 = 0;
+        }
         b.rect(x0, y0, x0 + 420, y0 + 297, "TK");
         b.rect(x0 + 25, y0 + 5, x0 + 415, y0 + 292, "TK");
         int n = 2;
@@ -47,23 +57,24 @@ std::string writeDrawing() {
     return path;
 }
 
-const std::string& drawingPath() {
-    static const std::string path = writeDrawing();
-    return path;
+const std::string& drawingPath(bool asBlocks = false) {
+    static const std::string flat = writeDrawing(false);
+    static const std::string blocks = writeDrawing(true);
+    return asBlocks ? blocks : flat;
 }
 
 struct Server {
     platform::VirtualClock clock;
     plot::DeviceRegistry devices;
     CadServer server{clock, std::filesystem::temp_directory_path(), devices};
-    morvane::cad::DocumentPtr open() {
+    morvane::cad::DocumentPtr open(bool asBlocks = false) {
         if (!server.running()) {
-            server.shellOpen(drawingPath());
+            server.shellOpen(drawingPath(asBlocks));
             clock.advance(CadServer::kStartDelayMs);
         }
         return morvane::cad::RunningObjects::GetObject(CadServer::kProgId)
             ->Documents()
-            ->Open(drawingPath());
+            ->Open(drawingPath(asBlocks));
     }
 };
 
@@ -89,7 +100,7 @@ BENCHMARK(BM_OpenDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);
 // the title-block scan; the spatial index is built by the first line, inside the timing.
 void BM_ScanLines(benchmark::State& state) {
     Server s;
-    auto doc = s.open();
+    auto doc = s.open(state.range(0) != 0);
     namespace ac = morvane::cad;
     const std::vector<int> codes = {-4, 0, 0, 0, 0, 0, 0, -4};
     const std::vector<std::string> values = {"<Or",  "insert",   "*POLY*", "*face",
@@ -117,7 +128,8 @@ void BM_ScanLines(benchmark::State& state) {
     state.counters["hits_per_round"] = static_cast<double>(hits) / state.iterations();
     setPeakMemory(state);
 }
-BENCHMARK(BM_ScanLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument 0: the frames' entities in model space; 1: each frame an insert of a block.
+BENCHMARK(BM_ScanLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace morvane::hosts::cad

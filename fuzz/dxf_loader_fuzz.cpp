@@ -6,6 +6,7 @@
 #include "hosts/cad/spatial_index.h"
 
 #include <cstdint>
+#include <map>
 #include <string_view>
 
 using namespace morvane::hosts::cad;
@@ -17,18 +18,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const DxfError&) {
         return 0;
     }
+    std::map<Handle, SpatialIndex> indexes;
+    BlockIndex indexOf = [&](const Block& block) -> const SpatialIndex& {
+        auto [it, fresh] = indexes.try_emplace(block.handle);
+        if (fresh) {
+            std::vector<SpatialIndex::Item> items;
+            for (Handle h : block.entities)
+                if (auto* e = doc.entity(h))
+                    items.push_back({h, boundingBox(doc, *e)});
+            it->second.build(items);
+        }
+        return it->second;
+    };
     for (auto& block : doc.blocks) {
-        std::vector<SpatialIndex::Item> items;
-        for (Handle h : block.entities)
-            if (auto* e = doc.entity(h))
-                items.push_back({h, boundingBox(doc, *e)});
-        SpatialIndex index;
-        index.build(items);
+        const SpatialIndex& index = indexOf(block);
         Box window;
         window.add({0, 0, 0});
         window.add({100, 100, 0});
         for (auto i : index.query(window))
-            crossesWindow(doc, *doc.entity(index.items()[i].handle), index.items()[i].box, window);
+            crossesWindow(doc, *doc.entity(index.items()[i].handle), index.items()[i].box, window,
+                          indexOf);
     }
     auto text = formatDxf(doc);
     parseDxf(text); // what we write, we read

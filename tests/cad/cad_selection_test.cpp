@@ -6,6 +6,7 @@
 #include "hosts/cad/geometry.h"
 #include "hosts/cad/spatial_index.h"
 
+#include <map>
 #include <random>
 
 namespace morvane::hosts::cad {
@@ -295,6 +296,51 @@ TEST(CadSpatialIndex, QueriesFindWhatAFullScanFinds) {
                 brute.push_back(i);
         ASSERT_EQ(index.query(w), brute) << q;
     }
+}
+
+TEST(CadSpatialIndex, LookingIntoInsertsThroughTheirIndexFindsWhatAWalkFinds) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> pos(-100, 100), turn(0, 360), scale(0.2, 3);
+    DxfBuilder b;
+    b.block("INNER", 3, 4);
+    for (int k = 0; k < 40; ++k)
+        b.line(pos(rng), pos(rng), pos(rng), pos(rng));
+    b.block("OUTER", -5, 0);
+    b.circle(0, 0, 30);
+    for (int k = 0; k < 5; ++k)
+        b.insert("INNER", pos(rng), pos(rng), scale(rng), scale(rng), turn(rng));
+    b.model();
+    for (int k = 0; k < 30; ++k) {
+        double sx = scale(rng) * (k % 3 == 0 ? -1 : 1); // some mirrored
+        b.insert(k % 2 ? "INNER" : "OUTER", pos(rng) * 5, pos(rng) * 5, sx, scale(rng), turn(rng));
+    }
+    Document d = b.document();
+    std::map<Handle, SpatialIndex> indexes;
+    BlockIndex blockIndex = [&](const Block& block) -> const SpatialIndex& {
+        auto& index = indexes[block.handle];
+        if (index.items().empty()) {
+            std::vector<SpatialIndex::Item> items;
+            for (Handle h : block.entities)
+                items.push_back({h, boundingBox(d, *d.entity(h))});
+            index.build(items);
+        }
+        return index;
+    };
+    int hits = 0;
+    for (int q = 0; q < 400; ++q) {
+        Box w;
+        double x = pos(rng) * 5, y = pos(rng) * 5;
+        w.add({x, y, 0});
+        w.add(q % 2 ? Vec3{x, y + 300, 0} : Vec3{x + scale(rng) * 20, y + scale(rng) * 20, 0});
+        for (Handle h : d.modelSpace()->entities) {
+            const Entity& e = *d.entity(h);
+            Box box = boundingBox(d, e);
+            bool walked = crossesWindow(d, e, box, w);
+            ASSERT_EQ(crossesWindow(d, e, box, w, blockIndex), walked) << q << " " << h;
+            hits += walked;
+        }
+    }
+    EXPECT_GT(hits, 100); // the windows do meet the inserts
 }
 
 } // namespace

@@ -551,13 +551,16 @@ class SelectionSetImpl final : public ac::SelectionSet, DocBound {
         window.min.z = -std::numeric_limits<double>::infinity();
         window.max.z = std::numeric_limits<double>::infinity();
         const SpatialIndex& index = d.index(d.space().handle);
+        BlockIndex blockIndex = [&d](const cad::Block& b) -> const SpatialIndex& {
+            return d.index(b.handle);
+        };
         for (auto i : index.query(window)) {
             const auto& item = index.items()[i];
             auto* e = d.model.entity(item.handle);
             if (!e || !visible(d, *e) || !filter.matches(*e))
                 continue;
             bool hit = mode == ac::acSelectionSetCrossing
-                           ? crossesWindow(d.model, *e, item.box, window)
+                           ? crossesWindow(d.model, *e, item.box, window, blockIndex)
                            : item.box.min.x >= window.min.x && item.box.max.x <= window.max.x &&
                                  item.box.min.y >= window.min.y && item.box.max.y <= window.max.y;
             if (hit)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace morvane::hosts::cad {
 namespace {
@@ -149,33 +150,116 @@ std::vector<std::uint32_t> SpatialIndex::query(const Box& window) const {
     return out;
 }
 
-bool crossesWindow(const Document& drawing, const Entity& e, const Box& box, const Box& w) {
+namespace {
+
+bool allStraight(const Entity& e) {
+    return std::all_of(e.bulges.begin(), e.bulges.end(), [](double b) { return b == 0; });
+}
+
+std::vector<Vec3> transformed(const std::vector<Vec3>& pts, const Transform& t) {
+    std::vector<Vec3> out;
+    out.reserve(pts.size());
+    for (auto& p : pts)
+        out.push_back(t.apply(p));
+    return out;
+}
+
+bool inverse(const Transform& t, Transform& inv) {
+    double det = t.a * t.d - t.b * t.c;
+    if (det == 0 || !std::isfinite(det))
+        return false;
+    inv.a = t.d / det;
+    inv.b = -t.b / det;
+    inv.c = -t.c / det;
+    inv.d = t.a / det;
+    inv.tx = -(inv.a * t.tx + inv.c * t.ty);
+    inv.ty = -(inv.b * t.tx + inv.d * t.ty);
+    inv.tz = -t.tz;
+    return true;
+}
+
+// The crossing test of entities placed by `t` (block coordinates to world), inserts looked at
+// through their block's index: only the block's entities near the window are tested.
+struct Crossing {
+    const Document& drawing;
+    const Box& window;
+    const BlockIndex& indexOf;
+    std::vector<const Block*> stack;
+
+    bool entity(const Entity& e, const Transform& t) {
+        switch (e.type) {
+        case EntityType::Line:
+            return e.points.size() == 2 &&
+                   segmentMeets(t.apply(e.points[0]), t.apply(e.points[1]), window);
+        case EntityType::Text:
+        case EntityType::MText:
+        case EntityType::AttDef:
+        case EntityType::Point: {
+            Box b;
+            for (auto& p : e.type == EntityType::Point ? e.points : textCorners(e))
+                b.add(t.apply(p));
+            return b.intersects(window); // selected by their box
+        }
+        case EntityType::LwPolyline:
+        case EntityType::Polyline:
+            if (allStraight(e))
+                return pathMeets(transformed(e.points, t), e.closed, window);
+            break;
+        case EntityType::Insert:
+            if (indexOf)
+                return insert(e, t);
+            break;
+        default:
+            break;
+        }
+        bool hit = false;
+        forEachPath(drawing, e, t, [&](const Path& p) {
+            if (!hit)
+                hit = pathMeets(p.points, p.closed, window);
+        });
+        return hit;
+    }
+
+    bool insert(const Entity& e, const Transform& outer) {
+        const Block* block = drawing.findBlock(e.block);
+        if (!block || static_cast<int>(stack.size()) >= kMaxInsertDepth ||
+            std::find(stack.begin(), stack.end(), block) != stack.end())
+            return false;
+        Transform t = outer.after(insertTransform(drawing, e));
+        Transform inv;
+        if (!inverse(t, inv))
+            return false;
+        Box local; // the window in block coordinates, as a box around its corners
+        for (double x : {window.min.x, window.max.x})
+            for (double y : {window.min.y, window.max.y})
+                local.add(inv.apply({x, y, 0}));
+        local.min.z = -std::numeric_limits<double>::infinity();
+        local.max.z = std::numeric_limits<double>::infinity();
+        stack.push_back(block);
+        const SpatialIndex& index = indexOf(*block);
+        bool hit = false;
+        for (auto i : index.query(local)) {
+            const Entity* child = drawing.entity(index.items()[i].handle);
+            if (child && entity(*child, t)) {
+                hit = true;
+                break;
+            }
+        }
+        stack.pop_back();
+        return hit;
+    }
+};
+
+} // namespace
+
+bool crossesWindow(const Document& drawing, const Entity& e, const Box& box, const Box& w,
+                   const BlockIndex& indexOf) {
     if (!box.intersects(w))
         return false;
     if (boxInside(box, w))
         return true;
-    switch (e.type) {
-    case EntityType::Line:
-        return e.points.size() == 2 && segmentMeets(e.points[0], e.points[1], w);
-    case EntityType::Text:
-    case EntityType::MText:
-    case EntityType::AttDef:
-    case EntityType::Point:
-        return true; // selected by their box
-    case EntityType::LwPolyline:
-    case EntityType::Polyline:
-        if (std::all_of(e.bulges.begin(), e.bulges.end(), [](double b) { return b == 0; }))
-            return pathMeets(e.points, e.closed, w);
-        break;
-    default:
-        break;
-    }
-    bool hit = false;
-    forEachPath(drawing, e, Transform{}, [&](const Path& p) {
-        if (!hit)
-            hit = pathMeets(p.points, p.closed, w);
-    });
-    return hit;
+    Crossing crossing{drawing, w, indexOf, {}};
+    return crossing.entity(e, Transform{});
 }
 
 } // namespace morvane::hosts::cad

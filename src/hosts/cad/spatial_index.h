@@ -6,6 +6,7 @@
 #include "hosts/cad/model.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace morvane::hosts::cad {
@@ -40,9 +41,13 @@ class SpatialIndex {
     mutable std::uint32_t stamp_ = 0;
 };
 
+// The index of a block's own entities (boxes in block coordinates), for looking into inserts.
+using BlockIndex = std::function<const SpatialIndex&(const Block&)>;
+
 // True when the entity's outline meets the window: a point inside it or a segment crossing it
-// (a crossing selection; the window may be a line).
+// (a crossing selection; the window may be a line). Inserts are looked into through
+// `blockIndex` when given, else by walking their blocks.
 bool crossesWindow(const Document& drawing, const Entity& entity, const Box& entityBox,
-                   const Box& window);
+                   const Box& window, const BlockIndex& blockIndex = {});
 
 } // namespace morvane::hosts::cad
