@@ -152,8 +152,13 @@ bool BatchRun::OpenListedDrawing() {
     }
     if (!found && !DrawingPath.empty()) {
         OpenedByRun = true;
-        skip([&] { need(acad->Documents()).Open(DrawingPath); });
-        skip([&] { app::shellOpen(program, DrawingPath); });
+        // The shell only when the program refuses the open: a second open arriving after the
+        // drawing was closed would leave it open again.
+        try {
+            need(acad->Documents()).Open(DrawingPath);
+        } catch (const std::exception&) {
+            skip([&] { app::shellOpen(program, DrawingPath); });
+        }
     }
     skip([&] { program.form5().PBar3.setValue(0); });
     skip([&] { program.form5().PBar3.refresh(); });

@@ -1,0 +1,220 @@
+// The OK run up to the frames that become sheets, as a user sees it: which frames each layout
+// pass keeps on the run's frame layer, for each plot space and scan speed; the drawings left as
+// they were; the progress window's texts; and the drawings that do not open.
+#include "run_harness.h"
+
+#include "app/program.h"
+#include "output/windows.h"
+#include "titleblocks/choice_dialogs.h"
+
+#include <gmock/gmock.h>
+
+#include <map>
+
+namespace morvane::runs::batch::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsSubsetOf;
+
+// Model space with the frames a drawing set holds: two side by side, a small one inside the
+// first, a repeat of the second, a title strip sharing the first's bottom and right edges, a
+// frame of four separate lines, and a title block inserted as a block reference.
+DxfBuilder frameSet() {
+    DxfBuilder b;
+    b.layer("TK");
+    b.rect(0, 0, 420, 297, "TK");
+    b.rect(500, 0, 920, 297, "TK");
+    b.rect(50, 50, 150, 100, "TK");
+    b.rect(500, 0, 920, 297, "TK");
+    b.rect(220, 0, 420, 60, "TK");
+    b.line(1000, 0, 1420, 0, "TK");
+    b.line(1000, 0, 1000, 297, "TK");
+    b.line(1420, 0, 1420, 297, "TK");
+    b.line(1000, 297, 1420, 297, "TK");
+    b.block("A3").rect(0, 0, 420, 297, "TK");
+    b.text(300, 20, 10, "title", "0");
+    b.model().insert("A3", 1500, 0);
+    for (int k = 0; k < 4; ++k)
+        b.text(100 + 500 * k, 150, 20, "S" + std::to_string(k));
+    return b;
+}
+
+const std::vector<Frame> frameSetKept = {
+    {0, 0, 420, 297}, {500, 0, 920, 297}, {1000, 0, 1420, 297}, {1500, 0, 1920, 297}};
+
+TEST(BatchFrames, ModelSpaceKeepsOneFramePerSheetAtEverySpeed) {
+    for (int speed : {1, 2, 3}) {
+        SCOPED_TRACE(speed);
+        RunHarness h;
+        DxfBuilder b = frameSet();
+        h.list({h.save(b, "set.dxf")});
+        h.form1().Sd1.setValue(speed);
+        h.form1().modelprint.setValue(true);
+        h.watchPasses(1);
+        h.pressOk();
+        ASSERT_EQ(h.passes().size(), 1u);
+        EXPECT_EQ(h.passes()[0].layout, "Model");
+        EXPECT_THAT(h.passes()[0].frames, ElementsAreArray(frameSetKept));
+        EXPECT_THAT(h.passes()[0].question, HasSubstr("当前文件识别-4-页"));
+        EXPECT_EQ(h.printer->pages().size(), 4u);
+    }
+}
+
+// Frames in model space and in two paper layouts, whose collection order is not their tab
+// order.
+DxfBuilder layoutSet() {
+    DxfBuilder b;
+    b.layer("TK");
+    b.rect(0, 0, 420, 297, "TK");
+    b.layout("Second", 2).rect(10, 10, 287, 200, "TK");
+    b.rect(300, 10, 577, 200, "TK");
+    b.layout("First", 1).rect(0, 0, 400, 280, "TK");
+    return b;
+}
+
+TEST(BatchFrames, EachPlotSpaceWalksItsLayoutsInTabOrderWithTheirOwnFrames) {
+    struct Case {
+        const char* option;
+        std::vector<std::string> layouts;
+    };
+    const Frame model{0, 0, 420, 297}, first{0, 0, 400, 280};
+    const std::vector<Frame> second = {{10, 10, 287, 200}, {300, 10, 577, 200}};
+    for (const Case& c : {Case{"modelprint", {"Model"}}, Case{"layoutprint", {"First", "Second"}},
+                          Case{"modellayoutprint", {"Model", "First", "Second"}}}) {
+        SCOPED_TRACE(c.option);
+        RunHarness h;
+        DxfBuilder b = layoutSet();
+        h.list({h.save(b, "layouts.dxf")});
+        static_cast<ui::OptionButton*>(h.form1().find(c.option))->setValue(true);
+        h.watchPasses(static_cast<int>(c.layouts.size()));
+        h.pressOk();
+        ASSERT_EQ(h.passes().size(), c.layouts.size());
+        for (std::size_t k = 0; k < c.layouts.size(); ++k) {
+            const PassSeen& pass = h.passes()[k];
+            EXPECT_EQ(pass.layout, c.layouts[k]);
+            const std::vector<Frame> expected = pass.layout == "Model"   ? std::vector{model}
+                                                : pass.layout == "First" ? std::vector{first}
+                                                                         : second;
+            EXPECT_THAT(pass.frames, ElementsAreArray(expected));
+            // The earlier layouts' passes were taken back.
+            EXPECT_EQ(pass.elsewhere, 0);
+        }
+    }
+}
+
+// Without "中规则" frames that overlap are both kept (with it both go); a candidate of another
+// layout still never becomes a sheet of this one.
+TEST(BatchFrames, WithoutTheMiddleRuleOnlyRepeatsGoAndOtherLayoutsStayOut) {
+    RunHarness h;
+    DxfBuilder b;
+    b.layer("TK");
+    b.layout("First", 1).rect(0, 0, 200, 100, "TK");
+    b.rect(150, 50, 350, 150, "TK");
+    b.layout("Second", 2).rect(0, 0, 297, 210, "TK");
+    h.list({h.save(b, "rules.dxf")});
+    h.form1().layoutprint.setValue(true);
+    h.form1().gao.setValue(true);
+    h.watchPasses(2);
+    h.pressOk();
+    ASSERT_EQ(h.passes().size(), 2u);
+    EXPECT_THAT(h.passes()[0].frames, ElementsAre(Frame{0, 0, 200, 100}, Frame{150, 50, 350, 150}));
+    EXPECT_THAT(h.passes()[0].question, HasSubstr("当前文件识别-2-页"));
+    EXPECT_THAT(h.passes()[1].frames, ElementsAre(Frame{0, 0, 297, 210}));
+    EXPECT_THAT(h.passes()[1].question, HasSubstr("当前文件识别-1-页"));
+}
+
+// Two frames whose corners differ by halves are one sheet when the halves round to even, and
+// two when they do not.
+TEST(BatchFrames, CornersAreRoundedHalvesToEvenBeforeFramesAreCompared) {
+    RunHarness h;
+    DxfBuilder b;
+    b.layer("TK");
+    b.rect(2, 4, 422, 300, "TK");
+    b.rect(2.5, 3.5, 422.5, 299.5, "TK"); // 2, 4, 422, 300
+    b.rect(1000, 0, 1420, 297, "TK");
+    b.rect(1000.5, 1.5, 1420.5, 297.5, "TK"); // 1000, 2, 1420, 298: another frame
+    h.list({h.save(b, "halves.dxf")});
+    h.form1().modelprint.setValue(true);
+    h.form1().gao.setValue(true);
+    h.watchPasses(1);
+    h.pressOk();
+    ASSERT_EQ(h.passes().size(), 1u);
+    EXPECT_THAT(h.passes()[0].question, HasSubstr("当前文件识别-3-页"));
+    EXPECT_EQ(h.passes()[0].frames.size(), 3u);
+}
+
+TEST(BatchLoop, DrawingsOpenBeforeTheRunStayOpenAndUnchangedOthersAreClosed) {
+    RunHarness h;
+    DxfBuilder a = layoutSet(), b = layoutSet();
+    const std::string open = h.save(a, "open.dxf"), closed = h.save(b, "closed.dxf");
+    const std::string closedBytes = app::testing::readBytes(closed);
+    h.openBeforeRun(open);
+    const std::vector<std::string> layersBefore = h.layers(open);
+    std::map<hosts::cad::Handle, std::string> entityLayers;
+    for (const auto& [handle, e] : h.server->drawing(open)->entities)
+        entityLayers[handle] = e.layer;
+    h.openBeforeRun(h.programFile("Morvane.dwg").string()); // active when OK is pressed
+    h.list({open, closed});
+    h.form1().modellayoutprint.setValue(true);
+    h.server->application()->SetVisible(false);
+    h.pressOk();
+
+    ASSERT_NE(h.server->drawing(open), nullptr);
+    EXPECT_EQ(h.layers(open), layersBefore);
+    for (const auto& [handle, e] : h.server->drawing(open)->entities)
+        EXPECT_EQ(e.layer, entityLayers[handle]) << handle;
+    EXPECT_EQ(h.server->drawing(closed), nullptr);
+    EXPECT_EQ(app::testing::readBytes(closed), closedBytes);
+    EXPECT_EQ(h.journalCount("Close false " + closed), 1);
+    EXPECT_EQ(h.journalCount("Close false " + open), 0);
+    cad::ApplicationPtr cad = h.server->application();
+    EXPECT_EQ(cad->ActiveDocument()->Name(), "Morvane.dwg");
+    EXPECT_TRUE(cad->Visible());
+    // Model, First and Second of each drawing, each taken back.
+    EXPECT_EQ(h.journalCount("SendCommand undo\rm\r"), 6);
+    EXPECT_EQ(h.journalCount("SendCommand undo\rb\r"), 6);
+}
+
+// The step texts of the progress window, in the order a user sees them.
+TEST(BatchLoop, TheProgressWindowShowsEachStepOfTheFrameAnalysis) {
+    RunHarness h;
+    DxfBuilder b;
+    b.line(0, 0, 420, 0);
+    b.line(0, 0, 0, 297);
+    b.line(420, 0, 420, 297);
+    b.line(0, 297, 420, 297);
+    b.rect(500, 0, 920, 297);
+    b.rect(1000, 0, 1420, 297);
+    const std::string path = h.save(b, "lines.dxf");
+    h.list({path});
+    h.form1().modelprint.setValue(true);
+    output::Form5& progress = h.program->form5();
+    std::vector<std::string> whileAsked;
+    h.form1().pagecount1.setValue(1);
+    h.responder.expectBox([&](ui::MessageBox&) {
+        whileAsked = {progress.Label1.caption(), progress.Label5.caption(),
+                      progress.Label3.caption()};
+    });
+    h.pressOk();
+    std::vector<std::string> steps = h.stepTexts();
+    const std::vector<std::string> analysis = {"图框分析(1/4)...",
+                                               "图框分析(2/4)...",
+                                               "图框分析(3/4)...",
+                                               "当前文件图框分析处理进度(4/4)：0%",
+                                               "当前文件图框分析处理进度(4/4)：33%",
+                                               "当前文件图框分析处理进度(4/4)：66%",
+                                               "当前文件图框分析处理进度(4/4)：100%"};
+    auto first = std::find(steps.begin(), steps.end(), analysis[0]);
+    ASSERT_NE(first, steps.end());
+    EXPECT_THAT(std::vector<std::string>(first, first + analysis.size()),
+                ElementsAreArray(analysis));
+    EXPECT_THAT(whileAsked, ElementsAre("当前文件图框分析处理进度(4/4)：100%", "当前文件-->" + path,
+                                        "Printing;Please wait ..."));
+    EXPECT_EQ(h.form1().List3.list(h.form1().List3.listCount() - 1), "3 图框");
+}
+
+} // namespace
+} // namespace morvane::runs::batch::testing
