@@ -4,6 +4,7 @@
 #include "run_harness.h"
 
 #include "app/program.h"
+#include "output/report.h"
 #include "output/windows.h"
 #include "titleblocks/choice_dialogs.h"
 
@@ -214,6 +215,167 @@ TEST(BatchLoop, TheProgressWindowShowsEachStepOfTheFrameAnalysis) {
     EXPECT_THAT(whileAsked, ElementsAre("当前文件图框分析处理进度(4/4)：100%", "当前文件-->" + path,
                                         "Printing;Please wait ..."));
     EXPECT_EQ(h.form1().List3.list(h.form1().List3.listCount() - 1), "3 图框");
+}
+
+// ---- Run start ------------------------------------------------------------------------------
+
+TEST(BatchStart, AnEmptyListStopsAndASingleSheetSpaceHandsOverBeforeTheRunStarts) {
+    RunHarness h;
+    const std::string printLayer = h.frameLayer();
+    h.list({});
+    h.pressOk();
+    EXPECT_THAT(h.boxTexts(), ElementsAre("没有选择需要打印的CAD文件，请选择..."));
+    EXPECT_EQ(h.responder.boxes()[0].style, ui::mb::OkOnly | ui::mb::Information);
+
+    DxfBuilder b = frameSet();
+    h.list({h.save(b, "one.dxf")});
+    h.form1().modelone.setValue(true);
+    h.pressOk();
+    EXPECT_EQ(h.frameLayer(), printLayer);
+    EXPECT_FALSE(h.program->form5().visible());
+    EXPECT_EQ(h.journalCount("SendCommand undo\rm\r"), 0);
+}
+
+TEST(BatchStart, TickedDrawingsArePlottedAloneEachRunWithItsOwnFrameLayer) {
+    RunHarness h;
+    std::vector<std::string> paths;
+    for (const char* name : {"a.dxf", "b.dxf", "c.dxf"}) {
+        DxfBuilder b;
+        b.rect(0, 0, 420, 297);
+        paths.push_back(h.save(b, name));
+    }
+    h.list(paths);
+    h.form1().List2.setSelected(0, true);
+    h.form1().List2.setSelected(2, true);
+    h.form1().modelprint.setValue(true);
+    h.pressOk();
+    EXPECT_THAT(h.form1().List2.list(0), paths[0]);
+    EXPECT_EQ(h.form1().List2.listCount(), 2);
+    EXPECT_EQ(h.journalCount("Open " + paths[1]), 0);
+    EXPECT_EQ(h.printer->pages().size(), 2u);
+    const std::string first = h.frameLayer();
+    EXPECT_THAT(first, ::testing::StartsWith("printok"));
+
+    h.clock.advance(1000);
+    h.pressOk();
+    EXPECT_NE(h.frameLayer(), first);
+}
+
+// ---- Drawings that do not open, flat extents, too many lines, line-type scale ---------------
+
+// Only the listed drawing is worked on: one that cannot be opened is reported with no sheet,
+// and the drawing active meanwhile is neither plotted under its name nor closed.
+TEST(BatchMended, ADrawingThatDoesNotOpenIsSkippedAndTheActiveOneIsLeftAlone) {
+    RunHarness h;
+    DxfBuilder other = frameSet(), good;
+    good.rect(0, 0, 420, 297);
+    const std::string otherPath = h.save(other, "other.dxf");
+    const std::string goodPath = h.save(good, "good.dxf");
+    const std::string missing = (h.driveFile("job") / "missing.dxf").string();
+    const std::string damaged = (h.driveFile("job") / "damaged.dxf").string();
+    app::testing::writeBytes(damaged, "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n");
+    h.openBeforeRun(otherPath);
+    h.list({missing, damaged, goodPath});
+    h.form1().cadmulu.setValue(true);
+    h.form1().modelprint.setValue(true);
+    h.pressOk();
+
+    output::Form11& report = h.program->form11();
+    ASSERT_EQ(report.List2.listCount(), 3);
+    EXPECT_EQ(report.List1.list(0), missing);
+    EXPECT_EQ(report.List2.list(0), "0");
+    EXPECT_EQ(report.List2.list(1), "0");
+    EXPECT_EQ(report.List2.list(2), "1");
+    EXPECT_EQ(h.program->ConvertedSheetCounts[1], "0");
+    EXPECT_TRUE(fs::exists(h.driveFile("job/good.pdf")));
+    EXPECT_FALSE(fs::exists(h.driveFile("job/missing.pdf")));
+    EXPECT_FALSE(fs::exists(h.driveFile("job/damaged.pdf")));
+    EXPECT_NE(h.server->drawing(otherPath), nullptr);
+    EXPECT_EQ(h.journalCount("Close false " + otherPath), 0);
+    EXPECT_EQ(h.program->form11().Label2.caption(), output::ReportFailureText);
+}
+
+// Extents without width or height give no grid: the first layout of a run at the slow speed
+// still ends its scan, with one line along each edge of the extents each way.
+TEST(BatchMended, FlatExtentsAreScannedAlongTheirEdgesOnly) {
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical);
+        RunHarness h;
+        DxfBuilder b;
+        vertical ? b.line(50, 0, 50, 300) : b.line(0, 50, 400, 50);
+        h.list({h.save(b, "flat.dxf")});
+        h.form1().Sd1.setValue(1);
+        h.form1().modelprint.setValue(true);
+        h.pressOk();
+        EXPECT_EQ(h.journalCount("Select 1 p1p2"), 4);
+        ASSERT_EQ(h.responder.boxes().size(), 1u);
+        EXPECT_THAT(h.responder.boxes()[0].text, HasSubstr("1.图框没有被识别"));
+    }
+}
+
+// More than 20000 lines ask first; Cancel ends the run with the drawing taken back to where the
+// layout pass began, Retry goes on.
+TEST(BatchMended, CancelAtTooManyLinesLeavesTheDrawingAsItWas) {
+    for (int answer : {ui::mb::IdCancel, ui::mb::IdRetry}) {
+        SCOPED_TRACE(answer);
+        RunHarness h;
+        DxfBuilder b;
+        b.layer("TK");
+        b.layer("printok100");
+        b.rect(0, 0, 420, 297, "TK");
+        b.layout("Layout1", 1);
+        for (int k = 0; k < 20001; ++k)
+            b.line(k, 0, k, 10, "printok100");
+        const std::string path = h.save(b, "dense.dxf");
+        h.openBeforeRun(path);
+        const std::vector<std::string> layersBefore = h.layers(path);
+        h.list({path});
+        h.form1().modelprint.setValue(true);
+        h.responder.expectBox(answer);
+        h.pressOk();
+
+        ASSERT_GE(h.responder.boxes().size(), 1u);
+        const ui::BoxRecord& box = h.responder.boxes()[0];
+        EXPECT_EQ(box.title, "Fennory");
+        EXPECT_EQ(box.style, ui::mb::RetryCancel | ui::mb::Critical | ui::mb::DefaultButton2);
+        EXPECT_THAT(box.text, ::testing::StartsWith("请注意：需要打印的CAD文件图元过多；"));
+        const hosts::cad::Document& drawing = *h.server->drawing(path);
+        EXPECT_EQ(h.layers(path), layersBefore);
+        for (const auto& [handle, e] : drawing.entities)
+            EXPECT_TRUE(e.layer == "TK" || e.layer == "printok100") << e.layer;
+        if (answer == ui::mb::IdCancel) {
+            EXPECT_FALSE(h.program->form5().visible());
+            EXPECT_EQ(h.printer->pages().size(), 0u);
+        } else {
+            EXPECT_EQ(h.printer->pages().size(), 1u);
+        }
+    }
+}
+
+TEST(BatchMended, TheLineTypeScaleIsSentOnlyAsAPositiveNumber) {
+    struct Case {
+        const char* text;
+        const char* sent; // nullptr: no lts command
+    };
+    for (Case c : {Case{"0.03", "lts\r0.03\r"}, Case{" 2 ", "lts\r2\r"}, Case{"0", nullptr},
+                   Case{"-1", nullptr}, Case{"abc", nullptr}, Case{"", nullptr}}) {
+        SCOPED_TRACE(c.text);
+        RunHarness h;
+        DxfBuilder b;
+        b.rect(0, 0, 420, 297);
+        h.list({h.save(b, "lts.dxf")});
+        h.form1().modelprint.setValue(true);
+        h.form1().xxb1.setValue(1);
+        h.form1().xxbili.setText(c.text);
+        h.pressOk();
+        int sent = 0;
+        for (const std::string& line : h.server->journal())
+            sent += line.rfind("SendCommand lts", 0) == 0;
+        EXPECT_EQ(sent, c.sent ? 1 : 0);
+        if (c.sent)
+            EXPECT_EQ(h.journalCount(std::string("SendCommand ") + c.sent), 1);
+        EXPECT_EQ(h.form1().xxb1.value(), *c.text ? 1 : 0);
+    }
 }
 
 } // namespace

@@ -79,6 +79,7 @@ class RunHarness : private RecorderHolder, public app::testing::AppHarness {
     RunHarness() : AppHarness(app::testing::Options{.cadRunning = true, .frontEnd = &recorder}) {
         recorder.forwardTo(responder, runtime);
         start();
+        responder.clearRecords(); // start-up's notices
         fs::create_directories(driveFile("job"));
     }
 
