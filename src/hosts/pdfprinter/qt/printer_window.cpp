@@ -19,6 +19,12 @@ QString millimetres(double mm) {
     return QString::number(std::round(mm * 10) / 10, 'g', 8);
 }
 
+// One list line: "A1.dwg — 841 × 594 mm".
+QString pageLine(const cad::plot::PlotPage& page) {
+    return QString::fromStdString(page.drawingName) + " — " + millimetres(page.widthMm) + " × " +
+           millimetres(page.heightMm) + " mm";
+}
+
 std::optional<std::filesystem::path> askForPath(QWidget* parent) {
     const QString chosen =
         QFileDialog::getSaveFileName(parent, "保存为PDF", QString(), "PDF (*.pdf)");
@@ -52,11 +58,6 @@ PrinterWindow::PrinterWindow(PdfPrinter& printer)
 
 PrinterWindow::~PrinterWindow() {
     printer_.setObserver(nullptr);
-}
-
-QString PrinterWindow::pageLine(const cad::plot::PlotPage& page) {
-    return QString::fromStdString(page.drawingName) + " — " + millimetres(page.widthMm) + " × " +
-           millimetres(page.heightMm) + " mm";
 }
 
 void PrinterWindow::save() {

@@ -35,9 +35,6 @@ class PrinterWindow final : public QWidget, private PrinterObserver {
     // failure in a message box.
     void save();
 
-    // One list line: "A1.dwg — 841 × 594 mm".
-    static QString pageLine(const cad::plot::PlotPage& page);
-
   protected:
     void closeEvent(QCloseEvent* event) override;
 
