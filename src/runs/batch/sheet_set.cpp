@@ -6,7 +6,10 @@
 #include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
+#include "output/pdf_collection.h"
+#include "output/print_progress.h"
 #include "output/windows.h"
+#include "platform/clock.h"
 #include "runs/batch/batch_run.h"
 #include "runs/batch/sheet_steps.h"
 #include "titleblocks/choice_dialogs.h"
@@ -31,6 +34,7 @@ constexpr int NoFrameSweeps = 101;
 constexpr int ConfirmCancelSweeps = 10;
 constexpr int RebuildColour = 3;
 constexpr int RebuildTableFrames = 500;
+constexpr int DiscardSettleMs = 2000;
 
 std::string noFrameText() {
     return std::string(
@@ -42,6 +46,17 @@ std::string noFrameText() {
 std::string confirmText(int sheets) {
     return "当前文件识别-" + std::to_string(sheets) +
            "-页\r\n\r\n是否继续打印\r\n\r\n如识别图框不正确，请调整速度重试";
+}
+
+// The sheets a failed try sent to the PDF printer would open the drawing's PDF ahead of the
+// retry's: the printer's job is ended and the file it saved thrown away. A printer, or the
+// one large PDF of every drawing, cannot take pages back.
+void discardPrintedPages(app::Program& program, int pagesPlotted) {
+    if (pagesPlotted == 0 || !output::selectedPdfMode(program))
+        return;
+    output::ClosePdfPrinterWindow(program);
+    program.clock().sleep(DiscardSettleMs);
+    skip([&] { program.form1().pdfdelete_Click(); });
 }
 
 void startCompanion(app::Program& program) {
@@ -79,7 +94,8 @@ PassOutcome BatchRun::SheetSetSelection() {
                                     app::ProgramTitle);
         if (answer != ui::mb::IdRetry)
             return PassOutcome::EndRunEarly;
-        // The drawing is numbered from page 1 again, so its turned pages start afresh too.
+        // The drawing is plotted again from page 1: its turned pages start afresh too.
+        discardPrintedPages(program(), DrawingPageCount);
         std::fill(program().RotatePages.begin() + 1, program().RotatePages.end(), 0);
         return PassOutcome::RetryDrawing;
     }

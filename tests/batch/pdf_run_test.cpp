@@ -1,0 +1,354 @@
+// The batch run from OK to its end as a user sees it: drawings with several title-block
+// frames become one PDF per drawing, pages in the chosen order, each on its paper, turned by
+// the rotation batch; the questions of the run, the report and the closing message.
+#include "pdf_views.h"
+#include "run_harness.h"
+#include "sample_drawings.h"
+
+#include "app/program.h"
+#include "output/report.h"
+#include "output/windows.h"
+#include "titleblocks/choice_dialogs.h"
+
+#include <gmock/gmock.h>
+
+namespace morvane::runs::batch::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+// The run's harness with the drawing list emptied of what start-up listed, the records of
+// start-up forgotten, and the PDFs going next to the drawings.
+class PdfRun : public RunHarness {
+  public:
+    PdfRun() {
+        form1().List2.clear();
+        responder.clearRecords();
+        form1().cadmulu.userClick();
+    }
+    std::string drawing(std::vector<Sheet> sheets, const std::string& name) {
+        DxfBuilder b = sheetsDrawing(sheets);
+        return save(b, name);
+    }
+    fs::path pdf(const std::string& name) const { return driveFile("job") / name; }
+    // Runs the rotation batch the run wrote, with the rotation tool in the program folder.
+    void runRotationBatch() {
+        copyDataFile("rotate.exe");
+        platform.shell.open(programFile("rotatepdf.bat").string(), platform::Shell::Show::Hidden);
+        platform.shell.waitForBatches();
+    }
+    output::Form11& report() { return program->form11(); }
+};
+
+const PageView A4Portrait{210, 297, 0};
+const PageView A4Landscape{297, 210, 0};
+
+// Two drawings: landscape, portrait and landscape sheets in a row, and two portrait sheets.
+TEST(BatchPdfRun, OnePdfPerDrawingWithItsSheetsTurnedBackByTheBatch) {
+    PdfRun h;
+    h.form1().zongheng.setValue(true);
+    std::string a = h.drawing(
+        {{0, 0, 297, 210, "A-1"}, {400, 0, 610, 297, "A-2"}, {700, 0, 997, 210, "A-3"}}, "a.dxf");
+    std::string b = h.drawing({{0, 0, 210, 297, "B-1"}, {300, 0, 510, 297, "B-2"}}, "b.dxf");
+    h.list({a, b});
+
+    h.pressOk();
+    h.platform.shell.waitForBatches();
+
+    // Without the rotation tool the batch leaves the PDFs as the printer wrote them.
+    EXPECT_THAT(pageViews(h.pdf("a.pdf")), ElementsAre(A4Landscape, A4Portrait, A4Landscape));
+    EXPECT_THAT(pageViews(h.pdf("b.pdf")), ElementsAre(A4Portrait, A4Portrait));
+    // Each page shows its own sheet and nothing of its neighbours.
+    EXPECT_THAT(pageTexts(h.pdf("a.pdf")),
+                ElementsAre("A-1MorvaneA-1", "A-2MorvaneA-2", "A-3MorvaneA-3"));
+    EXPECT_THAT(pageTexts(h.pdf("b.pdf")), ElementsAre("B-1MorvaneB-1", "B-2MorvaneB-2"));
+    EXPECT_THAT(rows(h.program->rotatePdf().List2), ElementsAre("p1,3", ""));
+
+    h.runRotationBatch();
+
+    EXPECT_THAT(pageViews(h.pdf("a.pdf")),
+                ElementsAre(PageView{297, 210, 270}, A4Portrait, PageView{297, 210, 270}));
+    EXPECT_THAT(pageViews(h.pdf("b.pdf")), ElementsAre(A4Portrait, A4Portrait));
+    EXPECT_THAT(pageTexts(h.pdf("a.pdf")),
+                ElementsAre("A-1MorvaneA-1", "A-2MorvaneA-2", "A-3MorvaneA-3"));
+
+    output::Form11& report = h.report();
+    EXPECT_TRUE(report.visible());
+    EXPECT_THAT(rows(report.List1), ElementsAre(a, b));
+    EXPECT_THAT(rows(report.List2), ElementsAre("3", "2"));
+    EXPECT_EQ(report.Label2.caption(), output::ReportSuccessText);
+    EXPECT_EQ(report.Label1.caption(), "恭喜，转换完毕，请查看下面的转换报告，结果都为：success "
+                                       "才正确，否则没有成功转换的文件需要重新转换");
+    EXPECT_FALSE(h.program->form5().visible());
+    EXPECT_EQ(h.form1().windowState(), ui::WindowState::Normal);
+    EXPECT_EQ(h.program->form5().Label3.caption(), "Congratulations!Task accomplished");
+}
+
+// The exact page lists and rotation lines: turned pages by number, a drawing without any.
+TEST(BatchPdfRun, RotationBatchLinesFromThePageLists) {
+    PdfRun h;
+    h.form1().zongheng.setValue(true);
+    std::string a = h.drawing({{0, 0, 210, 297, "A-1"}, {300, 0, 597, 210, "A-2"}}, "a.dxf");
+    std::string b = h.drawing({{0, 0, 210, 297, "B-1"}}, "b.dxf");
+    h.list({a, b});
+
+    h.pressOk();
+
+    const std::string bat = app::testing::readBytes(h.programFile("rotatepdf.bat"));
+    const std::string job = h.driveFile("job").string();
+    EXPECT_THAT(bat, HasSubstr("rotate.exe \"" + job + "/a.pdf\" \"" + job +
+                               "/axxxxx.pdf\" /p2 /r-90\r\n"));
+    EXPECT_THAT(bat,
+                HasSubstr("rotate.exe \"" + job + "/b.pdf\" \"" + job + "/bxxxxx.pdf\" / /r0\r\n"));
+    EXPECT_EQ(h.program->PdfOutputFolder, job + "/");
+}
+
+TEST(BatchPdfRun, SheetOrderRowsFirstAndColumnsFirst) {
+    // Two rows of two sheets, listed in no particular order.
+    const std::vector<Sheet> sheets{{500, 0, 710, 297, "LR"},
+                                    {0, 400, 210, 697, "UL"},
+                                    {0, 0, 210, 297, "LL"},
+                                    {500, 400, 710, 697, "UR"}};
+    struct Case {
+        bool rowsFirst;
+        std::vector<std::string> pages;
+    };
+    for (const Case& c :
+         {Case{true, {"UL", "UR", "LL", "LR"}}, Case{false, {"UL", "LL", "UR", "LR"}}}) {
+        PdfRun h;
+        (c.rowsFirst ? h.form1().xhhl : h.form1().xlhh).userClick();
+        h.list({h.drawing(sheets, "grid.dxf")});
+
+        h.pressOk();
+
+        std::vector<std::string> names;
+        for (const std::string& text : pageTexts(h.pdf("grid.pdf")))
+            names.push_back(text.substr(0, 2));
+        EXPECT_THAT(names, ElementsAreArray(c.pages)) << (c.rowsFirst ? "rows" : "columns");
+    }
+}
+
+// Ink of the frame's left edge: where the frame lands on the page.
+int inkAlongX(const fs::path& pdf, double xMm) {
+    morvane::testing::Raster page(pdf, 1, 100);
+    return page.inkCount(xMm - 1, 60, xMm + 1, 200);
+}
+
+TEST(BatchPdfRun, ScaleAndOffsetPlaceTheSheetOnThePaper) {
+    struct Case {
+        bool offsets;
+        double leftEdgeMm;
+    };
+    // A 100 x 200 frame drawn in millimetres, plotted 1:1 on A4: centred its left edge lies at
+    // 55 mm; with the offsets 10 and 20 at 10 mm.
+    for (const Case& c : {Case{false, 55}, Case{true, 10}}) {
+        PdfRun h;
+        h.form1().cboPlotScale.userPick(2);
+        ASSERT_EQ(h.form1().cboPlotScale.text(), "1:1");
+        if (c.offsets) {
+            h.form1().pianyi.userClick();
+            h.form1().offx.userType("10");
+            h.form1().offy.userType("20");
+        }
+        h.list({h.drawing({{1000, 1000, 1100, 1200, "F"}}, "f.dxf")});
+
+        h.pressOk();
+
+        ASSERT_THAT(pageViews(h.pdf("f.pdf")), ElementsAre(A4Portrait));
+        EXPECT_GT(inkAlongX(h.pdf("f.pdf"), c.leftEdgeMm), 50) << c.offsets;
+        EXPECT_EQ(inkAlongX(h.pdf("f.pdf"), c.leftEdgeMm - 5), 0) << c.offsets;
+    }
+}
+
+// "printX" never plots; the outer frames plot with "打印" only.
+TEST(BatchPdfRun, LayerRulesOnPaper) {
+    for (bool framesPrinted : {true, false}) {
+        PdfRun h;
+        (framesPrinted ? h.form1().printlayeron : h.form1().printlayeroff).userClick();
+        h.form1().cboPlotScale.userPick(2);
+        DxfBuilder b = sheetsDrawing({{0, 0, 100, 200, "F"}});
+        b.layer("printX");
+        b.text(10, 170, 8, "HIDDEN", "printX");
+        h.list({h.save(b, "f.dxf")});
+
+        h.pressOk();
+
+        EXPECT_THAT(pageTexts(h.pdf("f.pdf")), ElementsAre("FMorvaneF"));
+        // Plotted 1:1 and centred, the frame's bottom edge runs 48.5 mm above the paper's.
+        morvane::testing::Raster page(h.pdf("f.pdf"), 1, 100);
+        int frameInk = page.inkCount(60, 47.5, 100, 49.5);
+        if (framesPrinted)
+            EXPECT_GT(frameInk, 50);
+        else
+            EXPECT_EQ(frameInk, 0);
+    }
+}
+
+TEST(BatchPdfRun, PartPrintOverSeveralDrawings) {
+    PdfRun h;
+    std::string a = h.drawing(
+        {{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}, {600, 0, 810, 297, "A-3"}}, "a.dxf");
+    std::string b = h.drawing({{0, 0, 210, 297, "B-1"}, {300, 0, 510, 297, "B-2"}}, "b.dxf");
+    h.list({a, b});
+    // What the part-print dialog leaves when sheets 2 and 3 are chosen.
+    h.form1().partprint.userClick();
+    h.program->partprintform().hide();
+    h.program->PartPrintFlags[2] = 1;
+    h.program->PartPrintFlags[3] = 1;
+    h.program->partprintform().Text1.setText("2");
+
+    h.pressOk();
+
+    EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("A-2MorvaneA-2", "A-3MorvaneA-3"));
+    EXPECT_THAT(pageTexts(h.pdf("b.pdf")), ElementsAre("B-2MorvaneB-2"));
+    // Reported as converted although no first sheet was plotted.
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("2", "2"));
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportSuccessText);
+}
+
+TEST(BatchPdfRun, SheetCountConfirmation) {
+    for (int answer : {ui::mb::IdOk, ui::mb::IdCancel}) {
+        PdfRun h;
+        h.list({h.drawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}}, "a.dxf")});
+        h.form1().pagecount1.userClick();
+        h.responder.expectBox(answer);
+
+        h.pressOk();
+
+        EXPECT_EQ(h.responder.boxes().at(0).text,
+                  "当前文件识别-2-页\r\n\r\n是否继续打印\r\n\r\n如识别图框不正确，请调整速度重试");
+        if (answer == ui::mb::IdOk) {
+            EXPECT_EQ(pageViews(h.pdf("a.pdf")).size(), 2u);
+        } else {
+            EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
+            EXPECT_FALSE(h.program->form5().visible());
+            EXPECT_TRUE(h.form1().visible());
+            EXPECT_THAT(rows(h.report().List2), IsEmpty());
+        }
+    }
+}
+
+// Paper-space layouts, each with its own sheets.
+DxfBuilder layoutsDrawing(const std::vector<std::vector<Sheet>>& layouts) {
+    DxfBuilder b;
+    b.layer("TK", 3);
+    for (std::size_t k = 0; k < layouts.size(); ++k) {
+        b.layout("布局" + std::to_string(k + 1), static_cast<int>(k + 1));
+        for (const Sheet& s : layouts[k])
+            drawSheet(b, s);
+    }
+    return b;
+}
+
+// The user mends the drawing in the CAD program, then answers Retry: the drawing is done
+// again from its first layout, its pages numbered and turned afresh.
+TEST(BatchPdfRun, NoFrameRetryAfterTheUserMendedTheDrawing) {
+    PdfRun h;
+    h.form1().zongheng.setValue(true);
+    h.form1().layoutprint.userClick();
+    DxfBuilder b = layoutsDrawing({{{0, 0, 297, 210, "L1-A"}, {400, 0, 610, 297, "L1-B"}}, {}});
+    std::string path = h.save(b, "a.dxf");
+    h.list({path});
+    h.responder.expectBox([&](ui::MessageBox& box) {
+        cad::DocumentPtr doc = h.server->application()->ActiveDocument();
+        // A portrait sheet left of the others in the first layout, one in the second.
+        auto first = doc->Layouts()->Item("布局1")->Block();
+        first->AddLightWeightPolyline({-300, 0, -90, 0, -90, 297, -300, 297, -300, 0});
+        auto second = doc->Layouts()->Item("布局2")->Block();
+        second->AddLightWeightPolyline({0, 0, 210, 0, 210, 297, 0, 297, 0, 0});
+        box.press(ui::mb::IdRetry);
+    });
+
+    h.pressOk();
+
+    ASSERT_EQ(h.responder.boxes().size(), 1u);
+    EXPECT_THAT(h.responder.boxes()[0].text, HasSubstr("1.图框没有被识别"));
+    EXPECT_THAT(pageViews(h.pdf("a.pdf")),
+                ElementsAre(A4Portrait, A4Landscape, A4Portrait, A4Portrait));
+    // Only the retry's pages, and of them only the second is turned: the first try's pages
+    // and its turned page 1 are forgotten.
+    EXPECT_THAT(rows(h.program->rotatePdf().List2), ElementsAre("p2"));
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("4"));
+}
+
+TEST(BatchPdfRun, NoFrameCancelEndsTheRun) {
+    PdfRun h;
+    std::string empty = h.save(*std::make_unique<DxfBuilder>(), "empty.dxf");
+    std::string later = h.drawing({{0, 0, 210, 297, "B-1"}}, "b.dxf");
+    h.list({empty, later});
+    h.responder.expectBox(ui::mb::IdCancel);
+
+    h.pressOk();
+
+    ASSERT_EQ(h.responder.boxes().size(), 1u);
+    EXPECT_EQ(h.responder.boxes()[0].style,
+              ui::mb::RetryCancel | ui::mb::Critical | ui::mb::DefaultButton2);
+    EXPECT_FALSE(fs::exists(h.pdf("b.pdf")));
+    EXPECT_TRUE(h.program->form5().visible());
+    EXPECT_EQ(h.form1().windowState(), ui::WindowState::Minimized);
+    EXPECT_FALSE(h.report().visible());
+}
+
+// "布局多图": the report counts the sheets of every layout.
+TEST(BatchPdfRun, LayoutSpaceReportsTheSheetsOfAllLayouts) {
+    PdfRun h;
+    h.form1().layoutprint.userClick();
+    DxfBuilder b = layoutsDrawing(
+        {{{0, 0, 210, 297, "L1-A"}, {300, 0, 510, 297, "L1-B"}, {600, 0, 810, 297, "L1-C"}},
+         {{0, 0, 210, 297, "L2-A"}, {300, 0, 510, 297, "L2-B"}}});
+    h.list({h.save(b, "a.dxf")});
+
+    h.pressOk();
+
+    EXPECT_EQ(pageViews(h.pdf("a.pdf")).size(), 5u);
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("5"));
+}
+
+// A drawing whose layout choice matches nothing plots nothing: the printer gets no job, so
+// the run does not wait for it, and the drawing is reported as not converted.
+TEST(BatchPdfRun, DrawingThatPlotsNothingIsReportedWithoutWaiting) {
+    PdfRun h;
+    h.form1().layoutprint.userClick();
+    h.form1().layselect.setValue(1);
+    h.program->laysel().hide();
+    h.program->laysel().List2.clear();
+    h.program->laysel().List2.addItem("没有这个布局");
+    DxfBuilder b = layoutsDrawing({{{0, 0, 210, 297, "L1-A"}}});
+    std::string path = h.save(b, "a.dxf");
+    h.list({path});
+    const std::int64_t started = h.clock.tickCount();
+
+    h.pressOk();
+
+    EXPECT_LT(h.clock.tickCount() - started, 60000);
+    EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));
+    EXPECT_EQ(h.program->ConvertedSheetCounts[0], "0");
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+}
+
+// One large PDF (or a printer): the sheets stay with the device and the run says it is done.
+TEST(BatchPdfRun, OneLargePdfEndsWithTheClosingMessage) {
+    PdfRun h;
+    h.form1().onepdf.userClick();
+    h.list({h.drawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}}, "a.dxf"),
+            h.drawing({{0, 0, 210, 297, "B-1"}}, "b.dxf")});
+
+    h.pressOk();
+
+    ASSERT_FALSE(h.responder.boxes().empty());
+    const ui::BoxRecord& last = h.responder.boxes().back();
+    EXPECT_EQ(last.text, "恭喜，<打印>或<转换一个大的PDF文件>完毕");
+    EXPECT_EQ(last.style, ui::mb::OkOnly | ui::mb::Information);
+    EXPECT_EQ(last.title, "Morvane");
+    EXPECT_EQ(h.printer->pages().size(), 3u);
+    EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
+    EXPECT_FALSE(fs::exists(h.programFile("rotatepdf.bat")));
+    EXPECT_FALSE(h.report().visible());
+}
+
+} // namespace
+} // namespace morvane::runs::batch::testing
