@@ -7,6 +7,7 @@
 #include "output/report.h"
 #include "output/windows.h"
 #include "titleblocks/choice_dialogs.h"
+#include "titleblocks/form4.h"
 
 #include <gmock/gmock.h>
 
@@ -65,14 +66,17 @@ TEST(BatchFrames, ModelSpaceKeepsOneFramePerSheetAtEverySpeed) {
 }
 
 // Frames in model space and in two paper layouts, whose collection order is not their tab
-// order.
+// order; the first layout's frame is drawn as four lines.
 DxfBuilder layoutSet() {
     DxfBuilder b;
     b.layer("TK");
     b.rect(0, 0, 420, 297, "TK");
     b.layout("Second", 2).rect(10, 10, 287, 200, "TK");
     b.rect(300, 10, 577, 200, "TK");
-    b.layout("First", 1).rect(0, 0, 400, 280, "TK");
+    b.layout("First", 1).line(0, 0, 400, 0, "TK");
+    b.line(0, 0, 0, 280, "TK");
+    b.line(400, 0, 400, 280, "TK");
+    b.line(0, 280, 400, 280, "TK");
     return b;
 }
 
@@ -81,7 +85,7 @@ TEST(BatchFrames, EachPlotSpaceWalksItsLayoutsInTabOrderWithTheirOwnFrames) {
         const char* option;
         std::vector<std::string> layouts;
     };
-    const Frame model{0, 0, 420, 297}, first{0, 0, 400, 280};
+    const Frame model{0, 0, 420, 297}, first{0, 0, 400, 280}; // first: of its four lines
     const std::vector<Frame> second = {{10, 10, 287, 200}, {300, 10, 577, 200}};
     for (const Case& c : {Case{"modelprint", {"Model"}}, Case{"layoutprint", {"First", "Second"}},
                           Case{"modellayoutprint", {"Model", "First", "Second"}}}) {
@@ -217,6 +221,74 @@ TEST(BatchLoop, TheProgressWindowShowsEachStepOfTheFrameAnalysis) {
     EXPECT_EQ(h.form1().List3.list(h.form1().List3.listCount() - 1), "3 图框");
 }
 
+// "手工指定": the types and layers ticked in the title-block dialog decide what is scanned.
+TEST(BatchFrames, TheTitleBlockDialogDecidesWhatIsAFrame) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> types; // the dialog's type boxes ticked
+        std::vector<std::string> layers;
+        std::vector<Frame> kept;
+    };
+    const Frame onTk{0, 0, 420, 297}, onOther{500, 0, 920, 297}, block{1000, 0, 1420, 297};
+    const std::vector<Case> cases = {
+        {"polylines on TK", {"juxing"}, {"TK"}, {onTk}},
+        {"polylines on every layer", {"juxing"}, {}, {onTk, onOther}},
+        {"polylines and blocks on TK", {"juxing", "tukuai"}, {"TK"}, {onTk, block}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunHarness h;
+        DxfBuilder b;
+        b.layer("TK").layer("OTHER");
+        b.rect(0, 0, 420, 297, "TK");
+        b.rect(500, 0, 920, 297, "OTHER");
+        b.block("A3").rect(0, 0, 420, 297, "TK");
+        b.model().insert("A3", 1000, 0, 1, 1, 0, "TK");
+        h.list({h.save(b, "defined.dxf")});
+        h.form1().modelprint.setValue(true);
+        h.form1().tkzhiding.userClick();
+        titleblocks::Form4& dialog = h.program->form4();
+        for (const char* box : {"juxing", "tukuai", "sitiaoxian", "mianyu", "buzhidao"})
+            static_cast<ui::CheckBox*>(dialog.find(box))->setValue(0);
+        for (const char* box : c.types)
+            static_cast<ui::CheckBox*>(dialog.find(box))->setValue(1);
+        for (int row = 0; row < dialog.List1.listCount(); ++row)
+            dialog.List1.setSelected(row, std::find(c.layers.begin(), c.layers.end(),
+                                                    dialog.List1.list(row)) != c.layers.end());
+        dialog.Command1_Click();
+        h.watchPasses(1);
+        h.pressOk();
+        ASSERT_EQ(h.passes().size(), 1u);
+        EXPECT_THAT(h.passes()[0].frames, ElementsAreArray(c.kept));
+    }
+}
+
+// "图框修正": texts are erased from the block definitions of the title blocks hit, so a title
+// text standing out of its frame no longer widens the sheet.
+TEST(BatchFrames, TitleBlockCorrectionTakesTextsOutOfFrameBlocks) {
+    for (int correction : {0, 1}) {
+        SCOPED_TRACE(correction);
+        RunHarness h;
+        DxfBuilder b;
+        b.block("A3").rect(0, 0, 420, 297);
+        b.text(380, 300, 20, "TITLE-OUTSIDE");
+        b.rect(20, 20, 60, 60);
+        b.model().insert("A3", 0, 0);
+        h.list({h.save(b, "blocks.dxf")});
+        h.form1().modelprint.setValue(true);
+        h.form1().tkmodi.setValue(correction);
+        h.watchPasses(1);
+        h.pressOk();
+        ASSERT_EQ(h.passes().size(), 1u);
+        ASSERT_EQ(h.passes()[0].frames.size(), 1u);
+        const Frame& frame = h.passes()[0].frames[0];
+        if (correction)
+            EXPECT_EQ(frame, (Frame{0, 0, 420, 297}));
+        else
+            EXPECT_GT(frame.y1, 300);
+    }
+}
+
 // ---- Run start ------------------------------------------------------------------------------
 
 TEST(BatchStart, AnEmptyListStopsAndASingleSheetSpaceHandsOverBeforeTheRunStarts) {
@@ -306,10 +378,12 @@ TEST(BatchMended, FlatExtentsAreScannedAlongTheirEdgesOnly) {
         h.list({h.save(b, "flat.dxf")});
         h.form1().Sd1.setValue(1);
         h.form1().modelprint.setValue(true);
+        h.responder.expectBox(ui::mb::IdRetry); // the drawing again, then the run ends
+        h.responder.expectBox(ui::mb::IdCancel);
         h.pressOk();
-        EXPECT_EQ(h.journalCount("Select 1 p1p2"), 4);
-        ASSERT_EQ(h.responder.boxes().size(), 1u);
-        EXPECT_THAT(h.responder.boxes()[0].text, HasSubstr("1.图框没有被识别"));
+        EXPECT_EQ(h.journalCount("Select 1 p1p2"), 8);
+        ASSERT_EQ(h.responder.boxes().size(), 2u);
+        EXPECT_THAT(h.responder.boxes()[1].text, HasSubstr("1.图框没有被识别"));
     }
 }
 
