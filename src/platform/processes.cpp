@@ -179,7 +179,25 @@ bool ProcessTable::running(const std::string& name, NameCase nameCase) const {
             if (sameName(p.name, name, nameCase))
                 return true;
     }
-    return firstRealProcess(name, nameCase) != 0;
+    return firstVisibleRealProcess(name, nameCase) != 0;
+}
+
+void ProcessTable::setSystemProcessesVisible(bool visible) {
+    std::lock_guard lock(mutex_);
+    systemVisible_ = visible;
+}
+
+pid_t ProcessTable::firstVisibleRealProcess(const std::string& name, NameCase nameCase) const {
+    {
+        std::lock_guard lock(mutex_);
+        if (!systemVisible_) {
+            for (pid_t pid : started_)
+                if (answersTo(pid, name, nameCase) && !isZombieOrGone(pid))
+                    return pid;
+            return 0;
+        }
+    }
+    return firstRealProcess(name, nameCase);
 }
 
 bool ProcessTable::killFirst(const std::string& name) {
@@ -201,7 +219,7 @@ bool ProcessTable::killFirst(const std::string& name) {
             onEnd();
         return true;
     }
-    pid_t pid = firstRealProcess(name, NameCase::Ignore);
+    pid_t pid = firstVisibleRealProcess(name, NameCase::Ignore);
     if (pid == 0 || ::kill(pid, SIGTERM) != 0)
         return false;
     for (std::int64_t waited = 0; waited < kTermWaitMs; waited += kTermPollMs) {
@@ -220,8 +238,11 @@ pid_t ProcessTable::start(const std::filesystem::path& program,
     pid_t pid = spawn(program, args, true, actions);
     // One small thread per child waits for it, so that no ended child stays a zombie and
     // nothing here has to watch SIGCHLD.
-    if (pid > 0)
+    if (pid > 0) {
         std::thread([pid] { waitForExit(pid); }).detach();
+        std::lock_guard lock(mutex_);
+        started_.push_back(pid);
+    }
     return pid;
 }
 

@@ -38,7 +38,12 @@ class ProcessTable {
     // session of its own and reaped when it ends. Returns its pid, 0 when it cannot start.
     pid_t start(const std::filesystem::path& program, const std::vector<std::string>& args);
 
+    // Off: of the system's processes only those this table started are seen (and ended), so
+    // that tests running side by side never end each other's companions.
+    void setSystemProcessesVisible(bool visible);
+
   private:
+    pid_t firstVisibleRealProcess(const std::string& name, NameCase nameCase) const;
     struct InProcess {
         int id;
         std::string name;
@@ -48,6 +53,8 @@ class ProcessTable {
     mutable std::mutex mutex_;
     std::vector<InProcess> inProcess_;
     int nextId_ = 1;
+    bool systemVisible_ = true;
+    std::vector<pid_t> started_;
 };
 
 // Runs `program` with `args` in `workingFolder` (empty: this one) and waits for it; its exit

@@ -96,6 +96,8 @@ class AppHarness {
             if (entry.path().extension() == ".ctb")
                 copyDataFile(entry.path().filename().string());
         platform.printers.setSystemPrintersEnabled(false);
+        // Only processes this program started: tests side by side never end each other's.
+        platform.processes.setSystemProcessesVisible(false);
         for (const std::string& name : options.systemPrinters)
             platform.printers.registerPrinter(name);
         if (options.withPdfPrinter) {

@@ -82,3 +82,27 @@ TEST(PlatformProcesses, StartFailsForAMissingProgram) {
     EXPECT_EQ(findInSearchPath("sh").has_value(), true);
     EXPECT_EQ(findInSearchPath("/bin/sh"), std::nullopt);
 }
+
+TEST(PlatformProcesses, AScopedTableSeesOnlyWhatItStarted) {
+    TempFolder dir;
+    const std::string name = "Tellwick-scope-" + std::to_string(::getpid()) + ".exe";
+    std::filesystem::copy_file(COMPANION_EXE, dir / name);
+    VirtualClock clock;
+    ProcessTable system(clock);
+    ProcessTable scoped(clock);
+    scoped.setSystemProcessesVisible(false);
+    pid_t pid = system.start(dir / name, {});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitForReal([&] { return system.running(name); }));
+    EXPECT_FALSE(scoped.running(name));
+    EXPECT_FALSE(scoped.killFirst(name));
+    EXPECT_FALSE(processGone(pid));
+    pid_t own = scoped.start(dir / name, {"own"});
+    ASSERT_GT(own, 0);
+    ASSERT_TRUE(waitForReal([&] { return scoped.running(name); }));
+    EXPECT_TRUE(scoped.killFirst(name));
+    EXPECT_TRUE(waitForReal([&] { return processGone(own); }));
+    EXPECT_FALSE(processGone(pid));
+    system.killFirst(name);
+    EXPECT_TRUE(waitForReal([&] { return processGone(pid); }));
+}
