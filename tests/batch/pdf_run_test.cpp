@@ -69,6 +69,8 @@ TEST(BatchPdfRun, OnePdfPerDrawingWithItsSheetsTurnedBackByTheBatch) {
 
     h.runRotationBatch();
 
+    // The batch turns exactly the pages of the sheets plotted turned, by -90 degrees.
+
     EXPECT_THAT(pageViews(h.pdf("a.pdf")),
                 ElementsAre(PageView{297, 210, 270}, A4Portrait, PageView{297, 210, 270}));
     EXPECT_THAT(pageViews(h.pdf("b.pdf")), ElementsAre(A4Portrait, A4Portrait));

@@ -337,6 +337,25 @@ TEST(BatchSheetPlotting, FlatFrameIsNeitherPlottedNorCounted) {
     EXPECT_EQ(h.program->RotatePages[3], 0);
 }
 
+// A sheet the device did not take is no page: nothing turned is recorded for it, so the PDF
+// step does not wait for a printer that got nothing.
+TEST(BatchSheetPlotting, RefusedPlotIsNoPage) {
+    StepHarness h;
+    h.open(framesDrawing({{0, 0, 297, 210}}));
+    h.form1().xhhl.setValue(true);
+    h.run->SheetSetSelection();
+    h.run->SheetOrder();
+    h.server->failMember("PlotToDevice");
+
+    h.run->SheetPlotting();
+
+    EXPECT_TRUE(h.printer->pages().empty());
+    EXPECT_EQ(h.run->DrawingPageCount, 0);
+    EXPECT_EQ(h.run->DrawingSheetTotal, 0);
+    EXPECT_EQ(h.program->RotatePages[1], 0);
+    EXPECT_EQ(journalCount(*h.server, "SendCommand Morvane-Enjoy-Print-Job\r"), 0);
+}
+
 TEST(BatchSheetPlotting, PartPrintOverSeveralDrawingsPlotsTheMarkedRanks) {
     StepHarness h;
     std::vector<Box> frames;

@@ -142,7 +142,9 @@ int textAsInteger(const std::string& text, int fallback) {
 
 void BatchRun::PlotScaleChoice(double frameShortSide) {
     app::Form1& f = form1();
-    cad::Layout& l = need(layout);
+    if (!layout)
+        return;
+    cad::Layout& l = *layout;
     const std::string choice = valueOr([&] { return f.cboPlotScale.text(); }, std::string());
     if (choice == "自定义比例") {
         skip([&] { l.SetCustomScale(f.txtNumerator.text(), f.txtDenominator.text()); });
@@ -171,6 +173,18 @@ static void selectPaperRow(app::Form1& f, const std::string& paper) {
     }
 }
 
+static void showSheetProgress(output::Form5& progress, const std::string& drawingPath,
+                              const std::string& layoutName, int copyPage, int sheetsToPlot) {
+    skip([&] { progress.Label5.setCaption("当前文件-->" + drawingPath); });
+    skip([&] { progress.PBar1.setMax(sheetsToPlot); });
+    skip([&] { progress.PBar1.setValue(copyPage); });
+    skip([&] {
+        progress.Label1.setCaption("当前文件打印进度：第" + std::to_string(copyPage) + "页/" +
+                                   layoutName + "->共需要打印" + std::to_string(sheetsToPlot) +
+                                   "页");
+    });
+}
+
 // After each first sheet, ten times: the job-end text on the command line, with Text7 holding
 // the focus and "111".
 static void SendJobEnd(app::Form1& f, cad::Document& d) {
@@ -183,8 +197,9 @@ static void SendJobEnd(app::Form1& f, cad::Document& d) {
 }
 
 // Writes the layout's plot configuration for one sheet, in the order the CAD program takes
-// it (the paper again after the device, the styles after the window), then plots it.
-static void SheetPlotSetup(BatchRun& run, SheetWindow window) {
+// it (the paper again after the device, the styles after the window), then plots it as page
+// `page` of the drawing. False when the device did not take the sheet: it is no page then.
+static bool SheetPlotSetup(BatchRun& run, SheetWindow window, int page) {
     app::Form1& f = run.form1();
     app::Program& p = run.program();
     cad::Layout& l = need(run.layout);
@@ -196,10 +211,11 @@ static void SheetPlotSetup(BatchRun& run, SheetWindow window) {
     if (f.autotukuang.value() == 1)
         if (const char* paper = automaticPaper(frameShortSide))
             selectPaperRow(f, paper);
+    const bool turned = window.height < window.width && page <= LastRotatePage;
     if (window.height < window.width) {
         skip([&] { l.SetPlotRotation(1); });
-        if (run.DrawingPageCount <= LastRotatePage)
-            p.RotatePages[run.DrawingPageCount] = static_cast<std::int16_t>(run.DrawingPageCount);
+        if (turned)
+            p.RotatePages[page] = static_cast<std::int16_t>(page);
     } else {
         skip([&] { l.SetPlotRotation(0); });
     }
@@ -234,14 +250,17 @@ static void SheetPlotSetup(BatchRun& run, SheetWindow window) {
         skip(styles);
         skip([&] { l.SetPlotWithPlotStyles(true); });
     }
-    skip([&] { need(run.plot).PlotToDevice(l.ConfigName()); });
+    const bool taken = valueOr([&] { return need(run.plot).PlotToDevice(l.ConfigName()); }, false);
+    if (!taken && turned)
+        p.RotatePages[page] = 0;
+    return taken;
 }
 
 void BatchRun::SheetPlotting() {
     app::Form1& f = form1();
     app::Program& p = program();
     output::Form5& progress = p.form5();
-    if (!doc)
+    if (!doc || !layout)
         return;
     cad::Document& d = *doc;
     cad::SelectionSetPtr ss1 =
@@ -281,25 +300,22 @@ void BatchRun::SheetPlotting() {
                     continue;
                 std::optional<SheetWindow> window;
                 skip([&] { window = frameWindow(d, need(need(ss1).Item(i))); });
-                // A frame without area gives no page: it is neither counted nor numbered.
+                // A frame without area gives no page: it is neither counted nor numbered, nor
+                // is a sheet the device refused.
                 if (!window || !window->plottable())
                     continue;
 
+                showSheetProgress(progress, DrawingPath, layoutName, copyPageNumber + 1,
+                                  sheetsToPlot);
+                const int page = DrawingPageCount + 1;
+                if (!SheetPlotSetup(*this, *window, page))
+                    continue;
+                DrawingPageCount = page;
+                ++copyPageNumber;
+                // Every copy of a layout that plotted a sheet counts its sheets once.
                 if (!countedThisCopy)
                     DrawingSheetTotal += sheetsToPlot;
                 countedThisCopy = true;
-                ++DrawingPageCount;
-                ++copyPageNumber;
-
-                skip([&] { progress.Label5.setCaption("当前文件-->" + DrawingPath); });
-                skip([&] { progress.PBar1.setMax(sheetsToPlot); });
-                skip([&] { progress.PBar1.setValue(copyPageNumber); });
-                skip([&] {
-                    progress.Label1.setCaption(
-                        "当前文件打印进度：第" + std::to_string(copyPageNumber) + "页/" +
-                        layoutName + "->共需要打印" + std::to_string(sheetsToPlot) + "页");
-                });
-                SheetPlotSetup(*this, *window);
                 if (r == 1)
                     SendJobEnd(f, d);
             }

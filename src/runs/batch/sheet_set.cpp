@@ -68,7 +68,9 @@ void startCompanion(app::Program& program) {
 PassOutcome BatchRun::SheetSetSelection() {
     app::Form1& f = form1();
     ui::Runtime& runtime = program().runtime();
-    cad::SelectionSetPtr ss1 = steps::freshSet(need(doc), "SS1");
+    if (!doc)
+        return PassOutcome::EndRunEarly;
+    cad::SelectionSetPtr ss1 = steps::freshSet(*doc, "SS1");
     const std::vector<int> codes{8};
     const std::vector<std::string> values{valueOr([&] { return f.Text2.text(); }, std::string())};
 
