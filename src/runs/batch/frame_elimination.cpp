@@ -98,7 +98,7 @@ void BatchRun::FrameEliminationPass() {
         if (n > 1) {
             skip([&] {
                 progress.Label1.setCaption("当前文件图框分析处理进度(4/4)：" +
-                                           percentText(k * 100.0 / (n - 1)));
+                                           percentText(static_cast<double>(k) / (n - 1) * 100));
             });
             skip([&] { progress.Label1.refresh(); });
         }

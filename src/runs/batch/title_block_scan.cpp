@@ -128,6 +128,8 @@ void BatchRun::TitleBlockScan() {
     const bool correction = f.tkmodi.value() == 1;
 
     auto grid = [&](double g) {
+        if (flat)
+            return;
         ScanRatio = w / h;
         ScanStepX = ScanSpan / std::sqrt(g * ScanRatio) / 2;
         ScanStepY = ScanSpan / std::sqrt(g / ScanRatio) / 2;
