@@ -99,12 +99,18 @@ TEST(BatchPdfRun, RotationBatchLinesFromThePageLists) {
 
     h.pressOk();
 
-    const std::string bat = app::testing::readBytes(h.programFile("rotatepdf.bat"));
+    // Two blocks of five lines; the drawing without a turned sheet turns nothing.
     const std::string job = h.driveFile("job").string();
-    EXPECT_THAT(bat, HasSubstr("rotate.exe \"" + job + "/a.pdf\" \"" + job +
-                               "/axxxxx.pdf\" /p2 /r-90\r\n"));
-    EXPECT_THAT(bat,
-                HasSubstr("rotate.exe \"" + job + "/b.pdf\" \"" + job + "/bxxxxx.pdf\" / /r0\r\n"));
+    const std::string path = "path \"" + h.programFile("").string() + "\"\r\n";
+    auto block = [&](const std::string& name, const std::string& switches) {
+        const std::string pdf = "\"" + job + "/" + name + ".pdf\"";
+        const std::string copy = "\"" + job + "/" + name + "xxxxx.pdf\"";
+        return "@echo off\r\n" + path + "rotate.exe " + pdf + " " + copy + switches + "\r\n" +
+               "if exist " + copy + " del " + pdf + "\r\n" + "if exist " + copy + " rename " +
+               copy + " \"" + name + ".pdf\"\r\n";
+    };
+    EXPECT_EQ(app::testing::readBytes(h.programFile("rotatepdf.bat")),
+              block("a", " /p2 /r-90") + block("b", " / /r0"));
     EXPECT_EQ(h.program->PdfOutputFolder, job + "/");
 }
 
