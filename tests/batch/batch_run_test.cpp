@@ -87,27 +87,30 @@ TEST(BatchFrames, EachPlotSpaceWalksItsLayoutsInTabOrderWithTheirOwnFrames) {
     };
     const Frame model{0, 0, 420, 297}, first{0, 0, 400, 280}; // first: of its four lines
     const std::vector<Frame> second = {{10, 10, 287, 200}, {300, 10, 577, 200}};
-    for (const Case& c : {Case{"modelprint", {"Model"}}, Case{"layoutprint", {"First", "Second"}},
-                          Case{"modellayoutprint", {"Model", "First", "Second"}}}) {
-        SCOPED_TRACE(c.option);
-        RunHarness h;
-        DxfBuilder b = layoutSet();
-        h.list({h.save(b, "layouts.dxf")});
-        static_cast<ui::OptionButton*>(h.form1().find(c.option))->setValue(true);
-        h.watchPasses(static_cast<int>(c.layouts.size()));
-        h.pressOk();
-        ASSERT_EQ(h.passes().size(), c.layouts.size());
-        for (std::size_t k = 0; k < c.layouts.size(); ++k) {
-            const PassSeen& pass = h.passes()[k];
-            EXPECT_EQ(pass.layout, c.layouts[k]);
-            const std::vector<Frame> expected = pass.layout == "Model"   ? std::vector{model}
-                                                : pass.layout == "First" ? std::vector{first}
-                                                                         : second;
-            EXPECT_THAT(pass.frames, ElementsAreArray(expected));
-            // The earlier layouts' passes were taken back.
-            EXPECT_EQ(pass.elsewhere, 0);
+    for (int speed : {1, 2, 3})
+        for (const Case& c :
+             {Case{"modelprint", {"Model"}}, Case{"layoutprint", {"First", "Second"}},
+              Case{"modellayoutprint", {"Model", "First", "Second"}}}) {
+            SCOPED_TRACE(std::string(c.option) + " at speed " + std::to_string(speed));
+            RunHarness h;
+            DxfBuilder b = layoutSet();
+            h.list({h.save(b, "layouts.dxf")});
+            h.form1().Sd1.setValue(speed);
+            static_cast<ui::OptionButton*>(h.form1().find(c.option))->setValue(true);
+            h.watchPasses(static_cast<int>(c.layouts.size()));
+            h.pressOk();
+            ASSERT_EQ(h.passes().size(), c.layouts.size());
+            for (std::size_t k = 0; k < c.layouts.size(); ++k) {
+                const PassSeen& pass = h.passes()[k];
+                EXPECT_EQ(pass.layout, c.layouts[k]);
+                const std::vector<Frame> expected = pass.layout == "Model"   ? std::vector{model}
+                                                    : pass.layout == "First" ? std::vector{first}
+                                                                             : second;
+                EXPECT_THAT(pass.frames, ElementsAreArray(expected));
+                // The earlier layouts' passes were taken back.
+                EXPECT_EQ(pass.elsewhere, 0);
+            }
         }
-    }
 }
 
 // Without "中规则" frames that overlap are both kept (with it both go); a candidate of another
