@@ -114,6 +114,27 @@ TEST(BatchPdfRun, RotationBatchLinesFromThePageLists) {
     EXPECT_EQ(h.program->PdfOutputFolder, job + "/");
 }
 
+// "CAD文件转PDF文件，保存到指定目录", two copies of each sheet ("逐份打印"): copy after copy.
+TEST(BatchPdfRun, CopiesIntoTheChosenFolder) {
+    PdfRun h;
+    const fs::path out = h.driveFile("out");
+    fs::create_directories(out);
+    h.responder.answerFolder(out.string());
+    h.form1().onemulu.userClick();
+    h.form1().fenshu.userPick(1);
+    ASSERT_EQ(h.form1().fenshu.text(), "2");
+    std::string a = h.drawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}}, "a.dxf");
+    h.list({a});
+
+    h.pressOk();
+
+    EXPECT_THAT(pageTexts(out / "a.pdf"),
+                ElementsAre("A-1MorvaneA-1", "A-2MorvaneA-2", "A-1MorvaneA-1", "A-2MorvaneA-2"));
+    EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
+    EXPECT_THAT(rows(h.program->rotatePdf().List1), ElementsAre((out / "a.pdf").string()));
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("2"));
+}
+
 TEST(BatchPdfRun, SheetOrderRowsFirstAndColumnsFirst) {
     // Two rows of two sheets, listed in no particular order.
     const std::vector<Sheet> sheets{{500, 0, 710, 297, "LR"},
