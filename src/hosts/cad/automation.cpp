@@ -575,7 +575,7 @@ class SelectionSetImpl final : public ac::SelectionSet, DocBound {
         if (!s_->picker)
             return;
         DocState& d = *d_;
-        for (cad::Handle h : s_->picker->pick(d.model, d.space().handle))
+        for (cad::Handle h : s_->picker->pick(d.name, d.model, d.space().handle))
             if (auto* e = d.model.entity(h); e && filter.matches(*e))
                 set.add(h);
     }

@@ -26,6 +26,12 @@ class PickProvider {
   public:
     virtual ~PickProvider() = default;
     virtual std::vector<Handle> pick(const Document& drawing, Handle spaceBlock) = 0;
+    // The server calls this one, with the drawing's file name ("plan.dwg") for a provider
+    // that shows the drawing to the user.
+    virtual std::vector<Handle> pick(const std::string& drawingName, const Document& drawing,
+                                     Handle spaceBlock) {
+        return pick(drawing, spaceBlock);
+    }
 };
 
 struct ServerState;
