@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <functional>
 #include <optional>
@@ -250,6 +251,55 @@ TEST(CadQtPickDialog, EveryWayOutReturnsWhatIsPickedSoFar) {
         EXPECT_TRUE(ended) << c.what;
         EXPECT_EQ(picked, (std::vector<Handle>{d.b, d.a})) << c.what;
     }
+}
+
+TEST(CadQtPickDialog, TheWheelZoomsAboutTheCursor) {
+    qtApp();
+    Drawing d;
+    PickDialog dialog("a.dxf", d.document(), d.space());
+    dialog.show();
+    const ScreenView before = dialog.view();
+    const QPointF cursor = screenAt(dialog, 20, 40);
+    QWheelEvent wheel(cursor, dialog.canvas()->mapToGlobal(cursor), {}, {0, 240}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(dialog.canvas(), &wheel);
+    EXPECT_NEAR(dialog.view().scale, before.scale * 1.44, 1e-9); // two notches
+    const Vec3 under = toDrawing(dialog.view(), {cursor.x(), cursor.y()});
+    EXPECT_NEAR(under.x, 20, 0.2);
+    EXPECT_NEAR(under.y, 40, 0.2);
+    click(dialog, 20, 30); // the click follows the zoomed view
+    EXPECT_EQ(dialog.picked(), std::vector<Handle>{d.b});
+}
+
+// A paper-space layout is shown and picked like model space; an empty one shows nothing to
+// pick.
+TEST(CadQtPickDialog, PicksInAPaperLayoutAndNothingInAnEmptySpace) {
+    qtApp();
+    DxfBuilder b;
+    b.layer("TK", 7);
+    b.model().rect(0, 0, 1000, 1000, "TK");
+    const Handle frame = b.layout("布局1", 1).rect(10, 10, 287, 200, "TK");
+    b.layout("布局2", 2);
+    const Document& drawing = b.document();
+    auto spaceOf = [&](const std::string& name) {
+        for (const Layout& l : drawing.layouts)
+            if (l.name == name)
+                return l.block;
+        return Handle{0};
+    };
+    const Handle paperSpace = spaceOf("布局1"), emptySpace = spaceOf("布局2");
+
+    PickDialog dialog("a.dxf", drawing, paperSpace);
+    dialog.show();
+    EXPECT_GT(near(dialog.canvas()->grab().toImage(), screenAt(dialog, 150, 10)).dark, 0);
+    click(dialog, 150, 10.2);
+    EXPECT_EQ(dialog.picked(), std::vector<Handle>{frame});
+
+    PickDialog empty("a.dxf", drawing, emptySpace);
+    empty.show();
+    drag(empty, 0, 0, 50, 50);
+    click(empty, 0, 0);
+    EXPECT_TRUE(empty.picked().empty());
 }
 
 class CadQtPickThroughServer : public CadServerTest {};
