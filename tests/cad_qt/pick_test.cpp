@@ -16,18 +16,25 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace morvane::hosts::cad::qt {
 namespace {
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "cad_qt_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
-}
+// One application for the whole run, gone before the program's own statics are.
+class QtApplication : public ::testing::Environment {
+  public:
+    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    int argc_ = 1;
+    char name_[16] = "cad_qt_tests";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] auto* const qtApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 // Model space, in drawing units:
 //   A (0,0)-(200,100) on TK, B (20,20)-(60,60) on TK inside A, C (120,20)-(180,60) on RED,
@@ -196,7 +203,6 @@ Near near(const QImage& image, QPoint at) {
 }
 
 TEST(CadQtPickDialog, ShowsTheSpaceInItsColoursAndThePickedInBlue) {
-    qtApp();
     Drawing d;
     PickDialog dialog("总图.dwg", d.document(), d.space());
     dialog.show();
@@ -225,7 +231,6 @@ TEST(CadQtPickDialog, ShowsTheSpaceInItsColoursAndThePickedInBlue) {
 }
 
 TEST(CadQtPickDialog, EveryWayOutReturnsWhatIsPickedSoFar) {
-    qtApp();
     struct Case {
         const char* what;
         std::function<void(PickDialog&)> end;
@@ -254,7 +259,6 @@ TEST(CadQtPickDialog, EveryWayOutReturnsWhatIsPickedSoFar) {
 }
 
 TEST(CadQtPickDialog, TheWheelZoomsAboutTheCursor) {
-    qtApp();
     Drawing d;
     PickDialog dialog("a.dxf", d.document(), d.space());
     dialog.show();
@@ -274,7 +278,6 @@ TEST(CadQtPickDialog, TheWheelZoomsAboutTheCursor) {
 // A paper-space layout is shown and picked like model space; an empty one shows nothing to
 // pick.
 TEST(CadQtPickDialog, PicksInAPaperLayoutAndNothingInAnEmptySpace) {
-    qtApp();
     DxfBuilder b;
     b.layer("TK", 7);
     b.model().rect(0, 0, 1000, 1000, "TK");
@@ -305,7 +308,6 @@ TEST(CadQtPickDialog, PicksInAPaperLayoutAndNothingInAnEmptySpace) {
 class CadQtPickThroughServer : public CadServerTest {};
 
 TEST_F(CadQtPickThroughServer, TheUsersPickPassesTheSelectionFilter) {
-    qtApp();
     Drawing d;
     auto doc = open(d.builder, "总图.dxf");
     server_->setPickProvider(std::make_shared<QtPickProvider>());
