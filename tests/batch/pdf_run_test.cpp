@@ -44,7 +44,7 @@ class PdfRun : public RunHarness {
 };
 
 const PageView A4Portrait{210, 297, 0};
-const PageView A4Landscape{297, 210, 0};
+const PageView A4TurnedBack{210, 297, 270};
 
 // Two drawings: landscape, portrait and landscape sheets in a row, and two portrait sheets.
 TEST(BatchPdfRun, OnePdfPerDrawingWithItsSheetsTurnedBackByTheBatch) {
@@ -59,7 +59,7 @@ TEST(BatchPdfRun, OnePdfPerDrawingWithItsSheetsTurnedBackByTheBatch) {
     h.platform.shell.waitForBatches();
 
     // Without the rotation tool the batch leaves the PDFs as the printer wrote them.
-    EXPECT_THAT(pageViews(h.pdf("a.pdf")), ElementsAre(A4Landscape, A4Portrait, A4Landscape));
+    EXPECT_THAT(pageViews(h.pdf("a.pdf")), ElementsAre(A4Portrait, A4Portrait, A4Portrait));
     EXPECT_THAT(pageViews(h.pdf("b.pdf")), ElementsAre(A4Portrait, A4Portrait));
     // Each page shows its own sheet and nothing of its neighbours.
     EXPECT_THAT(pageTexts(h.pdf("a.pdf")),
@@ -71,8 +71,7 @@ TEST(BatchPdfRun, OnePdfPerDrawingWithItsSheetsTurnedBackByTheBatch) {
 
     // The batch turns exactly the pages of the sheets plotted turned, by -90 degrees.
 
-    EXPECT_THAT(pageViews(h.pdf("a.pdf")),
-                ElementsAre(PageView{297, 210, 270}, A4Portrait, PageView{297, 210, 270}));
+    EXPECT_THAT(pageViews(h.pdf("a.pdf")), ElementsAre(A4TurnedBack, A4Portrait, A4TurnedBack));
     EXPECT_THAT(pageViews(h.pdf("b.pdf")), ElementsAre(A4Portrait, A4Portrait));
     EXPECT_THAT(pageTexts(h.pdf("a.pdf")),
                 ElementsAre("A-1MorvaneA-1", "A-2MorvaneA-2", "A-3MorvaneA-3"));
@@ -296,7 +295,7 @@ TEST(BatchPdfRun, NoFrameRetryAfterTheUserMendedTheDrawing) {
     ASSERT_EQ(h.responder.boxes().size(), 1u);
     EXPECT_THAT(h.responder.boxes()[0].text, HasSubstr("1.图框没有被识别"));
     EXPECT_THAT(pageViews(h.pdf("a.pdf")),
-                ElementsAre(A4Portrait, A4Landscape, A4Portrait, A4Portrait));
+                ElementsAre(A4Portrait, A4Portrait, A4Portrait, A4Portrait));
     // Only the retry's pages, and of them only the second is turned: the first try's pages
     // and its turned page 1 are forgotten.
     EXPECT_THAT(rows(h.program->rotatePdf().List2), ElementsAre("p2"));

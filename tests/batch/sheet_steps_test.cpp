@@ -309,12 +309,12 @@ TEST(BatchSheetPlotting, LandscapeSheetsAreTurnedAndRecorded) {
     ASSERT_EQ(h.printer->pages().size(), 4u);
     std::vector<int> turned(h.program->RotatePages.begin() + 1, h.program->RotatePages.begin() + 6);
     EXPECT_THAT(turned, ElementsAre(0, 2, 0, 4, 0));
-    // A4 is a portrait paper: a turned sheet comes out on a landscape page.
+    // A4 is a portrait paper and every page keeps its size: a turned sheet lies turned on it.
     const auto& pages = h.printer->pages();
     EXPECT_LT(pages[0].widthMm, pages[0].heightMm);
-    EXPECT_GT(pages[1].widthMm, pages[1].heightMm);
+    EXPECT_LT(pages[1].widthMm, pages[1].heightMm);
     EXPECT_LT(pages[2].widthMm, pages[2].heightMm);
-    EXPECT_GT(pages[3].widthMm, pages[3].heightMm);
+    EXPECT_LT(pages[3].widthMm, pages[3].heightMm);
 }
 
 // A frame without area is no page: the pages after it keep their numbers.

@@ -100,8 +100,8 @@ TEST_F(PdfPrinterFromCadServer, SheetsPlottedThroughAutomationArriveAsOnePdf) {
     const auto pdf = root_ / "c" / "pdftemp" / "autosave" / "job.pdf";
     const auto pages = pdfPages(pdf);
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_NEAR(pages[0].widthPt, 841.89, 0.01); // A4 turned for the landscape frame
-    EXPECT_NEAR(pages[0].heightPt, 595.28, 0.01);
+    EXPECT_NEAR(pages[0].widthPt, 595.28, 0.01); // A4, the landscape frame turned on it
+    EXPECT_NEAR(pages[0].heightPt, 841.89, 0.01);
     EXPECT_NEAR(pages[1].widthPt, 595.28, 0.01);
     EXPECT_NEAR(pages[1].heightPt, 841.89, 0.01);
     EXPECT_NE(pdfText(pdf).find("图号 001"), std::string::npos);

@@ -103,7 +103,7 @@ TEST_F(PdfPrinterTest, WindowWhileHoldingPagesAndProgressOnTheClock) {
     ASSERT_EQ(autoSavedFiles(), std::vector<std::string>{"plan.pdf"});
     const auto pages = pdfPages(autoSave_ / "plan.pdf");
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_GT(pages[0].widthPt, pages[0].heightPt); // the turned sheet
+    EXPECT_LT(pages[0].widthPt, pages[0].heightPt); // the turned sheet keeps the paper's size
     EXPECT_LT(pages[1].widthPt, pages[1].heightPt);
 
     EXPECT_TRUE(platform_->windows.postClose(window));

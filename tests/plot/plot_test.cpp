@@ -7,6 +7,7 @@
 #include "hosts/cad/plot/render.h"
 #include "hosts/cad/plot/space_index.h"
 #include "hosts/cad/plot/styles.h"
+#include "platform/processes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 using namespace morvane::hosts::cad::plot;
 
 constexpr const char* kA4 = "ISO_A4_(210.00_x_297.00_MM)";
-constexpr const char* kA3 = "ISO_A3_(420.00_x_297.00_MM)";
+constexpr const char* kA3 = "ISO_A3_(297.00_x_420.00_MM)";
 constexpr double kPtPerMm = 72.0 / 25.4;
 
 class TempFolder {
@@ -78,14 +79,14 @@ TEST(PlotPapers, LocalNamesFindTheirCanonicalPaper) {
     };
     const Case cases[] = {
         {"A4", kA4, 210, 297},
-        {"A3", kA3, 420, 297},
-        {"A1", "ISO_A1_(841.00_x_594.00_MM)", 841, 594},
-        {"A0", "ISO_A0_(1189.00_x_841.00_MM)", 1189, 841},
+        {"A3", kA3, 297, 420},
+        {"A1", "ISO_A1_(594.00_x_841.00_MM)", 594, 841},
+        {"A0", "ISO_A0_(841.00_x_1189.00_MM)", 841, 1189},
         {"A10", "ISO_A10_(26.00_x_37.00_MM)", 26, 37},
         {"B5", "ISO_B5_(176.00_x_250.00_MM)", 176, 250},
-        {"B1", "ISO_B1_(1000.00_x_707.00_MM)", 1000, 707},
+        {"B1", "ISO_B1_(707.00_x_1000.00_MM)", 707, 1000},
         {"Letter", "ANSI_A_(8.50_x_11.00_Inches)", 215.9, 279.4},
-        {"ANSI D", "ANSI_D_(34.00_x_22.00_Inches)", 863.6, 558.8},
+        {"ANSI D", "ANSI_D_(22.00_x_34.00_Inches)", 558.8, 863.6},
     };
     for (const Case& c : cases) {
         const Paper* paper = findPaperByLocalName(c.local);
@@ -104,6 +105,12 @@ TEST(PlotPapers, EveryLocalNameIsUnique) {
     for (std::size_t i = 0; i < papers.size(); ++i)
         for (std::size_t j = i + 1; j < papers.size(); ++j)
             EXPECT_NE(papers[i].localName, papers[j].localName);
+}
+
+// The adaptive scale takes a paper's width for its shorter side.
+TEST(PlotPapers, EveryPaperIsListedPortrait) {
+    for (const Paper& paper : standardPapers())
+        EXPECT_LE(paper.widthMm, paper.heightMm) << paper.canonicalName;
 }
 
 TEST(PlotScales, StandardScaleNumbers) {
@@ -194,7 +201,7 @@ TEST(PlotBackEnd, FailedWriteLeavesNothingBehind) {
 
 // ---- front end ----
 
-TEST(PlotFrontEnd, PageIsThePaperTurnedByTheRotation) {
+TEST(PlotFrontEnd, PageIsThePaperAsListedWhateverTheRotation) {
     TempFolder folder;
     Scene scene;
     scene.rectangle(scene.model(), 0, 0, 100, 50);
@@ -203,8 +210,8 @@ TEST(PlotFrontEnd, PageIsThePaperTurnedByTheRotation) {
         int rotation;
         double width, height;
     };
-    const Case cases[] = {{kA4, 0, 210, 297}, {kA4, 1, 297, 210}, {kA4, 2, 210, 297},
-                          {kA4, 3, 297, 210}, {kA3, 1, 297, 420}, {"no such paper", 0, 210, 297}};
+    const Case cases[] = {{kA4, 0, 210, 297}, {kA4, 1, 210, 297}, {kA4, 2, 210, 297},
+                          {kA4, 3, 210, 297}, {kA3, 1, 297, 420}, {"no such paper", 1, 210, 297}};
     for (const Case& c : cases) {
         const auto pdf =
             plotToPdf(scene, scene.modelLayout(), windowPlot(0, 0, 100, 50, c.paper, c.rotation),
@@ -217,7 +224,8 @@ TEST(PlotFrontEnd, PageIsThePaperTurnedByTheRotation) {
 }
 
 // A landscape frame with a diagonal inside it and a red square beside it, plotted by a
-// window around the frame only: fitted and centred on A4 turned to landscape.
+// window around the frame only, turned by 90 degrees: fitted and centred on portrait A4, the
+// window's width along the page's length.
 TEST(PlotFrontEnd, WindowPlotShowsOnlyTheWindow) {
     TempFolder folder;
     Scene scene;
@@ -229,13 +237,53 @@ TEST(PlotFrontEnd, WindowPlotShowsOnlyTheWindow) {
                                folder / "window.pdf");
     Raster raster(pdf, 1, 50);
     ASSERT_TRUE(raster.valid());
-    // Scale 297 / 402: the window covers y 31.1 .. 178.9 mm of the 210 mm high page.
-    EXPECT_GT(raster.inkCount(0, 32, 297, 178), 0);
-    EXPECT_EQ(raster.inkCount(0, 0, 297, 30), 0);
-    EXPECT_EQ(raster.inkCount(0, 180, 297, 210), 0);
-    EXPECT_GT(raster.inkCount(147, 104, 150, 106), 0); // the diagonal through the centre
-    for (double x = 1; x < 297; x += 2)
-        ASSERT_FALSE(raster.at(x, 105).red()) << x;
+    // Scale 297 / 402: the window covers x 30.4 .. 179.6 mm of the 210 mm wide page and its
+    // whole height; the frame's left and right sides lie along the page's top and bottom.
+    EXPECT_GT(raster.inkCount(31, 0, 179, 2), 0);
+    EXPECT_GT(raster.inkCount(31, 295, 179, 297), 0);
+    EXPECT_EQ(raster.inkCount(0, 0, 29, 297), 0);
+    EXPECT_EQ(raster.inkCount(181, 0, 210, 297), 0);
+    EXPECT_GT(raster.inkCount(104, 147, 106, 150), 0); // the diagonal through the centre
+    for (double y = 1; y < 297; y += 2)
+        ASSERT_FALSE(raster.at(105, y).red()) << y;
+}
+
+// The whole turn of a landscape sheet: plotted at 90 degrees it is a portrait page with the
+// drawing's top at the page's right edge, and once the rotation tool adds -90 degrees to the
+// page, as the batch run's last step does, a viewer shows it upright and filling the view.
+TEST(PlotFrontEnd, TurnedSheetReadsUprightAfterTheRotationTool) {
+    TempFolder folder;
+    Scene scene;
+    scene.rectangle(scene.model(), 0, 0, 400, 200);
+    scene.text(scene.model(), EntityType::Text, "TOP", {180, 170}, 20);
+    scene.solid(scene.model(), 10, 10, 60, 190, "0", 1); // a red bar at the window's left
+    const auto plotted = plotToPdf(scene, scene.modelLayout(), windowPlot(0, 0, 400, 200, kA4, 1),
+                                   folder / "plotted.pdf");
+    ASSERT_EQ(pdfPages(plotted).size(), 1u);
+    EXPECT_NEAR(pdfPages(plotted)[0].widthPt, 210 * kPtPerMm, 0.01);
+    EXPECT_NEAR(pdfPages(plotted)[0].heightPt, 297 * kPtPerMm, 0.01);
+    // Scale 297 / 400 = 0.7425; the window spans x 30.75 .. 179.25 and the whole page height.
+    Raster asPlotted(plotted, 1, 30);
+    EXPECT_TRUE(asPlotted.at(105, 270).red());            // the window's left at the top
+    EXPECT_GT(asPlotted.inkCount(150, 125, 176, 170), 0); // its top at the right
+    EXPECT_EQ(asPlotted.inkCount(34, 125, 60, 170), 0);
+
+    const auto turned = folder / "turned.pdf";
+    ASSERT_EQ(platform::runAndWait(std::string(MORVANE_BIN_DIR) + "/rotate.exe",
+                                   {plotted.string(), turned.string(), "/p1", "/r-90"}),
+              0);
+    ASSERT_EQ(pdfPages(turned).size(), 1u);
+    EXPECT_EQ(pdfPages(turned)[0].rotate, 270);
+    // Shown turned, the view is 297 x 210 mm and holds the window upright: drawing (x, y) at
+    // (0.7425 x, 30.75 + 0.7425 y).
+    Raster shown(turned, 1, 30);
+    EXPECT_TRUE(shown.at(25, 105).red());             // the bar at the left
+    EXPECT_FALSE(shown.at(272, 105).ink());           // nothing at the right
+    EXPECT_GT(shown.inkCount(125, 155, 175, 175), 0); // "TOP" at the top
+    EXPECT_EQ(shown.inkCount(125, 35, 175, 150), 0);  // and nothing below it
+    // The bar stands upright: 37 mm wide, 134 mm high.
+    EXPECT_TRUE(shown.at(25, 45).red() && shown.at(25, 165).red());
+    EXPECT_FALSE(shown.at(55, 105).red());
 }
 
 // Squares in a row, 20 wide every 30: which of them reach the paper.
@@ -258,12 +306,12 @@ TEST(PlotFrontEnd, LayersFrozenOffOrNotPlottableAreNotDrawn) {
     scene.insert(scene.model(), "PAIR", {180, 0}, 0, 1, "noplot"); // hides the layer-0 one
     PlotSettings settings = windowPlot(0, 0, 230, 20, kA3);
     settings.useStandardScale = true;
-    settings.standardScale = 16; // 1:1 mm, centred on A3: x 95 .. 325, y 138.5 .. 158.5
+    settings.standardScale = 16; // 1:1 mm, centred on A3: x 33.5 .. 263.5, y 200 .. 220
     const auto pdf = plotToPdf(scene, scene.modelLayout(), settings, folder / "layers.pdf");
     Raster raster(pdf, 1, 50);
     const bool expected[] = {true, false, false, false, false, false, false, true};
     for (int k = 0; k < 8; ++k)
-        EXPECT_EQ(raster.at(95 + 30 * k + 10, 148.5).ink(), expected[k]) << "square " << k;
+        EXPECT_EQ(raster.at(33.5 + 30 * k + 10, 210).ink(), expected[k]) << "square " << k;
 }
 
 TEST(PlotFrontEnd, StyleTableDecidesTheColourOnPaper) {
@@ -309,7 +357,9 @@ TEST(PlotFrontEnd, ScaleOffsetUnitsAndRotationPlaceTheArea) {
         {"1:1 centred", 0, true, 16, 1, 1, 1, true, {0, 0}, 55, 98.5, 105, 148.5},
         {"upside down", 2, true, 16, 1, 1, 1, true, {0, 0}, 105, 148.5, 155, 198.5},
         {"upside down, origin", 2, true, 16, 1, 1, 1, false, {10, 20}, 60, 70, 110, 120},
-        {"turned page", 1, true, 16, 1, 1, 1, true, {0, 0}, 98.5, 55, 148.5, 105},
+        {"turned clockwise", 1, true, 16, 1, 1, 1, true, {0, 0}, 55, 148.5, 105, 198.5},
+        {"turned clockwise, origin", 1, true, 16, 1, 1, 1, false, {10, 20}, 10, 70, 60, 120},
+        {"turned counter-clockwise", 3, true, 16, 1, 1, 1, true, {0, 0}, 105, 98.5, 155, 148.5},
         {"extents, fit", 0, true, 0, 1, 1, 1, true, {0, 0}, 0, 43.5, 105, 148.5, true},
     };
     for (const Case& c : cases) {
@@ -405,7 +455,7 @@ TEST(PlotFrontEnd, SplinesFollowTheCurveOfTheirControlPoints) {
     closed.points = {{120, 0}, {120, 100}, {200, 100}, {200, 0}};
     closed.closed = true;
     scene.add(scene.model(), closed);
-    PlotSettings settings = windowPlot(-10, -10, 210, 110, "ISO_A3_(420.00_x_297.00_MM)");
+    PlotSettings settings = windowPlot(-10, -10, 210, 110, kA3);
     settings.useStandardScale = true;
     settings.standardScale = 16;
     settings.centerPlot = false;

@@ -1,6 +1,7 @@
 #pragma once
-// One plotted sheet as the back end draws it: the paper as plotted (already turned by the
-// rotation) and vector primitives in paper millimetres. Coordinates have their origin at the
+// One plotted sheet as the back end draws it: the page as written (the paper's size as listed,
+// whatever the rotation, which turns only the drawing) and vector primitives in paper
+// millimetres. Coordinates have their origin at the
 // paper's lower-left corner with y pointing up, as on a drawing; the back end flips them.
 
 #include <cstdint>

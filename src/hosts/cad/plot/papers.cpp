@@ -16,12 +16,9 @@ std::string sizeText(double width, double height, const char* unit) {
 // side, rounded down to whole millimetres as the standard tables have them.
 void addIsoSeries(std::vector<Paper>& papers, char series, double shortSide, double longSide) {
     for (int n = 0; n <= 10; ++n) {
-        const bool landscape = n <= 3;
-        const double width = landscape ? longSide : shortSide;
-        const double height = landscape ? shortSide : longSide;
         const std::string local = std::string(1, series) + std::to_string(n);
-        papers.push_back(
-            {"ISO_" + local + "_" + sizeText(width, height, "MM"), local, width, height});
+        papers.push_back({"ISO_" + local + "_" + sizeText(shortSide, longSide, "MM"), local,
+                          shortSide, longSide});
         const double halved = std::floor(longSide / 2);
         longSide = shortSide;
         shortSide = halved;
@@ -41,9 +38,9 @@ std::vector<Paper> makePapers() {
     addUsSize(papers, "ANSI_A", "Letter", 8.5, 11);
     addUsSize(papers, "Legal", "Legal", 8.5, 14);
     addUsSize(papers, "ANSI_B", "Tabloid", 11, 17);
-    addUsSize(papers, "ANSI_C", "ANSI C", 22, 17);
-    addUsSize(papers, "ANSI_D", "ANSI D", 34, 22);
-    addUsSize(papers, "ANSI_E", "ANSI E", 44, 34);
+    addUsSize(papers, "ANSI_C", "ANSI C", 17, 22);
+    addUsSize(papers, "ANSI_D", "ANSI D", 22, 34);
+    addUsSize(papers, "ANSI_E", "ANSI E", 34, 44);
     return papers;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The papers every plot device offers: ISO A0..A10, B0..B10 and the common US sizes.
 //
-// Each size is listed once, in the orientation a roll or sheet feeds: A3/B3 and larger (and
-// ANSI C, D, E) landscape, A4/B4 and smaller (and Letter, Legal, Tabloid) portrait. The
-// canonical name states width x height as listed, e.g. "ISO_A4_(210.00_x_297.00_MM)" and
-// "ISO_A1_(841.00_x_594.00_MM)". Local names are short and unique ("A4", "B5", "Letter"), so a
-// pick by local name finds exactly one paper. Turning a sheet is the plot rotation's job.
+// Each size is listed once, portrait: the width is the shorter side. The canonical name states
+// width x height, e.g. "ISO_A4_(210.00_x_297.00_MM)" and "ISO_A1_(594.00_x_841.00_MM)". Local
+// names are short and unique ("A4", "B5", "Letter"), so a pick by local name finds exactly one
+// paper. A page always has its paper's size as listed; turning a sheet is the plot rotation's
+// job, which turns the drawing on the page.
 
 #include <string>
 #include <string_view>

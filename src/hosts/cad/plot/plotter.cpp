@@ -537,6 +537,21 @@ std::optional<double> fixedScale(const PlotSettings& settings) {
     return std::nullopt;
 }
 
+// The paper's size as the plotted drawing sees it: turned for the 90 and 270 degree plots.
+struct Extent {
+    double width, height;
+};
+
+bool turnedSideways(const PlotSettings& settings) {
+    return (settings.plotRotation & 1) != 0;
+}
+
+Extent paperAsSeen(const PlotSettings& settings, const PlotPage& page) {
+    if (turnedSideways(settings))
+        return {page.heightMm, page.widthMm};
+    return {page.widthMm, page.heightMm};
+}
+
 Box plotArea(const PlotSource& source, const PlotSettings& settings, const PlotPage& page) {
     Box area;
     const bool paperSpace = source.layout.tabOrder != 0;
@@ -544,9 +559,11 @@ Box plotArea(const PlotSource& source, const PlotSettings& settings, const PlotP
         area.add({settings.windowLowerLeft.x, settings.windowLowerLeft.y, 0});
         area.add({settings.windowUpperRight.x, settings.windowUpperRight.y, 0});
     } else if (settings.plotType == PlotType::Layout && paperSpace) {
+        // A layout shows its paper as the plot turns it, so a turned plot fills the page.
         const double unit = settings.paperUnits == 0 ? kMmPerInch : 1.0;
+        const Extent seen = paperAsSeen(settings, page);
         area.add({0, 0, 0});
-        area.add({page.widthMm / unit, page.heightMm / unit, 0});
+        area.add({seen.width / unit, seen.height / unit, 0});
     } else if (const Block* space = source.document.blockByHandle(source.layout.block)) {
         area = blockExtents(source.document, *space);
     }
@@ -559,23 +576,29 @@ bool usable(const Box& area) {
            area.max.y > area.min.y;
 }
 
-// Plot-area coordinates to page millimetres: scaled, turned upside down for the 180 and 270
-// degree plots (the 90 degree turn is the page's own), then centred or put at the origin.
+// Plot-area coordinates to page millimetres: turned clockwise by 90 degrees per rotation step
+// and scaled, then centred or put with its lower-left corner (as turned) at the plot origin.
 Transform placement(const Box& area, const PlotSettings& settings, const PlotPage& page) {
     const double width = area.max.x - area.min.x, height = area.max.y - area.min.y;
-    const double s =
-        fixedScale(settings).value_or(std::min(page.widthMm / width, page.heightMm / height));
-    const bool upsideDown = (settings.plotRotation & 3) >= 2;
+    const Extent turned = turnedSideways(settings) ? Extent{height, width} : Extent{width, height};
+    const double s = fixedScale(settings).value_or(
+        std::min(page.widthMm / turned.width, page.heightMm / turned.height));
     const double unit = settings.paperUnits == 0 ? kMmPerInch : 1.0;
-    const double centreX =
-        settings.centerPlot ? page.widthMm / 2 : settings.plotOrigin.x * unit + s * width / 2;
-    const double centreY =
-        settings.centerPlot ? page.heightMm / 2 : settings.plotOrigin.y * unit + s * height / 2;
-    const double k = upsideDown ? -s : s;
+    const double centreX = settings.centerPlot
+                               ? page.widthMm / 2
+                               : settings.plotOrigin.x * unit + s * turned.width / 2;
+    const double centreY = settings.centerPlot
+                               ? page.heightMm / 2
+                               : settings.plotOrigin.y * unit + s * turned.height / 2;
+    static const int cosines[4] = {1, 0, -1, 0}, sines[4] = {0, 1, 0, -1};
+    const int step = settings.plotRotation & 3;
     Transform t;
-    t.a = t.d = k;
-    t.tx = centreX - k * (area.min.x + width / 2);
-    t.ty = centreY - k * (area.min.y + height / 2);
+    t.a = t.d = s * cosines[step];
+    t.c = s * sines[step];
+    t.b = -t.c;
+    const double midX = area.min.x + width / 2, midY = area.min.y + height / 2;
+    t.tx = centreX - (t.a * midX + t.c * midY);
+    t.ty = centreY - (t.b * midX + t.d * midY);
     return t;
 }
 
@@ -592,11 +615,10 @@ std::optional<double> standardScaleRatio(int standardScale) {
 
 PlotPage composePage(const PlotSource& source, const PlotSettings& settings) {
     const Paper& paper = paperOf(settings);
-    const bool turned = (settings.plotRotation & 1) != 0;
     PlotPage page;
     page.drawingName = source.drawingName;
-    page.widthMm = turned ? paper.heightMm : paper.widthMm;
-    page.heightMm = turned ? paper.widthMm : paper.heightMm;
+    page.widthMm = paper.widthMm;
+    page.heightMm = paper.heightMm;
     const Block* space = source.document.blockByHandle(source.layout.block);
     const Box area = plotArea(source, settings, page);
     if (!space || !usable(area))

@@ -3,12 +3,14 @@
 // (layer states, plot style colours, block and plot transforms) into a PlotPage, which a
 // device then takes.
 //
-// Placement on the paper: the plot area is turned counter-clockwise by 90 degrees per
-// rotation step and scaled; the paper itself is turned for odd steps, as a printer in
-// landscape mode does, so a 90-degree plot on A4 (210 x 297) gives an upright drawing on a
-// 297 x 210 page, a 180-degree plot an upside-down drawing on a 210 x 297 page. Centred plots
-// put the area's centre on the page's centre; otherwise the area's lower-left corner (after
-// turning) goes to the plot origin, in paper units from the page's lower-left corner.
+// Placement on the paper: the page always has the paper's size as listed (portrait), and the
+// plot area is turned on it clockwise by 90 degrees per rotation step, then scaled. So a
+// 90-degree plot of a landscape window on A4 gives a 210 x 297 page with the window's top
+// towards the page's right edge, filling the page's length with the window's width; a viewer
+// that turns the page by -90 degrees (/Rotate 270) shows it upright. 180 degrees is upside
+// down, 270 degrees turned counter-clockwise. Fitting uses the turned area's size; centred
+// plots put the area's centre on the page's centre; otherwise the turned area's lower-left
+// corner goes to the plot origin, in paper units from the page's lower-left corner.
 // Everything is clipped to the page.
 
 #include "hosts/cad/plot/devices.h"
