@@ -38,6 +38,13 @@ ac::Point3 toPoint(const Vec3& v) {
     return {v.x, v.y, v.z};
 }
 
+// The item at a collection's index, as Item(int) finds it.
+template <class Items> auto& itemAt(Items& items, int index) {
+    if (index < 0 || index >= static_cast<int>(items.size()))
+        throw AutomationError("Item: index out of range");
+    return items[index];
+}
+
 // A member call on an object of one drawing.
 class DocBound {
   public:
@@ -116,10 +123,7 @@ class LayersImpl final : public ac::Layers, DocBound {
     using DocBound::DocBound;
     int Count() override { return static_cast<int>(doc("Count").model.layers.size()); }
     ac::LayerPtr Item(int index) override {
-        auto& layers = doc("Item").model.layers;
-        if (index < 0 || index >= static_cast<int>(layers.size()))
-            throw AutomationError("Item: index out of range");
-        return std::make_shared<LayerImpl>(s_, d_, layers[index].name);
+        return std::make_shared<LayerImpl>(s_, d_, itemAt(doc("Item").model.layers, index).name);
     }
     ac::LayerPtr Item(const std::string& name) override {
         auto* l = doc("Item").model.findLayer(name);
@@ -235,12 +239,15 @@ class EntityImpl final : public ac::Entity, DocBound {
 
 // ---- blocks ----
 
-class BlockImpl final : public ac::Block, DocBound {
+// A block or a layout: a named record of the drawing's tables, looked up by its handle.
+template <class Interface, class Record>
+class TableRecordImpl : public Interface, protected DocBound {
   public:
-    BlockImpl(StatePtr s, DocPtr d, cad::Handle h) : DocBound(std::move(s), std::move(d)), h_(h) {}
+    TableRecordImpl(StatePtr s, DocPtr d, cad::Handle h, std::string objectName)
+        : DocBound(std::move(s), std::move(d)), h_(h), objectName_(std::move(objectName)) {}
     std::string ObjectName() override {
         get("ObjectName");
-        return "AcDbBlockTableRecord";
+        return objectName_;
     }
     ac::ObjectId ObjectID() override { return static_cast<ac::ObjectId>(get("ObjectID").handle); }
     std::string Handle() override { return hex(get("Handle").handle); }
@@ -249,6 +256,19 @@ class BlockImpl final : public ac::Block, DocBound {
         return 0;
     }
     std::string Name() override { return get("Name").name; }
+
+  protected:
+    virtual Record& get(const std::string& member) = 0;
+    cad::Handle h_;
+
+  private:
+    std::string objectName_;
+};
+
+class BlockImpl final : public TableRecordImpl<ac::Block, cad::Block> {
+  public:
+    BlockImpl(StatePtr s, DocPtr d, cad::Handle h)
+        : TableRecordImpl(std::move(s), std::move(d), h, "AcDbBlockTableRecord") {}
     ac::LayoutPtr Layout() override {
         auto& b = get("Layout");
         if (!b.isLayout())
@@ -257,10 +277,7 @@ class BlockImpl final : public ac::Block, DocBound {
     }
     int Count() override { return static_cast<int>(get("Count").entities.size()); }
     ac::EntityPtr Item(int index) override {
-        auto& b = get("Item");
-        if (index < 0 || index >= static_cast<int>(b.entities.size()))
-            throw AutomationError("Item: index out of range");
-        return makeEntity(s_, d_, b.entities[index]);
+        return makeEntity(s_, d_, itemAt(get("Item").entities, index));
     }
     bool IsLayout() override { return get("IsLayout").isLayout(); }
     ac::EntityPtr AddLightWeightPolyline(const std::vector<double>& c) override {
@@ -287,12 +304,11 @@ class BlockImpl final : public ac::Block, DocBound {
     }
 
   private:
-    cad::Block& get(const std::string& member) {
+    cad::Block& get(const std::string& member) override {
         if (auto* b = doc(member).model.blockByHandle(h_))
             return *b;
         throw AutomationError(member + ": the block was erased");
     }
-    cad::Handle h_;
 };
 
 class BlocksImpl final : public ac::Blocks, DocBound {
@@ -300,10 +316,7 @@ class BlocksImpl final : public ac::Blocks, DocBound {
     using DocBound::DocBound;
     int Count() override { return static_cast<int>(doc("Count").model.blocks.size()); }
     ac::BlockPtr Item(int index) override {
-        auto& blocks = doc("Item").model.blocks;
-        if (index < 0 || index >= static_cast<int>(blocks.size()))
-            throw AutomationError("Item: index out of range");
-        return makeBlock(s_, d_, blocks[index].handle);
+        return makeBlock(s_, d_, itemAt(doc("Item").model.blocks, index).handle);
     }
     ac::BlockPtr Item(const std::string& name) override {
         auto* b = doc("Item").model.findBlock(name);
@@ -329,20 +342,10 @@ double convertNumber(const std::string& text, const std::string& member) {
     return v;
 }
 
-class LayoutImpl final : public ac::Layout, DocBound {
+class LayoutImpl final : public TableRecordImpl<ac::Layout, cad::Layout> {
   public:
-    LayoutImpl(StatePtr s, DocPtr d, cad::Handle h) : DocBound(std::move(s), std::move(d)), h_(h) {}
-    std::string ObjectName() override {
-        get("ObjectName");
-        return "AcDbLayout";
-    }
-    ac::ObjectId ObjectID() override { return static_cast<ac::ObjectId>(get("ObjectID").handle); }
-    std::string Handle() override { return hex(get("Handle").handle); }
-    ac::ObjectId OwnerID() override {
-        get("OwnerID");
-        return 0;
-    }
-    std::string Name() override { return get("Name").name; }
+    LayoutImpl(StatePtr s, DocPtr d, cad::Handle h)
+        : TableRecordImpl(std::move(s), std::move(d), h, "AcDbLayout") {}
     int TabOrder() override { return get("TabOrder").tabOrder; }
     ac::BlockPtr Block() override { return makeBlock(s_, d_, get("Block").block); }
 
@@ -466,7 +469,7 @@ class LayoutImpl final : public ac::Layout, DocBound {
     cad::Handle handle() const { return h_; }
 
   private:
-    cad::Layout& get(const std::string& member) {
+    cad::Layout& get(const std::string& member) override {
         if (auto* l = doc(member).model.layoutByHandle(h_))
             return *l;
         throw AutomationError(member + ": the layout was erased");
@@ -477,7 +480,6 @@ class LayoutImpl final : public ac::Layout, DocBound {
             throw AutomationError(member + ": value out of range");
         return l;
     }
-    cad::Handle h_;
 };
 
 class LayoutsImpl final : public ac::Layouts, DocBound {
@@ -485,10 +487,7 @@ class LayoutsImpl final : public ac::Layouts, DocBound {
     using DocBound::DocBound;
     int Count() override { return static_cast<int>(doc("Count").model.layouts.size()); }
     ac::LayoutPtr Item(int index) override {
-        auto& layouts = doc("Item").model.layouts;
-        if (index < 0 || index >= static_cast<int>(layouts.size()))
-            throw AutomationError("Item: index out of range");
-        return makeLayout(s_, d_, layouts[index].handle);
+        return makeLayout(s_, d_, itemAt(doc("Item").model.layouts, index).handle);
     }
     ac::LayoutPtr Item(const std::string& name) override {
         for (auto& l : doc("Item").model.layouts)
@@ -507,10 +506,7 @@ class SelectionSetImpl final : public ac::SelectionSet, DocBound {
     std::string Name() override { return get("Name").name; }
     int Count() override { return static_cast<int>(get("Count").items.size()); }
     ac::EntityPtr Item(int index) override {
-        auto& set = get("Item");
-        if (index < 0 || index >= static_cast<int>(set.items.size()))
-            throw AutomationError("Item: index out of range");
-        return makeEntity(s_, d_, set.items[index]);
+        return makeEntity(s_, d_, itemAt(get("Item").items, index));
     }
     void Delete() override {
         get("Delete");
@@ -614,10 +610,7 @@ class SelectionSetsImpl final : public ac::SelectionSets, DocBound {
     using DocBound::DocBound;
     int Count() override { return static_cast<int>(doc("Count").sets.size()); }
     ac::SelectionSetPtr Item(int index) override {
-        auto& sets = doc("Item").sets;
-        if (index < 0 || index >= static_cast<int>(sets.size()))
-            throw AutomationError("Item: index out of range");
-        return makeSet(s_, d_, sets[index]);
+        return makeSet(s_, d_, itemAt(doc("Item").sets, index));
     }
     ac::SelectionSetPtr Item(const std::string& name) override {
         for (auto& set : doc("Item").sets)
@@ -980,9 +973,7 @@ class DocumentsImpl final : public ac::Documents {
     }
     ac::DocumentPtr Item(int index) override {
         s_->check("Item");
-        if (index < 0 || index >= static_cast<int>(s_->docs.size()))
-            throw AutomationError("Item: index out of range");
-        return std::make_shared<DocumentImpl>(s_, s_->docs[index]);
+        return std::make_shared<DocumentImpl>(s_, itemAt(s_->docs, index));
     }
     ac::DocumentPtr Open(const std::string& path) override {
         s_->check("Open");
