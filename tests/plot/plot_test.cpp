@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -60,6 +61,15 @@ PlotSettings windowPlot(double x0, double y0, double x1, double y1, const char* 
     s.centerPlot = true;
     s.standardScale = 0;
     return s;
+}
+
+// The smallest page rectangle holding a fill: x0, y0, x1, y1.
+std::array<double, 4> boxOf(const PageFill& fill) {
+    std::array<double, 4> box{1e9, 1e9, -1e9, -1e9};
+    for (const PagePoint& p : fill.points)
+        box = {std::min(box[0], p.x), std::min(box[1], p.y), std::max(box[2], p.x),
+               std::max(box[3], p.y)};
+    return box;
 }
 
 std::filesystem::path plotToPdf(Scene& scene, const Layout& layout, const PlotSettings& settings,
@@ -377,11 +387,7 @@ TEST(PlotFrontEnd, ScaleOffsetUnitsAndRotationPlaceTheArea) {
         s.plotOrigin = c.origin;
         const PlotPage page = composePage({scene.document(), scene.modelLayout(), "a.dwg"}, s);
         ASSERT_EQ(page.fills.size(), 1u) << c.what;
-        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-        for (const PagePoint& p : page.fills[0].points) {
-            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
-            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-        }
+        const auto [x0, y0, x1, y1] = boxOf(page.fills[0]);
         EXPECT_NEAR(x0, c.x0, 1e-6) << c.what;
         EXPECT_NEAR(y0, c.y0, 1e-6) << c.what;
         EXPECT_NEAR(x1, c.x1, 1e-6) << c.what;
@@ -523,6 +529,28 @@ TEST(PlotFrontEnd, ViewportShowsModelSpaceClippedAtItsScale) {
     EXPECT_FALSE(raster.at(120, 140).red()); // between the squares' rows: paper
     EXPECT_EQ(raster.inkCount(152, 0, 210, 297), 0);
     EXPECT_EQ(raster.inkCount(0, 152, 210, 297), 0);
+}
+
+// A turned layout plot shows the layout's paper as turned (297 x 210 on A4), so it fills the
+// portrait page; the layout's lower-left corner lands at the page's upper left.
+TEST(PlotFrontEnd, TurnedLayoutPlotFillsThePage) {
+    Scene scene;
+    const Handle paper = scene.paperLayout("布局1", 1);
+    scene.solid(paper, 0, 0, 50, 50);
+    PlotSettings settings = windowPlot(0, 0, 0, 0, kA4, 1);
+    settings.plotType = PlotType::Layout;
+    settings.useStandardScale = true;
+    settings.standardScale = 16;
+    settings.centerPlot = false;
+    const PlotPage page = composePage({scene.document(), scene.layoutOf(paper), "a.dwg"}, settings);
+    EXPECT_EQ(page.widthMm, 210);
+    EXPECT_EQ(page.heightMm, 297);
+    ASSERT_EQ(page.fills.size(), 1u);
+    const auto [x0, y0, x1, y1] = boxOf(page.fills[0]);
+    EXPECT_NEAR(x0, 0, 1e-9);
+    EXPECT_NEAR(x1, 50, 1e-9);
+    EXPECT_NEAR(y0, 247, 1e-9);
+    EXPECT_NEAR(y1, 297, 1e-9);
 }
 
 TEST(PlotFrontEnd, TextsInsideTheWindowAreWrittenOutsideNot) {
