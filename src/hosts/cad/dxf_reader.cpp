@@ -245,9 +245,12 @@ void readHatch(const Record& r, Entity& e) {
             }
         return 0.0;
     };
-    auto addArc = [&](double cx, double cy, double mx, double my, double ratio, double a0,
-                      double a1, bool ccw) {
-        if (!ccw) {
+    // An arc edge of centre (cx, cy), major axis (mx, my) and minor-to-major ratio, swept
+    // between the angles (degrees) that follow it, counter-clockwise unless 73 says 0.
+    auto addArcEdge = [&](double cx, double cy, double mx, double my, double ratio) {
+        double a0 = realAfter(p, 50) / kDeg, a1 = realAfter(p, 51) / kDeg;
+        const Pair* direction = next(73);
+        if (direction && toInt(direction->value) == 0) {
             a0 = -a0;
             a1 = -a1;
         }
@@ -293,17 +296,13 @@ void readHatch(const Record& r, Entity& e) {
             }
             case 2: {
                 double cx = realAfter(p, 10), cy = realAfter(p, 20), rad = realAfter(p, 40);
-                double a0 = realAfter(p, 50), a1 = realAfter(p, 51);
-                const Pair* ccw = next(73);
-                addArc(cx, cy, rad, 0, 1, a0 / kDeg, a1 / kDeg, !ccw || toInt(ccw->value) != 0);
+                addArcEdge(cx, cy, rad, 0, 1);
                 break;
             }
             case 3: {
                 double cx = realAfter(p, 10), cy = realAfter(p, 20);
                 double mx = realAfter(p, 11), my = realAfter(p, 21), ratio = realAfter(p, 40);
-                double a0 = realAfter(p, 50), a1 = realAfter(p, 51);
-                const Pair* ccw = next(73);
-                addArc(cx, cy, mx, my, ratio, a0 / kDeg, a1 / kDeg, !ccw || toInt(ccw->value) != 0);
+                addArcEdge(cx, cy, mx, my, ratio);
                 break;
             }
             case 4: {
