@@ -25,15 +25,6 @@ using ac::AutomationError;
 using StatePtr = std::shared_ptr<ServerState>;
 using DocPtr = std::shared_ptr<DocState>;
 
-std::string hex(Handle h) {
-    char buf[20];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, h, 16);
-    std::string s(buf, p);
-    for (auto& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 ac::Point3 toPoint(const Vec3& v) {
     return {v.x, v.y, v.z};
 }
@@ -154,7 +145,7 @@ class EntityImpl final : public ac::Entity, DocBound {
     std::string ObjectName() override { return className(get("ObjectName")); }
     std::string EntityName() override { return className(get("EntityName")); }
     ac::ObjectId ObjectID() override { return static_cast<ac::ObjectId>(get("ObjectID").handle); }
-    std::string Handle() override { return hex(get("Handle").handle); }
+    std::string Handle() override { return handleText(get("Handle").handle); }
     ac::ObjectId OwnerID() override { return static_cast<ac::ObjectId>(get("OwnerID").owner); }
     std::string Name() override {
         auto& e = get("Name");
@@ -250,7 +241,7 @@ class TableRecordImpl : public Interface, protected DocBound {
         return objectName_;
     }
     ac::ObjectId ObjectID() override { return static_cast<ac::ObjectId>(get("ObjectID").handle); }
-    std::string Handle() override { return hex(get("Handle").handle); }
+    std::string Handle() override { return handleText(get("Handle").handle); }
     ac::ObjectId OwnerID() override {
         get("OwnerID");
         return 0;

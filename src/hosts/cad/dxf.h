@@ -25,4 +25,7 @@ std::string formatDxf(const Document& document);
 // Written to a temporary file beside `path`, then renamed over it.
 void writeDxf(const Document& document, const std::filesystem::path& path);
 
+// A handle as DXF writes it, in upper-case hexadecimal: the text automation's Handle gives.
+std::string handleText(Handle h);
+
 } // namespace morvane::hosts::cad

@@ -29,14 +29,7 @@ class Out {
         pair(code, std::string_view(buf, p - buf));
     }
     void integer(int code, long long v) { pair(code, std::to_string(v)); }
-    void handle(int code, Handle h) {
-        char buf[20];
-        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, h, 16);
-        std::string s(buf, p);
-        for (auto& c : s)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        pair(code, s);
-    }
+    void handle(int code, Handle h) { pair(code, handleText(h)); }
     void point(int code, const Vec3& v) {
         real(code, v.x);
         real(code + 10, v.y);
@@ -369,6 +362,15 @@ void writeLayouts(Out& o, const Document& doc) {
 }
 
 } // namespace
+
+std::string handleText(Handle h) {
+    char buf[20];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, h, 16);
+    std::string s(buf, p);
+    for (auto& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
 
 std::string formatDxf(const Document& doc) {
     Out o;
