@@ -152,6 +152,22 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// The names of the entries in `folder` that `keep` takes, hidden ones aside, sorted as
+// Windows lists them; reading stops at the first error.
+template <class Keep>
+std::vector<std::string> listNames(const std::filesystem::path& folder, Keep keep) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (!name.empty() && name[0] != '.' && keep(*it, name))
+            names.push_back(name);
+    }
+    sortAsWindowsLists(names);
+    return names;
+}
+
 } // namespace
 
 bool matchesPattern(const std::string& name, const std::string& pattern) {
@@ -170,35 +186,18 @@ bool matchesPattern(const std::string& name, const std::string& pattern) {
 
 std::vector<std::string> listFiles(const std::filesystem::path& folder,
                                    const std::string& pattern) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        std::error_code typeError;
-        if (name.empty() || name[0] == '.' || !it->is_regular_file(typeError))
-            continue;
-        if (matchesPattern(name, pattern))
-            names.push_back(name);
-    }
-    sortAsWindowsLists(names);
-    return names;
+    return listNames(folder,
+                     [&](const std::filesystem::directory_entry& entry, const std::string& name) {
+                         std::error_code typeError;
+                         return entry.is_regular_file(typeError) && matchesPattern(name, pattern);
+                     });
 }
 
 std::vector<std::string> listFolders(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::string name = it->path().filename().string();
+    return listNames(folder, [](const std::filesystem::directory_entry& entry, const std::string&) {
         std::error_code typeError;
-        if (name.empty() || name[0] == '.' || it->is_symlink(typeError) ||
-            !it->is_directory(typeError))
-            continue;
-        names.push_back(name);
-    }
-    sortAsWindowsLists(names);
-    return names;
+        return !entry.is_symlink(typeError) && entry.is_directory(typeError);
+    });
 }
 
 std::string utf8ToGbk(const std::string& utf8) {
