@@ -6,6 +6,7 @@
 #include "hosts/cad/dxf_writer.h"
 #include "hosts/cad/server.h"
 #include "platform/clock.h"
+#include "title_block_frames.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -16,20 +17,18 @@ namespace {
 
 constexpr int kFrames = 200;
 constexpr int kEntities = 100000;
-constexpr int kColumns = 20;
 
-// A3 frames (420 x 297) in a grid of 20 x 10; each holds a border, a title block of lines and
-// texts and drawing content, 500 entities per frame. With `asBlocks` each frame is an insert
+// A3 frames in a grid of 20 x 10, 500 entities per frame. With `asBlocks` each frame is an insert
 // of one block of those 500 entities.
 std::string writeDrawing(bool asBlocks) {
     auto path = (std::filesystem::temp_directory_path() /
                  (asBlocks ? "morvane-bench-blocks.dxf" : "morvane-bench.dxf"))
                     .string();
     DxfBuilder b;
-    b.layer("TK", 7).layer("TEXT", 3).layer("DIM", 2);
+    bench::addFrameLayers(b);
     const int perFrame = kEntities / kFrames;
     for (int f = 0; f < kFrames; ++f) {
-        double x0 = (f % kColumns) * 450.0, y0 = (f / kColumns) * 320.0;
+        auto [x0, y0] = bench::frameOrigin(f);
         if (asBlocks) {
             b.model().insert("A3", x0, y0, 1, 1, 0, "TK");
             if (f > 0)
@@ -37,21 +36,7 @@ std::string writeDrawing(bool asBlocks) {
             b.block("A3");
             x0 = y0 = 0;
         }
-        b.rect(x0, y0, x0 + 420, y0 + 297, "TK");
-        b.rect(x0 + 25, y0 + 5, x0 + 415, y0 + 292, "TK");
-        int n = 2;
-        for (int k = 0; k < 8; ++k, ++n)
-            b.line(x0 + 235, y0 + 5 + k * 7, x0 + 415, y0 + 5 + k * 7, "TK");
-        for (int k = 0; k < 40; ++k, ++n)
-            b.text(x0 + 240 + (k % 5) * 35, y0 + 7 + (k / 5) * 7, 3, "图号 A-" + std::to_string(k),
-                   "TEXT");
-        for (; n < perFrame; ++n) {
-            double px = x0 + 30 + (n * 37 % 380), py = y0 + 60 + (n * 53 % 220);
-            if (n % 3 == 0)
-                b.circle(px, py, 4, "DIM");
-            else
-                b.line(px, py, px + 12, py + (n % 7), "DIM");
-        }
+        bench::addFrame(b, x0, y0, perFrame);
     }
     b.save(path);
     return path;

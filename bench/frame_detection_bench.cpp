@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "runs/batch/batch_run.h"
+#include "title_block_frames.h"
 #include "ui/runtime.h"
 #include "ui/scripted.h"
 
@@ -27,31 +28,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kEntitiesPerFrame = 500;
-constexpr int kColumns = 20;
 constexpr const char* kFrameLayer = "printok20260302083000";
 
-// Frames in rows of 20: a border, an inner border, a title block of lines and texts, and
-// drawing content of circles and short lines.
+// A drawing of `frames` frames, saved in `folder`.
 std::string writeDrawing(const fs::path& folder, int frames) {
     hosts::cad::DxfBuilder b;
-    b.layer("TK", 7).layer("TEXT", 3).layer("DIM", 2);
+    bench::addFrameLayers(b);
     for (int f = 0; f < frames; ++f) {
-        const double x0 = (f % kColumns) * 450.0, y0 = (f / kColumns) * 320.0;
-        b.rect(x0, y0, x0 + 420, y0 + 297, "TK");
-        b.rect(x0 + 25, y0 + 5, x0 + 415, y0 + 292, "TK");
-        int n = 2;
-        for (int k = 0; k < 8; ++k, ++n)
-            b.line(x0 + 235, y0 + 5 + k * 7, x0 + 415, y0 + 5 + k * 7, "TK");
-        for (int k = 0; k < 40; ++k, ++n)
-            b.text(x0 + 240 + (k % 5) * 35, y0 + 7 + (k / 5) * 7, 3, "图号 A-" + std::to_string(k),
-                   "TEXT");
-        for (; n < kEntitiesPerFrame; ++n) {
-            const double px = x0 + 30 + (n * 37 % 380), py = y0 + 60 + (n * 53 % 220);
-            if (n % 3 == 0)
-                b.circle(px, py, 4, "DIM");
-            else
-                b.line(px, py, px + 12, py + (n % 7), "DIM");
-        }
+        const auto [x0, y0] = bench::frameOrigin(f);
+        bench::addFrame(b, x0, y0, kEntitiesPerFrame);
     }
     const fs::path path = folder / ("frames-" + std::to_string(frames) + ".dxf");
     b.save(path);
