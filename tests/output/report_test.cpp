@@ -4,12 +4,11 @@
 #include "output/pdf_collection.h"
 #include "output/report.h"
 #include "output/windows.h"
-#include "platform/processes.h"
+#include "support/xlsx_cells.h"
 
 #include <gmock/gmock.h>
 
 #include <map>
-#include <regex>
 
 namespace morvane::output::testing {
 namespace {
@@ -144,32 +143,6 @@ TEST(OutputReport, ReportCommandBeforeAnyRunShowsEmptyRowsAsAFailure) {
     EXPECT_NEAR(report.rect().top * 2 + report.rect().height, screen.height, 1);
 }
 
-std::string unzipEntry(const fs::path& xlsx, const std::string& entry) {
-    auto unzip = platform::findInSearchPath("unzip");
-    if (!unzip)
-        return {};
-    return platform::runAndCapture(*unzip, {"-p", xlsx.string(), entry}).value_or("");
-}
-
-// Cell reference -> the value a user sees, shared strings resolved.
-std::map<std::string, std::string> cellsOf(const fs::path& xlsx) {
-    std::vector<std::string> strings;
-    std::string shared = unzipEntry(xlsx, "xl/sharedStrings.xml");
-    std::regex item(R"(<si><t[^>]*>([^<]*)</t></si>)");
-    for (auto it = std::sregex_iterator(shared.begin(), shared.end(), item);
-         it != std::sregex_iterator(); ++it)
-        strings.push_back((*it)[1]);
-    std::map<std::string, std::string> cells;
-    std::string sheet = unzipEntry(xlsx, "xl/worksheets/sheet1.xml");
-    std::regex cell(R"re(<c r="([A-Z]+[0-9]+)"( t="s")?[^>]*><v>([^<]*)</v></c>)re");
-    for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), cell);
-         it != std::sregex_iterator(); ++it) {
-        std::string value = (*it)[3];
-        cells[(*it)[1]] = (*it)[2].matched ? strings.at(std::stoul(value)) : value;
-    }
-    return cells;
-}
-
 TEST(OutputReportExport, WorkbookHoldsTheHeaderTheRowsAndTheirVerdicts) {
     OutputHarness app;
     std::vector<fs::path> opened;
@@ -184,7 +157,7 @@ TEST(OutputReportExport, WorkbookHoldsTheHeaderTheRowsAndTheirVerdicts) {
     report.Command2.userClick();
 
     ASSERT_EQ(opened.size(), 1u);
-    std::map<std::string, std::string> cells = cellsOf(opened[0]);
+    std::map<std::string, std::string> cells = morvane::testing::xlsxCells(opened[0]);
     fs::remove(opened[0]);
     EXPECT_EQ(cells, (std::map<std::string, std::string>{{"A1", "序号"},
                                                          {"B1", "文件名"},

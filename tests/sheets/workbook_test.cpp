@@ -2,7 +2,7 @@
 
 #include "hosts/sheets/text_width.h"
 #include "hosts/sheets/workbook.h"
-#include "rotate/child_process.h"
+#include "support/xlsx_cells.h"
 
 #include <gtest/gtest.h>
 
@@ -15,40 +15,15 @@
 
 namespace fs = std::filesystem;
 using namespace morvane::hosts::sheets;
-using morvane::testing::runChild;
+using morvane::testing::xlsxCells;
+using morvane::testing::xlsxEntry;
 
 namespace {
-
-std::string unzipEntry(const fs::path& xlsx, const std::string& entry) {
-    auto result = runChild({"unzip", "-p", xlsx.string(), entry});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    return result.out;
-}
-
-// Cell reference -> the value as a user sees it, shared strings resolved.
-std::map<std::string, std::string> cellsOf(const fs::path& xlsx) {
-    std::vector<std::string> strings;
-    std::string shared = unzipEntry(xlsx, "xl/sharedStrings.xml");
-    std::regex item(R"(<si><t[^>]*>([^<]*)</t></si>)");
-    for (auto it = std::sregex_iterator(shared.begin(), shared.end(), item);
-         it != std::sregex_iterator(); ++it) {
-        strings.push_back((*it)[1]);
-    }
-    std::map<std::string, std::string> cells;
-    std::string sheet = unzipEntry(xlsx, "xl/worksheets/sheet1.xml");
-    std::regex cell(R"re(<c r="([A-Z]+[0-9]+)"( t="s")?[^>]*><v>([^<]*)</v></c>)re");
-    for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), cell);
-         it != std::sregex_iterator(); ++it) {
-        std::string value = (*it)[3];
-        cells[(*it)[1]] = (*it)[2].matched ? strings.at(std::stoul(value)) : value;
-    }
-    return cells;
-}
 
 // Column number -> width stored in the worksheet.
 std::map<int, double> columnWidthsOf(const fs::path& xlsx) {
     std::map<int, double> widths;
-    std::string sheet = unzipEntry(xlsx, "xl/worksheets/sheet1.xml");
+    std::string sheet = xlsxEntry(xlsx, "xl/worksheets/sheet1.xml");
     std::regex col(R"re(<col min="(\d+)" max="(\d+)" width="([0-9.]+)")re");
     for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), col);
          it != std::sregex_iterator(); ++it) {
@@ -127,7 +102,7 @@ TEST_F(SheetsWorkbook, ReportIsSavedUnderANewNameAndOpened) {
         {"B4", "D:\\dwg\\b.dwg"},
         {"D4", "不成功"},
     };
-    EXPECT_EQ(cellsOf(result.file), expected);
+    EXPECT_EQ(xlsxCells(result.file), expected);
 
     // A: "序号" 4 wide; B: the Latin path (18) is wider than the Chinese one (16);
     // C: "识别图框数" 10 wide; D is not fitted.
@@ -149,8 +124,8 @@ TEST_F(SheetsWorkbook, EmptyReportHasTheHeaderAlone) {
     book.fitColumns(1, 3);
     OpenResult result = saveAndOpen(book, recordingOpener(true), folder_);
     ASSERT_TRUE(result.ok()) << result.error;
-    EXPECT_EQ(cellsOf(result.file), (std::map<std::string, std::string>{
-                                        {"A1", "序号"}, {"B1", "文件名"}, {"C1", "识别图框数"}}));
+    EXPECT_EQ(xlsxCells(result.file), (std::map<std::string, std::string>{
+                                          {"A1", "序号"}, {"B1", "文件名"}, {"C1", "识别图框数"}}));
     EXPECT_EQ(book.columnWidth(2), 7);
 }
 
@@ -164,7 +139,7 @@ TEST_F(SheetsWorkbook, LaterWritesReplaceAndLongTextsAreCapped) {
     EXPECT_EQ(book.columnWidth(1), 6); // "12.25" and a margin; the replaced text counts no more
     EXPECT_EQ(book.columnWidth(2), Workbook::kMaxWidth);
     ASSERT_TRUE(book.save(folder_ / "book.xlsx"));
-    auto cells = cellsOf(folder_ / "book.xlsx");
+    auto cells = xlsxCells(folder_ / "book.xlsx");
     EXPECT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells["A2"], "12.25");
 }
