@@ -7,6 +7,18 @@
 using namespace morvane::platform;
 using namespace morvane::platform::testing;
 
+namespace {
+
+// A copy of the companion in `dir` under a name of this test run alone, so that no other
+// run's companion interferes; returns the name.
+std::string privateCompanion(const TempFolder& dir, const std::string& prefix) {
+    const std::string name = prefix + std::to_string(::getpid()) + ".exe";
+    std::filesystem::copy_file(COMPANION_EXE, dir / name);
+    return name;
+}
+
+} // namespace
+
 TEST(PlatformProcesses, TheCompanionIsFoundAndEndedByItsName) {
     VirtualClock clock;
     ProcessTable table(clock);
@@ -26,10 +38,8 @@ TEST(PlatformProcesses, TheCompanionIsFoundAndEndedByItsName) {
 }
 
 TEST(PlatformProcesses, KillFirstEndsOnlyTheFirstOfTwo) {
-    // A copy under a name of this test alone, so no other run's companion interferes.
     TempFolder dir;
-    const std::string name = "Tellwick-" + std::to_string(::getpid()) + ".exe";
-    std::filesystem::copy_file(COMPANION_EXE, dir / name);
+    const std::string name = privateCompanion(dir, "Tellwick-");
     VirtualClock clock;
     ProcessTable table(clock);
     pid_t a = table.start(dir / name, {});
@@ -85,8 +95,7 @@ TEST(PlatformProcesses, StartFailsForAMissingProgram) {
 
 TEST(PlatformProcesses, AScopedTableSeesOnlyWhatItStarted) {
     TempFolder dir;
-    const std::string name = "Tellwick-scope-" + std::to_string(::getpid()) + ".exe";
-    std::filesystem::copy_file(COMPANION_EXE, dir / name);
+    const std::string name = privateCompanion(dir, "Tellwick-scope-");
     VirtualClock clock;
     ProcessTable system(clock);
     ProcessTable scoped(clock);
