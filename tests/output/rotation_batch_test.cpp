@@ -82,6 +82,13 @@ std::vector<std::string> block(const std::string& programFolder, const std::stri
             "if exist \"" + renamed + "\" rename \"" + renamed + "\" \"" + name + "\""};
 }
 
+// The lines of `first`, then those of `second`.
+std::vector<std::string> joined(std::vector<std::string> first,
+                                const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 TEST(OutputRotationBatch, BatchFileBytesForTheFourCases) {
     struct Case {
         Mode mode;
@@ -99,44 +106,39 @@ TEST(OutputRotationBatch, BatchFileBytesForTheFourCases) {
          Orientation::Adaptive,
          {"p2,5", ""},
          [](auto J, auto, auto P) {
-             auto a = block(P, J + "/图纸/A1.pdf", J + "/图纸/A1xxxxx.pdf", J + "/图纸/A1xxxxx.pdf",
-                            " /p2,5 /r-90");
-             auto b = block(P, J + "/B1.pdf", J + "/B1xxxxx.pdf", J + "/B1xxxxx.pdf", " / /r0");
-             a.insert(a.end(), b.begin(), b.end());
-             return a;
+             return joined(
+                 block(P, J + "/图纸/A1.pdf", J + "/图纸/A1xxxxx.pdf", J + "/图纸/A1xxxxx.pdf",
+                       " /p2,5 /r-90"),
+                 block(P, J + "/B1.pdf", J + "/B1xxxxx.pdf", J + "/B1xxxxx.pdf", " / /r0"));
          },
          [](auto J, auto) { return J + "/"; }},
         {Mode::ChosenFolder,
          Orientation::Adaptive,
          {"p1", ""},
          [](auto, auto O, auto P) {
-             auto a =
-                 block(P, O + "/图纸/A1.pdf", O + "/A1xxxxx.pdf", O + "/A1xxxxx.pdf", " /p1 /r-90");
-             auto b = block(P, O + "/B1.pdf", O + "/B1xxxxx.pdf", O + "/B1xxxxx.pdf", " / /r0");
-             a.insert(a.end(), b.begin(), b.end());
-             return a;
+             return joined(
+                 block(P, O + "/图纸/A1.pdf", O + "/A1xxxxx.pdf", O + "/A1xxxxx.pdf", " /p1 /r-90"),
+                 block(P, O + "/B1.pdf", O + "/B1xxxxx.pdf", O + "/B1xxxxx.pdf", " / /r0"));
          },
          [](auto, auto O) { return O; }},
         {Mode::NextToDrawing,
          Orientation::Landscape,
          {"p2,5", ""},
          [](auto J, auto, auto P) {
-             auto a = block(P, J + "/图纸/A1.pdf", J + "/图纸/A1xxxxx.pdf", J + "/图纸/A1xxxxx.pdf",
-                            " /r-90");
-             auto b = block(P, J + "/B1.pdf", J + "/B1xxxxx.pdf", J + "/B1xxxxx.pdf", " /r-90");
-             a.insert(a.end(), b.begin(), b.end());
-             return a;
+             return joined(
+                 block(P, J + "/图纸/A1.pdf", J + "/图纸/A1xxxxx.pdf", J + "/图纸/A1xxxxx.pdf",
+                       " /r-90"),
+                 block(P, J + "/B1.pdf", J + "/B1xxxxx.pdf", J + "/B1xxxxx.pdf", " /r-90"));
          },
          [](auto J, auto) { return J + "/"; }},
         {Mode::ChosenFolder,
          Orientation::Landscape,
          {"p1", ""},
          [](auto, auto O, auto P) {
-             auto a = block(P, O + "/图纸/A1.pdf", O + "/A1xxxxx.pdf", O + "/图纸/A1xxxxx.pdf",
-                            " /r-90");
-             auto b = block(P, O + "/B1.pdf", O + "/B1xxxxx.pdf", O + "/B1xxxxx.pdf", " /r-90");
-             a.insert(a.end(), b.begin(), b.end());
-             return a;
+             return joined(
+                 block(P, O + "/图纸/A1.pdf", O + "/A1xxxxx.pdf", O + "/图纸/A1xxxxx.pdf",
+                       " /r-90"),
+                 block(P, O + "/B1.pdf", O + "/B1xxxxx.pdf", O + "/B1xxxxx.pdf", " /r-90"));
          },
          [](auto, auto O) { return O; }},
     };
