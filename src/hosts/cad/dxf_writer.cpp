@@ -76,14 +76,19 @@ void writeBlockRecords(Out& o, const Document& doc) {
     o.pair(0, "ENDTAB");
 }
 
+// The paper-space flag and the layer that the entity's record and each of its sub-records carry.
+void spaceAndLayer(Out& o, const Entity& e, bool paper) {
+    if (paper)
+        o.integer(67, 1);
+    o.pair(8, e.layer);
+}
+
 void writeEntity(Out& o, const Document& doc, const Entity& e, bool paper) {
     o.pair(0, dxfTypeName(e.type));
     o.handle(5, e.handle);
     o.handle(330, e.owner);
     o.pair(100, "AcDbEntity");
-    if (paper)
-        o.integer(67, 1);
-    o.pair(8, e.layer);
+    spaceAndLayer(o, e, paper);
     if (!e.linetype.empty())
         o.pair(6, e.linetype);
     if (e.color != kColorByLayer)
@@ -120,9 +125,7 @@ void writeEntity(Out& o, const Document& doc, const Entity& e, bool paper) {
         for (std::size_t k = 0; k < e.points.size(); ++k) {
             o.pair(0, "VERTEX");
             o.pair(100, "AcDbEntity");
-            if (paper)
-                o.integer(67, 1);
-            o.pair(8, e.layer);
+            spaceAndLayer(o, e, paper);
             o.pair(100, "AcDbVertex");
             o.pair(100, "AcDb2dVertex");
             o.point(10, e.points[k]);
@@ -130,9 +133,7 @@ void writeEntity(Out& o, const Document& doc, const Entity& e, bool paper) {
                 o.real(42, e.bulges[k]);
         }
         o.pair(0, "SEQEND");
-        if (paper)
-            o.integer(67, 1);
-        o.pair(8, e.layer);
+        spaceAndLayer(o, e, paper);
         break;
     case EntityType::Circle:
     case EntityType::Arc:
