@@ -1,59 +1,72 @@
-// The composition root: the real clock, the control runtime with its Qt front end, and the
-// main window. Ending the program unwinds to here.
+// The composition root: the real clock, the operating system's services, the built-in CAD
+// server with its plot devices and the built-in PDF printer, the control runtime with its Qt
+// front end, and then the program, whose main window's Load runs the start-up. Ending the
+// program unwinds to here.
 
+#include "app/program.h"
+#include "hosts/cad/plot/devices.h"
+#include "hosts/cad/qt/pick_dialog.h"
+#include "hosts/cad/server.h"
+#include "hosts/pdfprinter/printer.h"
+#include "hosts/pdfprinter/qt/printer_window.h"
 #include "platform/clock.h"
-#include "ui/form.h"
+#include "platform/files.h"
+#include "platform/platform.h"
 #include "ui/qt/qt_front_end.h"
 #include "ui/runtime.h"
 
 #include <QApplication>
 
-#include <string>
+#include <filesystem>
+#include <memory>
 
 namespace {
 
 using namespace morvane;
+namespace fs = std::filesystem;
 
-// The main window's frames, until the real main window takes its place.
-class Form1 : public ui::Form {
-  public:
-    explicit Form1(ui::Runtime& rt) : Form(rt, "Form1", "Morvane", ui::Rect{0, 0, 14130, 7290}) {}
-
-    ui::Frame& Frame1 = add<ui::Frame>("Frame1", nullptr, ui::Rect{120, 120, 9495, 3015},
-                                       "1.选择文件<<" + std::string(36, ' ') + ">>");
-    // Frame21 and Frame10 lie over Frame2, so they come first.
-    ui::Frame& Frame21 =
-        add<ui::Frame>("Frame21", nullptr, ui::Rect{7200, 3600, 2295, 2415}, "图框特性");
-    ui::Frame& Frame10 =
-        add<ui::Frame>("Frame10", nullptr, ui::Rect{4560, 4560, 2535, 1455}, "打印顺序");
-    ui::Frame& Frame2 = add<ui::Frame>("Frame2", nullptr, ui::Rect{120, 3240, 9495, 3975},
-                                       "2.打印设置<<" + std::string(36, ' ') + ">>");
-    ui::Frame& Frame6 =
-        add<ui::Frame>("Frame6", nullptr, ui::Rect{9720, 120, 4335, 2055}, "选择打印空间");
-    ui::Frame& Frame17 =
-        add<ui::Frame>("Frame17", nullptr, ui::Rect{9720, 2280, 4335, 855}, "调速器");
-    ui::Frame& Frame3 =
-        add<ui::Frame>("Frame3", nullptr, ui::Rect{9720, 3240, 4335, 3975}, "3.打印/转换PDF输出");
-
-  protected:
-    // Closing the main window ends the program.
-    void Unload() override { runtime().end(0); }
-};
+// The CAD program keeps its plot style tables in a user folder of its own; a fresh one comes
+// with the standard tables, which the program folder ships.
+fs::path cadPlotStyleFolder(const platform::Platform& platform) {
+    fs::path folder =
+        platform.drive.toNative("c:\\Users\\Morvane\\Application Data\\Autodesk\\CAD\\Plot Styles");
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    for (const std::string& table : platform::listFiles(platform.programFolder, "*.ctb"))
+        fs::copy_file(platform.programFolder / table, folder / table,
+                      fs::copy_options::skip_existing, ignored);
+    return folder;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Morvane");
+
     platform::RealClock clock;
+    platform::Platform platform(clock);
+
+    hosts::cad::plot::DeviceRegistry devices;
+    hosts::pdfprinter::PdfPrinter printer(platform);
+    devices.add(printer.device());
+    devices.setSystemPrinters([&platform] { return platform.printers.names(); },
+                              fs::temp_directory_path() / "morvane-spool");
+    hosts::pdfprinter::PrinterWindow printerWindow(printer);
+
+    hosts::cad::CadServer server(clock, cadPlotStyleFolder(platform), devices);
+    server.registerWith(platform.shell);
+    server.setPickProvider(std::make_shared<hosts::cad::qt::QtPickProvider>());
+
     ui::qt::QtFrontEnd frontEnd;
     ui::Runtime runtime(clock, frontEnd);
+    int exitCode = 0;
     try {
-        Form1 form1(runtime);
-        form1.show();
+        app::Program program(runtime, platform);
+        program.start();
         frontEnd.exec();
     } catch (const ui::EndProgram& end) {
-        return end.exitCode;
+        exitCode = end.exitCode;
     }
-    return 0;
+    return exitCode;
 }
