@@ -42,13 +42,7 @@ void Form1::moren_Click() {
     readPrintLayerName();
     enableOrientationOutput();
     pointPrinterAtAutoSaveFolder();
-    printlayeron.setValue(true);
-    modelprint.setValue(true);
-    program.StartupDone = 1;
-    hiddenSpeedOptions();
-    pianyi.setValue(0);
-    offx.setText("");
-    offy.setText("");
+    lastStartValues();
     program.DeviceEventsOn = 1;
     pagecount1.setValue(0);
 }

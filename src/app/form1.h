@@ -379,6 +379,7 @@ class Form1 : public ui::Form {
     void enableOrientationOutput();
     void pointPrinterAtAutoSaveFolder();
     void hiddenSpeedOptions();
+    void lastStartValues();
 
     // Print settings (their handlers).
     void haomi_Click();

@@ -50,13 +50,7 @@ void Form1::Load() {
     readPrintLayerName();
     enableOrientationOutput();
     pointPrinterAtAutoSaveFolder();
-    printlayeron.setValue(true);
-    modelprint.setValue(true);
-    program.StartupDone = 1;
-    hiddenSpeedOptions();
-    pianyi.setValue(0);
-    offx.setText("");
-    offy.setText("");
+    lastStartValues();
     // The restore runs to its end before start-up goes on.
     syc.setValue(1);
     program.DeviceEventsOn = 1;
@@ -188,6 +182,17 @@ void Form1::pointPrinterAtAutoSaveFolder() {
 void Form1::hiddenSpeedOptions() {
     Option6.setValue(true);
     ks.setValue(true);
+}
+
+// The frame layer plotted, model space, no offsets; the lists are filled by now.
+void Form1::lastStartValues() {
+    printlayeron.setValue(true);
+    modelprint.setValue(true);
+    program.StartupDone = 1;
+    hiddenSpeedOptions();
+    pianyi.setValue(0);
+    offx.setText("");
+    offy.setText("");
 }
 
 } // namespace morvane::app
