@@ -17,16 +17,9 @@ namespace {
 using ::testing::ElementsAre;
 
 TEST(AppListQt, TakesFilesDroppedFromTheFileManager) {
-    int argc = 1;
-    char name[] = "app_list_qt_test";
-    char* argv[] = {name, nullptr};
-    QApplication qapp(argc, argv);
-    ui::qt::QtFrontEnd qt;
-    ui::ScriptedFrontEnd dialogs;
-    dialogs.letBoxesRun();
-    QtWindowsScriptedDialogs frontEnd(qt, dialogs);
-    AppHarness app({.frontEnd = &frontEnd});
-    app.start();
+    QtProgram program;
+    ui::qt::QtFrontEnd& qt = program.qt;
+    AppHarness& app = program.app;
     app.form1().List2.clear();
     TempFolder drawings;
     fs::create_directories(drawings.path() / "图纸");

@@ -3,8 +3,11 @@
 // responder (an offscreen dialog would wait for a user forever). Shared by the app tests that
 // run the real main window on the offscreen platform.
 
+#include "app_harness.h"
 #include "ui/qt/qt_front_end.h"
 #include "ui/scripted.h"
+
+#include <QApplication>
 
 namespace morvane::app::testing {
 
@@ -36,6 +39,27 @@ class QtWindowsScriptedDialogs : public ui::FrontEnd {
   private:
     ui::qt::QtFrontEnd& qt_;
     ui::ScriptedFrontEnd& scripted_;
+};
+
+// The program started with real Qt windows on the offscreen platform and scripted dialogs
+// that let every box run.
+class QtProgram {
+  private:
+    int argc_ = 1;
+    char name_[16] = "app_qt_test";
+    char* argv_[2] = {name_, nullptr};
+    QApplication qapp_{argc_, argv_};
+
+  public:
+    QtProgram() : frontEnd(qt, dialogs), app({.frontEnd = &frontEnd}) {
+        dialogs.letBoxesRun();
+        app.start();
+    }
+
+    ui::qt::QtFrontEnd qt;
+    ui::ScriptedFrontEnd dialogs;
+    QtWindowsScriptedDialogs frontEnd;
+    AppHarness app;
 };
 
 } // namespace morvane::app::testing

@@ -13,16 +13,9 @@ namespace morvane::app::testing {
 namespace {
 
 TEST(AppQtWindow, DrawsTheMainWindowWithFilledLists) {
-    int argc = 1;
-    char name[] = "app_qt_window_test";
-    char* argv[] = {name, nullptr};
-    QApplication qapp(argc, argv);
-    ui::qt::QtFrontEnd qt;
-    ui::ScriptedFrontEnd dialogs;
-    dialogs.letBoxesRun();
-    QtWindowsScriptedDialogs frontEnd(qt, dialogs);
-    AppHarness app({.frontEnd = &frontEnd});
-    app.start();
+    QtProgram program;
+    ui::qt::QtFrontEnd& qt = program.qt;
+    AppHarness& app = program.app;
     qt.syncNow();
 
     QWidget* window = qt.window(app.form1());
@@ -34,7 +27,7 @@ TEST(AppQtWindow, DrawsTheMainWindowWithFilledLists) {
     EXPECT_GE(picture.height(), 7290 / 15); // the client area and the menu bar
     std::string file = std::string(MORVANE_BUILD_DIR) + "/Form1.png";
     EXPECT_TRUE(picture.save(QString::fromStdString(file), "PNG"));
-    EXPECT_EQ(dialogs.boxTexts().back(), "连接CAD成功，请点击《确定》");
+    EXPECT_EQ(program.dialogs.boxTexts().back(), "连接CAD成功，请点击《确定》");
 }
 
 } // namespace

@@ -34,20 +34,20 @@ const std::vector<PageSpec> kPages = {
     {595, 842, 0}, {1191, 842, 90}, {842, 595, std::nullopt}, {420, 595, 270}};
 const std::vector<int> kRotations = {0, 90, 90, 270};
 
-void writePdf(const fs::path& file, const std::vector<PageSpec>& specs) {
+void writePdf(const fs::path& file, const std::vector<PageSpec>& pageShapes) {
     QPDF pdf;
     pdf.emptyPDF();
     QPDFPageDocumentHelper pages(pdf);
-    for (const auto& spec : specs) {
+    for (const auto& shape : pageShapes) {
         auto page = QPDFObjectHandle::parse("<< /Type /Page >>");
         page.replaceKey("/MediaBox",
                         QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
                             QPDFObjectHandle::newInteger(0), QPDFObjectHandle::newInteger(0),
-                            QPDFObjectHandle::newReal(spec.width, 2),
-                            QPDFObjectHandle::newReal(spec.height, 2)}));
+                            QPDFObjectHandle::newReal(shape.width, 2),
+                            QPDFObjectHandle::newReal(shape.height, 2)}));
         page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, "0 0 m 10 10 l S\n"));
-        if (spec.rotate) {
-            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*spec.rotate));
+        if (shape.rotate) {
+            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*shape.rotate));
         }
         pages.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
     }
