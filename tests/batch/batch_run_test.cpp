@@ -201,10 +201,13 @@ TEST(BatchLoop, TheProgressWindowShowsEachStepOfTheFrameAnalysis) {
     h.form1().modelprint.setValue(true);
     output::Form5& progress = h.program->form5();
     std::vector<std::string> whileAsked;
+    bool saveBarSeen = true;
+    h.form1().onepdf.setValue(true);
     h.form1().pagecount1.setValue(1);
     h.responder.expectBox([&](ui::MessageBox&) {
         whileAsked = {progress.Label1.caption(), progress.Label5.caption(),
                       progress.Label3.caption()};
+        saveBarSeen = progress.PBar3.reachable();
     });
     h.pressOk();
     std::vector<std::string> steps = h.stepTexts();
@@ -221,6 +224,8 @@ TEST(BatchLoop, TheProgressWindowShowsEachStepOfTheFrameAnalysis) {
                 ElementsAreArray(analysis));
     EXPECT_THAT(whileAsked, ElementsAre("当前文件图框分析处理进度(4/4)：100%", "当前文件-->" + path,
                                         "Printing;Please wait ..."));
+    // One large PDF: the window is too low to show the save bar.
+    EXPECT_FALSE(saveBarSeen);
     EXPECT_EQ(h.form1().List3.list(h.form1().List3.listCount() - 1), "3 图框");
 }
 

@@ -133,10 +133,8 @@ bool BatchRun::RunStart() {
     skip([&] { program.form11().hide(); });
     skip([&] { f.setWindowState(ui::WindowState::Minimized); });
     skip([&] {
-        ui::Rect place = progress.rect();
-        place.height = f.onepdf.value() ? ProgressHeightOnePdf : ProgressHeight;
-        place.width = ProgressWidth;
-        progress.setRect(place);
+        progress.setWindowSize(ProgressWidth,
+                               f.onepdf.value() ? ProgressHeightOnePdf : ProgressHeight);
     });
     skip([&] { pruneUnticked(f.List2); });
     skip([&] { program.form11().List1.clear(); });
