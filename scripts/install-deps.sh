@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libdxflib-dev libcairo2-dev libqpdf-dev libxlsxwriter-dev libfreexl-dev
-  libgtest-dev libbenchmark-dev fonts-noto-cjk poppler-utils xdg-utils
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk poppler-utils xdg-utils unzip
 )
 missing=()
 for p in "${packages[@]}"; do
