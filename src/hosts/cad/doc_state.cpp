@@ -43,6 +43,10 @@ void transformEntity(Entity& e, const Transform& t) {
     e.alignPoint = t.apply(e.alignPoint);
     e.majorAxis = linear.apply(e.majorAxis);
     e.radius *= std::sqrt(std::abs(det));
+    for (SegmentWidth& w : e.widths) {
+        w.start *= std::sqrt(std::abs(det));
+        w.end *= std::sqrt(std::abs(det));
+    }
     e.height *= sy;
     e.width *= sx;
     if (e.type != EntityType::Arc && e.type != EntityType::Ellipse)
@@ -59,6 +63,7 @@ Entity segmentEntity(const Entity& poly, const Vec3& p, const Vec3& q, double bu
     e.layer = poly.layer;
     e.color = poly.color;
     e.linetype = poly.linetype;
+    e.lineweight = poly.lineweight; // the width is dropped, as the CAD program does
     double chord = std::hypot(q.x - p.x, q.y - p.y);
     if (bulge == 0 || chord == 0) {
         e.type = EntityType::Line;

@@ -157,6 +157,9 @@ struct Scan {
     std::vector<std::pair<std::string, Entity>> extras; // block key, entity
     std::unordered_set<Handle> lightweight; // LWPOLYLINE handles: dxflib reports both kinds alike
     std::unordered_map<Handle, std::string> dimensionBlock;
+    // dxflib hands over neither lineweights nor polyline widths: they are read here, by handle.
+    std::unordered_map<Handle, int> lineweights;
+    std::unordered_map<Handle, std::vector<SegmentWidth>> widths;
     std::unordered_map<std::string, std::vector<Handle>> order; // block key -> handles
     double ltscale = 1;
     Handle handseed = 0;
@@ -213,6 +216,12 @@ plot::PlotSettings readPlotSettings(const Record& r) {
     return s;
 }
 
+// Group 370; `fallback` when absent or beyond the weights there are (-3 to 2.11 mm).
+int lineweight(const Record& r, int fallback) {
+    const int v = r.integer(370, fallback);
+    return v >= kLineweightDefault && v <= 211 ? v : fallback;
+}
+
 void readCommon(const Record& r, Entity& e) {
     e.handle = toHandle(r.text(5, "0"));
     e.layer = std::string(trim(r.text(8, "0")));
@@ -221,6 +230,23 @@ void readCommon(const Record& r, Entity& e) {
     e.color = r.integer(62, kColorByLayer);
     auto lt = std::string(trim(r.text(6)));
     e.linetype = upper(lt) == "BYLAYER" ? "" : lt;
+    e.lineweight = lineweight(r, kLineweightByLayer);
+}
+
+// A lightweight polyline's widths, one per vertex: the constant width (43) unless the vertex
+// gives its own start (40) and end (41) width after its point.
+std::vector<SegmentWidth> lwPolylineWidths(const Record& r) {
+    const double constant = r.real(43);
+    std::vector<SegmentWidth> widths;
+    for (auto* p = r.first + 1; p != r.last; ++p) {
+        if (p->code == 10)
+            widths.push_back({constant, constant});
+        else if (p->code == 40 && !widths.empty())
+            widths.back().start = toDouble(p->value);
+        else if (p->code == 41 && !widths.empty())
+            widths.back().end = toDouble(p->value);
+    }
+    return widths;
 }
 
 // A hatch's boundary loops, flattened: polyline loops by their vertices (bulges as short
@@ -393,6 +419,8 @@ Scan scanPairs(const std::vector<Pair>& pairs) {
     Scan scan;
     std::string section, blockKey, orderKey;
     std::vector<Handle>* order = nullptr; // the handle list of orderKey's block
+    Handle polyline = 0;                  // the old-style polyline whose vertices follow
+    SegmentWidth polylineDefault;         // its widths for vertices that give none
     for (std::size_t i = 0; i < pairs.size();) {
         std::size_t j = i + 1;
         while (j < pairs.size() && pairs[j].code != 0)
@@ -404,6 +432,13 @@ Scan scanPairs(const std::vector<Pair>& pairs) {
         Record r{&pairs[i], pairs.data() + j};
         auto type = r.type();
         checkCounts(r, pairs.size()); // in any section: dxflib reads entities wherever they are
+        if (type == "VERTEX" && polyline != 0) {
+            scan.widths[polyline].push_back(
+                {r.real(40, polylineDefault.start), r.real(41, polylineDefault.end)});
+            i = j;
+            continue;
+        }
+        polyline = 0;
         if (type == "SECTION") {
             section = std::string(trim(r.text(2)));
         } else if (section == "HEADER") {
@@ -423,6 +458,9 @@ Scan scanPairs(const std::vector<Pair>& pairs) {
             l.color = color == 0 ? 7 : std::abs(color);
             l.linetype = std::string(trim(r.text(6, "CONTINUOUS")));
             l.plottable = r.integer(290, 1) != 0;
+            l.lineweight = lineweight(r, kLineweightDefault);
+            if (l.lineweight < 0)
+                l.lineweight = kLineweightDefault;
             l.handle = toHandle(r.text(5, "0"));
             if (!l.name.empty())
                 scan.layers.push_back(l);
@@ -460,8 +498,16 @@ Scan scanPairs(const std::vector<Pair>& pairs) {
             auto* handlePair = r.find(5);
             Handle h = handlePair ? toHandle(handlePair->value) : 0;
             if (h != 0) {
-                if (type == "LWPOLYLINE")
+                if (type == "LWPOLYLINE") {
                     scan.lightweight.insert(h);
+                    scan.widths[h] = lwPolylineWidths(r);
+                } else if (type == "POLYLINE") {
+                    polyline = h;
+                    polylineDefault = {r.real(40), r.real(41)};
+                    scan.widths[h].clear();
+                }
+                if (r.find(370))
+                    scan.lineweights[h] = lineweight(r, kLineweightByLayer);
                 if (!order || key != orderKey) {
                     orderKey = key;
                     order = &scan.order[upper(key)];
@@ -521,6 +567,8 @@ class Builder final : public DL_CreationAdapter {
         bool lw = scan_.lightweight.count(handle()) != 0;
         auto& e = add(lw ? EntityType::LwPolyline : EntityType::Polyline);
         e.closed = d.flags & 1;
+        if (auto it = scan_.widths.find(e.handle); it != scan_.widths.end())
+            e.widths = it->second;
         polyline_ = entities.size() - 1;
     }
     void addVertex(const DL_VertexData& d) override {
@@ -620,6 +668,8 @@ class Builder final : public DL_CreationAdapter {
         e.color = a.getColor();
         auto lt = upper(a.getLinetype());
         e.linetype = lt == "BYLAYER" || lt.empty() ? "" : a.getLinetype();
+        if (auto it = scan_.lineweights.find(e.handle); it != scan_.lineweights.end())
+            e.lineweight = it->second;
         std::string key = inBlock_ ? block_ : a.isInPaperSpace() ? kPaperSpace : kModelSpace;
         entities.emplace_back(std::move(key), std::move(e));
         polyline_ = spline_ = SIZE_MAX;
@@ -647,6 +697,19 @@ class Builder final : public DL_CreationAdapter {
     std::string chunks_;
     std::vector<Vec3> fitPoints_;
 };
+
+// One width per vertex, none negative or unreadable; none at all for a polyline without width.
+void fitWidths(Entity& e) {
+    if (e.widths.empty())
+        return;
+    e.widths.resize(e.points.size());
+    for (SegmentWidth& w : e.widths)
+        for (double* v : {&w.start, &w.end})
+            if (!std::isfinite(*v) || *v < 0)
+                *v = 0;
+    if (constantWidth(e) == 0.0)
+        e.widths.clear();
+}
 
 bool finite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -778,6 +841,7 @@ class Assembler {
         Block* block = doc_.findBlock(key);
         if (!block || !finite(e))
             return;
+        fitWidths(e);
         e.handle = claim(e.handle);
         if (e.handle == 0)
             e.handle = fresh();

@@ -56,6 +56,8 @@ void writeLayers(Out& o, const Document& doc) {
         o.integer(62, l.on ? l.color : -l.color);
         o.pair(6, l.linetype.empty() ? "CONTINUOUS" : l.linetype);
         o.integer(290, l.plottable ? 1 : 0);
+        if (l.lineweight != kLineweightDefault)
+            o.integer(370, l.lineweight);
     }
     o.pair(0, "ENDTAB");
 }
@@ -93,6 +95,12 @@ void writeEntity(Out& o, const Document& doc, const Entity& e, bool paper) {
         o.pair(6, e.linetype);
     if (e.color != kColorByLayer)
         o.integer(62, e.color);
+    if (e.lineweight != kLineweightByLayer)
+        o.integer(370, e.lineweight);
+    const std::optional<double> constant = constantWidth(e);
+    auto widthAt = [&](std::size_t k) {
+        return k < e.widths.size() ? e.widths[k] : SegmentWidth{};
+    };
     auto at = [&](std::size_t k) { return k < e.points.size() ? e.points[k] : Vec3{}; };
     switch (e.type) {
     case EntityType::Line:
@@ -108,11 +116,17 @@ void writeEntity(Out& o, const Document& doc, const Entity& e, bool paper) {
         o.pair(100, "AcDbPolyline");
         o.integer(90, static_cast<long long>(e.points.size()));
         o.integer(70, e.closed ? 1 : 0);
+        if (constant && *constant != 0)
+            o.real(43, *constant);
         if (!e.points.empty() && e.points[0].z != 0)
             o.real(38, e.points[0].z);
         for (std::size_t k = 0; k < e.points.size(); ++k) {
             o.real(10, e.points[k].x);
             o.real(20, e.points[k].y);
+            if (!constant) {
+                o.real(40, widthAt(k).start);
+                o.real(41, widthAt(k).end);
+            }
             if (k < e.bulges.size() && e.bulges[k] != 0)
                 o.real(42, e.bulges[k]);
         }
@@ -129,6 +143,10 @@ void writeEntity(Out& o, const Document& doc, const Entity& e, bool paper) {
             o.pair(100, "AcDbVertex");
             o.pair(100, "AcDb2dVertex");
             o.point(10, e.points[k]);
+            if (constant != 0.0) {
+                o.real(40, widthAt(k).start);
+                o.real(41, widthAt(k).end);
+            }
             if (k < e.bulges.size() && e.bulges[k] != 0)
                 o.real(42, e.bulges[k]);
         }
@@ -525,20 +543,23 @@ Handle DxfBuilder::add(Entity e) {
 }
 
 Handle DxfBuilder::polyline(const std::vector<std::pair<double, double>>& points, bool closed,
-                            const std::string& layer) {
+                            const std::string& layer, double width) {
     Entity e;
     e.type = EntityType::LwPolyline;
     e.layer = layer;
     for (auto& [x, y] : points) {
         e.points.push_back({x, y, 0});
         e.bulges.push_back(0);
+        if (width > 0)
+            e.widths.push_back({width, width});
     }
     e.closed = closed;
     return add(std::move(e));
 }
 
-Handle DxfBuilder::rect(double x0, double y0, double x1, double y1, const std::string& layer) {
-    return polyline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true, layer);
+Handle DxfBuilder::rect(double x0, double y0, double x1, double y1, const std::string& layer,
+                        double width) {
+    return polyline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true, layer, width);
 }
 
 Handle DxfBuilder::line(double x0, double y0, double x1, double y1, const std::string& layer) {

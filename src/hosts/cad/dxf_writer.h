@@ -34,10 +34,12 @@ class DxfBuilder {
     DxfBuilder& block(const std::string& name, double baseX = 0, double baseY = 0);
     DxfBuilder& layout(const std::string& name, int tabOrder);
 
-    Handle rect(double x0, double y0, double x1, double y1, const std::string& layer = "0");
+    // A polyline's width is in drawing units, the same at every vertex (0: none).
+    Handle rect(double x0, double y0, double x1, double y1, const std::string& layer = "0",
+                double width = 0);
     Handle line(double x0, double y0, double x1, double y1, const std::string& layer = "0");
     Handle polyline(const std::vector<std::pair<double, double>>& points, bool closed,
-                    const std::string& layer = "0");
+                    const std::string& layer = "0", double width = 0);
     Handle circle(double cx, double cy, double r, const std::string& layer = "0");
     Handle text(double x, double y, double height, const std::string& text,
                 const std::string& layer = "0");

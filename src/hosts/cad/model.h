@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -127,6 +128,18 @@ const char* className(const Entity& entity);
 inline constexpr int kColorByBlock = 0;
 inline constexpr int kColorByLayer = 256;
 
+// Lineweights are hundredths of a millimetre (DXF group 370); these are the special values.
+inline constexpr int kLineweightByLayer = -1;
+inline constexpr int kLineweightByBlock = -2;
+inline constexpr int kLineweightDefault = -3;
+
+// The widths of a polyline segment at its start and end vertex, in drawing units.
+struct SegmentWidth {
+    double start = 0;
+    double end = 0;
+    bool operator==(const SegmentWidth&) const = default;
+};
+
 struct Entity {
     Handle handle = 0;
     Handle owner = 0; // the block record (Block::handle) whose entity list holds it
@@ -134,6 +147,7 @@ struct Entity {
     std::string layer = "0";
     int color = kColorByLayer; // 0 by block, 1..255 colour index, 256 by layer
     std::string linetype;      // empty: by layer
+    int lineweight = kLineweightByLayer;
 
     // Geometry by type, in the coordinates of the owning block:
     // LINE: points = start, end. LWPOLYLINE / POLYLINE: points = vertices, bulges one per
@@ -144,6 +158,8 @@ struct Entity {
     // POINT: points = the point.
     std::vector<Vec3> points;
     std::vector<double> bulges;
+    // LWPOLYLINE / POLYLINE: one per vertex, for the segment leaving it; empty: no width.
+    std::vector<SegmentWidth> widths;
     std::vector<std::size_t> loopStarts;
     bool closed = false;
     bool solidFill = false;
@@ -181,6 +197,16 @@ struct Entity {
     int viewportId = 0; // 1 is the paper space's own overall viewport
 };
 
+// The one width every segment of a polyline has at both ends (0 when it has none); nothing
+// when its widths vary.
+inline std::optional<double> constantWidth(const Entity& entity) {
+    const double first = entity.widths.empty() ? 0 : entity.widths.front().start;
+    for (const SegmentWidth& w : entity.widths)
+        if (w.start != first || w.end != first)
+            return std::nullopt;
+    return first;
+}
+
 inline const char* className(const Entity& entity) {
     if (entity.type == EntityType::Dimension && entity.aligned)
         return "AcDbAlignedDimension";
@@ -195,6 +221,7 @@ struct Layer {
     bool plottable = true;
     std::string linetype = "CONTINUOUS";
     Handle handle = 0;
+    int lineweight = kLineweightDefault; // a real weight or the default, never by layer/block
 };
 
 // A block definition. Layout blocks are "*Model_Space" and "*Paper_Space..." and point back

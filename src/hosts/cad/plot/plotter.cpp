@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 
 namespace morvane::hosts::cad::plot {
@@ -18,6 +19,8 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr double kLineSpacing = 1.66;
 // Entities visited at most for one page, so inserts that fan out through nested blocks end.
 constexpr long kVisitBudget = 5'000'000;
+// What "default" lineweight plots as.
+constexpr double kDefaultLineweightMm = 0.25;
 
 struct Rect {
     double x0, y0, x1, y1;
@@ -245,12 +248,20 @@ struct LayerState {
     bool visible = true; // on, thawed and plottable
     bool frozen = false;
     int colour = 7;
+    int lineweight = kLineweightDefault;
 };
 
 // What an entity inherits from the insert it is drawn through.
 struct Inherited {
     const std::string* layer = nullptr; // the insert's layer, for entities on layer "0"
     int colour = 7;                     // the insert's resolved colour, for "by block"
+    double strokeMm = 0;                // the insert's resolved stroke, for "by block"
+};
+
+// How lines are drawn: a colour index and a stroke on the paper (0: the thinnest line).
+struct Pen {
+    int colour = 7;
+    double widthMm = 0;
 };
 
 class Composer {
@@ -259,15 +270,16 @@ class Composer {
         : source_(source), doc_(source.document), settings_(settings), page_(page) {
         for (const Layer& layer : doc_.layers)
             layers_[layer.name] = {layer.on && !layer.frozen && layer.plottable, layer.frozen,
-                                   layer.color};
+                                   layer.color, layer.lineweight};
     }
 
     // Draws the given entities of `space` (all when null).
     void drawSpace(const Block& space, const std::vector<Handle>* subset, const Transform& toPage,
                    const Rect& clip, bool followViewports) {
+        const Inherited top{nullptr, 7, settings_.plotWithLineweights ? kDefaultLineweightMm : 0};
         for (Handle handle : subset ? *subset : space.entities)
             if (const Entity* e = doc_.entity(handle))
-                drawEntity(*e, toPage, clip, Inherited{}, 0, followViewports);
+                drawEntity(*e, toPage, clip, top, 0, followViewports);
     }
 
   private:
@@ -288,6 +300,20 @@ class Composer {
         return e.color;
     }
 
+    // The stroke of an entity without a width of its own: its lineweight (by layer and by
+    // block resolved) when the plot asks for lineweights, else the thinnest line. Lineweights
+    // are paper millimetres: the plot scale leaves them alone.
+    double strokeMm(const Entity& e, const Inherited& from) const {
+        if (!settings_.plotWithLineweights)
+            return 0;
+        if (e.lineweight == kLineweightByBlock)
+            return from.strokeMm;
+        const int weight = e.lineweight == kLineweightByLayer
+                               ? layerState(effectiveLayer(e, from)).lineweight
+                               : e.lineweight;
+        return weight < 0 ? kDefaultLineweightMm : weight / 100.0;
+    }
+
     Rgb paperColour(int colourIndex) const {
         return plottedColour(colourIndex, settings_.styleSheet, settings_.plotWithPlotStyles);
     }
@@ -304,10 +330,11 @@ class Composer {
             (!reference && !layerState(layer).visible))
             return;
         const int colour = resolvedColour(e, from);
+        const Pen pen{colour, strokeMm(e, from)};
         switch (e.type) {
         case EntityType::Insert:
         case EntityType::Dimension:
-            drawBlockReference(e, t, clip, {&layer, colour}, depth);
+            drawBlockReference(e, t, clip, {&layer, colour, pen.widthMm}, depth);
             break;
         case EntityType::Text:
         case EntityType::AttDef:
@@ -325,37 +352,65 @@ class Composer {
             if (followViewports && e.viewportId != 1)
                 drawViewport(e, t, clip);
             if (e.viewportId != 1)
-                drawOutlines(e, t, clip, colour);
+                drawOutlines(e, t, clip, pen);
             break;
         case EntityType::Spline:
-            drawSpline(e, t, clip, colour);
+            drawSpline(e, t, clip, pen);
             break;
         case EntityType::Circle:
         case EntityType::Arc:
-            if (!drawArc(e, t, clip, colour))
-                drawOutlines(e, t, clip, colour);
+            if (!drawArc(e, t, clip, pen))
+                drawOutlines(e, t, clip, pen);
+            break;
+        case EntityType::LwPolyline:
+        case EntityType::Polyline:
+            if (e.widths.empty())
+                drawOutlines(e, t, clip, pen);
+            else
+                drawWidePolyline(e, t, clip, colour);
             break;
         default:
-            drawOutlines(e, t, clip, colour);
+            drawOutlines(e, t, clip, pen);
             break;
+        }
+    }
+
+    // A polyline's width is in drawing units, so it scales onto the paper with the drawing.
+    // One width throughout strokes the whole polyline at once. A segment that tapers is
+    // stroked at its average width: near enough on paper, and it keeps every line a stroke.
+    void drawWidePolyline(const Entity& e, const Transform& t, const Rect& clip, int colour) {
+        const double scale = t.scale();
+        if (const std::optional<double> width = constantWidth(e)) {
+            drawOutlines(e, t, clip, {colour, *width * scale});
+            return;
+        }
+        const std::size_t n = e.points.size();
+        for (std::size_t k = 0; k + 1 < n || (e.closed && n > 2 && k < n); ++k) {
+            Entity segment;
+            segment.type = EntityType::LwPolyline;
+            segment.points = {e.points[k], e.points[(k + 1) % n]};
+            segment.bulges = {k < e.bulges.size() ? e.bulges[k] : 0, 0};
+            const SegmentWidth& w = e.widths[k];
+            drawOutlines(segment, t, clip, {colour, (w.start + w.end) / 2 * scale});
         }
     }
 
     // A spline over its control points, as a cubic B-spline with evenly spaced knots
     // (clamped to its ends when open, wrapping round when closed), in short segments.
-    void drawSpline(const Entity& e, const Transform& t, const Rect& clip, int colour) {
+    void drawSpline(const Entity& e, const Transform& t, const Rect& clip, const Pen& pen) {
         std::vector<Vec3> curve = splinePoints(e.points, e.closed);
         std::vector<PagePoint> points;
         points.reserve(curve.size());
         for (const Vec3& p : curve)
             points.push_back(toPage(t, p));
         for (auto& piece : clipPath(std::move(points), false, clip))
-            page_.polylines.push_back({std::move(piece), false, 0, paperColour(colour)});
+            page_.polylines.push_back(
+                {std::move(piece), false, pen.widthMm, paperColour(pen.colour)});
     }
 
     // Circles and arcs stay true arcs on the page when the transform keeps them circular and
     // they lie wholly inside the clip; otherwise they go as outlines, clipped.
-    bool drawArc(const Entity& e, const Transform& t, const Rect& clip, int colour) {
+    bool drawArc(const Entity& e, const Transform& t, const Rect& clip, const Pen& pen) {
         const double scale = std::hypot(t.a, t.b);
         const bool similar =
             std::abs(t.a - t.d) <= 1e-9 * scale && std::abs(t.b + t.c) <= 1e-9 * scale;
@@ -367,7 +422,7 @@ class Composer {
             !clip.contains({centre.x + radius, centre.y + radius}))
             return false;
         const double turn = std::atan2(t.b, t.a) / kDeg;
-        PageArc arc{centre, radius, 0, 360, 0, paperColour(colour)};
+        PageArc arc{centre, radius, 0, 360, pen.widthMm, paperColour(pen.colour)};
         if (e.type == EntityType::Arc) {
             arc.startDeg = e.startAngle + turn;
             arc.endDeg = e.endAngle + turn;
@@ -381,7 +436,7 @@ class Composer {
         const Block* block = e.block.empty() ? nullptr : doc_.findBlock(e.block);
         if (!block) {
             if (e.type == EntityType::Dimension) // no picture: its definition points
-                drawOutlines(e, t, clip, inherited.colour);
+                drawOutlines(e, t, clip, {inherited.colour, inherited.strokeMm});
             return;
         }
         if (depth >= kMaxInsertDepth ||
@@ -396,15 +451,26 @@ class Composer {
         blockStack_.pop_back();
     }
 
-    void drawOutlines(const Entity& e, const Transform& t, const Rect& clip, int colour) {
-        const Rgb rgb = paperColour(colour);
+    void drawOutlines(const Entity& e, const Transform& t, const Rect& clip, const Pen& pen) {
+        const Rgb rgb = paperColour(pen.colour);
         forEachPath(doc_, e, t, [&](const Path& path) {
             std::vector<PagePoint> points;
             points.reserve(path.points.size());
             for (const Vec3& p : path.points)
                 points.push_back({p.x, p.y});
-            for (auto& piece : clipPath(std::move(points), path.closed, clip))
-                page_.polylines.push_back({std::move(piece), false, 0, rgb});
+            const std::size_t count = points.size();
+            auto pieces = clipPath(std::move(points), path.closed, clip);
+            // A closed outline that the clip left whole goes closed, so a wide one has a
+            // joined corner where it starts rather than two cut ends.
+            if (path.closed && count > 2 && pieces.size() == 1 && pieces[0].size() == count + 1 &&
+                pieces[0].front().x == pieces[0].back().x &&
+                pieces[0].front().y == pieces[0].back().y) {
+                pieces[0].pop_back();
+                page_.polylines.push_back({std::move(pieces[0]), true, pen.widthMm, rgb});
+                return;
+            }
+            for (auto& piece : pieces)
+                page_.polylines.push_back({std::move(piece), false, pen.widthMm, rgb});
         });
     }
 
