@@ -106,6 +106,63 @@ TEST(CadDxf, PlotSettingsOfALayoutSurviveASave) {
             EXPECT_EQ(l.plot, s);
 }
 
+// Widths and lineweights as another program writes them: a lightweight polyline's constant
+// width (43) that a vertex overrides (40/41), an old-style polyline's default widths that a
+// vertex overrides, entity and layer lineweights (370). Saving and reading again keeps them.
+TEST(CadDxf, PolylineWidthsAndLineweightsSurviveASave) {
+    const std::string text =
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n2\n"
+        "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+        "0\nLAYER\n2\nW\n70\n0\n62\n1\n6\nCONTINUOUS\n370\n70\n"
+        "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+        "0\nLWPOLYLINE\n5\n10\n100\nAcDbEntity\n8\nW\n370\n50\n"
+        "100\nAcDbPolyline\n90\n3\n70\n0\n43\n2\n"
+        "10\n0\n20\n0\n10\n10\n20\n0\n40\n1\n41\n3\n10\n10\n20\n10\n"
+        "0\nPOLYLINE\n5\n20\n8\nW\n370\n-2\n66\n1\n10\n0\n20\n0\n30\n0\n"
+        "70\n1\n40\n0.5\n41\n0.5\n"
+        "0\nVERTEX\n5\n21\n8\nW\n10\n0\n20\n0\n30\n0\n"
+        "0\nVERTEX\n5\n22\n8\nW\n10\n5\n20\n0\n30\n0\n40\n2\n41\n4\n"
+        "0\nVERTEX\n5\n23\n8\nW\n10\n5\n20\n5\n30\n0\n"
+        "0\nSEQEND\n5\n24\n8\nW\n"
+        "0\nLINE\n5\n30\n8\n0\n370\n-3\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+        "0\nLINE\n5\n31\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+        "0\nLWPOLYLINE\n5\n40\n8\n0\n90\n2\n70\n0\n10\n0\n20\n0\n10\n1\n20\n1\n"
+        "0\nENDSEC\n0\nEOF\n";
+    struct Expected {
+        Handle handle;
+        std::vector<SegmentWidth> widths;
+        int lineweight;
+    };
+    const Expected expected[] = {
+        {0x10, {{2, 2}, {1, 3}, {2, 2}}, 50},
+        {0x20, {{0.5, 0.5}, {2, 4}, {0.5, 0.5}}, kLineweightByBlock},
+        {0x30, {}, kLineweightDefault},
+        {0x31, {}, kLineweightByLayer},
+        {0x40, {}, kLineweightByLayer},
+    };
+    const Document read = parseDxf(text);
+    const Document saved = parseDxf(formatDxf(read));
+    for (const Document* d : {&read, &saved}) {
+        const char* which = d == &read ? "read" : "saved";
+        for (const Expected& e : expected) {
+            const Entity* entity = d->entity(e.handle);
+            ASSERT_NE(entity, nullptr) << which << " " << e.handle;
+            EXPECT_EQ(entity->widths, e.widths) << which << " " << e.handle;
+            EXPECT_EQ(entity->lineweight, e.lineweight) << which << " " << e.handle;
+        }
+        EXPECT_EQ(d->entity(0x20)->type, EntityType::Polyline) << which;
+        EXPECT_EQ(d->findLayer("W")->lineweight, 70) << which;
+        EXPECT_EQ(d->findLayer("0")->lineweight, kLineweightDefault) << which;
+    }
+
+    // The builder gives a rectangle one width all round.
+    DxfBuilder b;
+    const Handle rect = b.rect(0, 0, 10, 5, "0", 1.5);
+    const Document built = parseDxf(b.dxf());
+    EXPECT_EQ(built.entity(rect)->widths, std::vector<SegmentWidth>(4, {1.5, 1.5}));
+    EXPECT_EQ(constantWidth(*built.entity(rect)), 1.5);
+}
+
 TEST(CadDxf, EveryEntityKindComesBack) {
     DxfBuilder b;
     auto add = [&](EntityType type, auto&& fill) {

@@ -3,6 +3,7 @@
 
 #include "server_fixture.h"
 
+#include "hosts/cad/dxf.h"
 #include "hosts/cad/geometry.h"
 #include "hosts/cad/spatial_index.h"
 
@@ -263,6 +264,52 @@ TEST_F(CadServerTest, ExplodeReturnsThePartsAndKeepsTheOriginal) {
     text->Erase();
     EXPECT_THROW(text->Explode(), ac::AutomationError);
     EXPECT_EQ(doc->Blocks()->Item("FRAME")->Count(), 1);
+}
+
+// Exploding a wide polyline gives lines without width that keep its lineweight; a wide
+// polyline out of an exploded insert keeps its width at the insert's scale; undoing the
+// explode brings the width back. Checked in the saved drawings.
+TEST_F(CadServerTest, ExplodeDropsPolylineWidthAndUndoBringsItBack) {
+    DxfBuilder b;
+    b.layer("TK");
+    b.block("FRAME").rect(0, 0, 10, 5, "TK", 0.5);
+    b.model().insert("FRAME", 100, 100, 2, 2);
+    Entity wide;
+    wide.type = EntityType::LwPolyline;
+    wide.points = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}};
+    wide.bulges = {0, 0, 0};
+    wide.widths.assign(3, {1, 1});
+    wide.lineweight = 50;
+    const Handle polyline = b.add(wide);
+
+    auto doc = open(b);
+    doc->SendCommand("_ai_selall\rX\r");
+    doc->Close(true, tmp_.file("exploded.dxf"));
+    const Document exploded = readDxf(tmp_.file("exploded.dxf"));
+    std::map<EntityType, int> kinds;
+    for (Handle h : exploded.modelSpace()->entities) {
+        const Entity& e = *exploded.entity(h);
+        ++kinds[e.type];
+        if (e.type == EntityType::Line) {
+            EXPECT_TRUE(e.widths.empty());
+            EXPECT_EQ(e.lineweight, 50);
+        } else {
+            EXPECT_EQ(constantWidth(e), 1.0); // the block's 0.5 at scale 2
+        }
+    }
+    EXPECT_EQ(kinds,
+              (std::map<EntityType, int>{{EntityType::Line, 2}, {EntityType::LwPolyline, 1}}));
+
+    doc = open(b, "b.dxf");
+    doc->SendCommand("undo\rm\r");
+    doc->SendCommand("_ai_selall\rX\r");
+    doc->SendCommand("undo\rb\r");
+    doc->Close(true, tmp_.file("undone.dxf"));
+    const Document undone = readDxf(tmp_.file("undone.dxf"));
+    ASSERT_EQ(undone.modelSpace()->entities.size(), 2u);
+    ASSERT_NE(undone.entity(polyline), nullptr);
+    EXPECT_EQ(undone.entity(polyline)->widths, wide.widths);
+    EXPECT_EQ(undone.entity(polyline)->lineweight, 50);
 }
 
 TEST(CadSpatialIndex, QueriesFindWhatAFullScanFinds) {
