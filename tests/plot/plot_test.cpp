@@ -418,6 +418,83 @@ TEST(PlotFrontEnd, InsertsCarryTheirTransformLayerAndColour) {
     EXPECT_EQ(raster.inkCount(0, 32, 210, 297), 0);
 }
 
+// The thickness of the ink across a horizontal line, in mm: the ink's area between x0 and x1
+// (and y0..y1) over that length.
+double bandMm(const Raster& raster, int dpi, double x0, double x1, double y0, double y1) {
+    const double mmPerPixel = 25.4 / dpi;
+    return raster.inkCount(x0, y0, x1, y1) * mmPerPixel * mmPerPixel / (x1 - x0);
+}
+
+// A polyline's width is drawing units and scales with the plot (and with its insert); with
+// lineweights plotted, lines without width take their weight (by layer resolved, default
+// 0.25 mm) in paper millimetres whatever the scale; otherwise lines are the thinnest stroke.
+TEST(PlotFrontEnd, PolylineWidthScalesAndLineweightsPlotWhenAsked) {
+    struct Case {
+        const char* what;
+        int standardScale; // 16 is 1:1, 17 is 1:2
+        std::vector<SegmentWidth> widths;
+        double insertScale; // 0: the polyline lies in model space itself
+        bool lineweights;
+        int lineLineweight;
+        int layerLineweight;
+        double polylineMm, lineMm;
+    };
+    const SegmentWidth w1{1, 1}, w2{2, 2}, w4{4, 4}, taper{1, 3};
+    const Case cases[] = {
+        {"width 2 at 1:1", 16, {w2, w2}, 0, false, kLineweightByLayer, 30, 2, 0.1},
+        {"width 4 at 1:2", 17, {w4, w4}, 0, false, kLineweightByLayer, 30, 2, 0.1},
+        {"width 1 in an insert of scale 2", 16, {w1, w1}, 2, false, kLineweightByLayer, 30, 2, 0.1},
+        {"a taper at its average", 16, {taper, taper}, 0, false, kLineweightByLayer, 30, 2, 0.1},
+        {"lineweight off", 16, {w1, w1}, 0, false, 100, 30, 1, 0.1},
+        {"lineweight on", 16, {w1, w1}, 0, true, 100, 30, 1, 1},
+        {"lineweight by layer, 1:2", 17, {w2, w2}, 0, true, kLineweightByLayer, 50, 1, 0.5},
+        {"default lineweight", 16, {w1, w1}, 0, true, kLineweightDefault, 50, 1, 0.25},
+    };
+    constexpr int kDpi = 254; // 0.1 mm a pixel
+    for (const Case& c : cases) {
+        TempFolder folder;
+        Scene scene;
+        scene.layer("W", 7).lineweight = c.layerLineweight;
+        Entity wide;
+        wide.type = EntityType::LwPolyline;
+        wide.points = {{10, 50}, {110, 50}};
+        wide.bulges = {0, 0};
+        wide.widths = c.widths;
+        wide.layer = "W";
+        if (c.insertScale > 0) {
+            for (Vec3& p : wide.points)
+                p = {p.x / c.insertScale, p.y / c.insertScale};
+            scene.add(scene.block("WIDE"), wide);
+            scene.insert(scene.model(), "WIDE", {0, 0}, 0, c.insertScale);
+        } else {
+            scene.add(scene.model(), wide);
+        }
+        Entity line;
+        line.type = EntityType::Line;
+        line.points = {{10, 100}, {110, 100}};
+        line.layer = "W";
+        line.lineweight = c.lineLineweight;
+        scene.add(scene.model(), line);
+
+        PlotSettings settings = windowPlot(0, 0, 400, 500);
+        settings.useStandardScale = true;
+        settings.standardScale = c.standardScale;
+        settings.centerPlot = false;
+        settings.plotWithLineweights = c.lineweights;
+        const auto pdf = plotToPdf(scene, scene.modelLayout(), settings, folder / "wide.pdf");
+        const Raster raster(pdf, 1, kDpi);
+        ASSERT_TRUE(raster.valid()) << c.what;
+        const double k = c.standardScale == 17 ? 0.5 : 1; // paper mm per drawing unit
+        // Measured along the middle of the lines, away from their ends.
+        const double x0 = 30 * k, x1 = 90 * k;
+        const double polyline = bandMm(raster, kDpi, x0, x1, 50 * k - 5, 50 * k + 5);
+        const double thin = bandMm(raster, kDpi, x0, x1, 100 * k - 5, 100 * k + 5);
+        EXPECT_NEAR(polyline, c.polylineMm, 0.2) << c.what;
+        EXPECT_NEAR(thin, c.lineMm, 0.15) << c.what;
+        EXPECT_GT(thin, 0.05) << c.what;
+    }
+}
+
 TEST(PlotFrontEnd, CirclesAndArcsAreRoundAndClippedAtTheWindow) {
     TempFolder folder;
     Scene scene;

@@ -367,7 +367,7 @@ class Composer {
             if (e.widths.empty())
                 drawOutlines(e, t, clip, pen);
             else
-                drawWidePolyline(e, t, clip, colour);
+                drawWidePolyline(e, t, clip, pen);
             break;
         default:
             drawOutlines(e, t, clip, pen);
@@ -378,10 +378,12 @@ class Composer {
     // A polyline's width is in drawing units, so it scales onto the paper with the drawing.
     // One width throughout strokes the whole polyline at once. A segment that tapers is
     // stroked at its average width: near enough on paper, and it keeps every line a stroke.
-    void drawWidePolyline(const Entity& e, const Transform& t, const Rect& clip, int colour) {
+    // Segments without width take the pen of lines without width.
+    void drawWidePolyline(const Entity& e, const Transform& t, const Rect& clip, const Pen& pen) {
         const double scale = t.scale();
+        auto penOf = [&](double width) { return width > 0 ? Pen{pen.colour, width * scale} : pen; };
         if (const std::optional<double> width = constantWidth(e)) {
-            drawOutlines(e, t, clip, {colour, *width * scale});
+            drawOutlines(e, t, clip, penOf(*width));
             return;
         }
         const std::size_t n = e.points.size();
@@ -390,8 +392,8 @@ class Composer {
             segment.type = EntityType::LwPolyline;
             segment.points = {e.points[k], e.points[(k + 1) % n]};
             segment.bulges = {k < e.bulges.size() ? e.bulges[k] : 0, 0};
-            const SegmentWidth& w = e.widths[k];
-            drawOutlines(segment, t, clip, {colour, (w.start + w.end) / 2 * scale});
+            const SegmentWidth w = k < e.widths.size() ? e.widths[k] : SegmentWidth{};
+            drawOutlines(segment, t, clip, penOf((w.start + w.end) / 2));
         }
     }
 
@@ -458,18 +460,7 @@ class Composer {
             points.reserve(path.points.size());
             for (const Vec3& p : path.points)
                 points.push_back({p.x, p.y});
-            const std::size_t count = points.size();
-            auto pieces = clipPath(std::move(points), path.closed, clip);
-            // A closed outline that the clip left whole goes closed, so a wide one has a
-            // joined corner where it starts rather than two cut ends.
-            if (path.closed && count > 2 && pieces.size() == 1 && pieces[0].size() == count + 1 &&
-                pieces[0].front().x == pieces[0].back().x &&
-                pieces[0].front().y == pieces[0].back().y) {
-                pieces[0].pop_back();
-                page_.polylines.push_back({std::move(pieces[0]), true, pen.widthMm, rgb});
-                return;
-            }
-            for (auto& piece : pieces)
+            for (auto& piece : clipPath(std::move(points), path.closed, clip))
                 page_.polylines.push_back({std::move(piece), false, pen.widthMm, rgb});
         });
     }
