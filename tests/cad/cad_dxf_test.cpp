@@ -127,6 +127,9 @@ TEST(CadDxf, PolylineWidthsAndLineweightsSurviveASave) {
         "0\nLINE\n5\n30\n8\n0\n370\n-3\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
         "0\nLINE\n5\n31\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
         "0\nLWPOLYLINE\n5\n40\n8\n0\n90\n2\n70\n0\n10\n0\n20\n0\n10\n1\n20\n1\n"
+        // Out of range: a negative width is none, an unknown weight is by layer.
+        "0\nLWPOLYLINE\n5\n50\n8\n0\n370\n9999\n90\n2\n70\n0\n43\n-5\n"
+        "10\n0\n20\n0\n10\n1\n20\n1\n"
         "0\nENDSEC\n0\nEOF\n";
     struct Expected {
         Handle handle;
@@ -139,6 +142,7 @@ TEST(CadDxf, PolylineWidthsAndLineweightsSurviveASave) {
         {0x30, {}, kLineweightDefault},
         {0x31, {}, kLineweightByLayer},
         {0x40, {}, kLineweightByLayer},
+        {0x50, {}, kLineweightByLayer},
     };
     const Document read = parseDxf(text);
     const Document saved = parseDxf(formatDxf(read));

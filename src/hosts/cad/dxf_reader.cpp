@@ -234,7 +234,7 @@ void readCommon(const Record& r, Entity& e) {
 }
 
 // A lightweight polyline's widths, one per vertex: the constant width (43) unless the vertex
-// gives its own start (40) and end (41) width after its point.
+// gives its own start (40) and end (41) width after its point. None when all are 0.
 std::vector<SegmentWidth> lwPolylineWidths(const Record& r) {
     const double constant = r.real(43);
     std::vector<SegmentWidth> widths;
@@ -246,7 +246,10 @@ std::vector<SegmentWidth> lwPolylineWidths(const Record& r) {
         else if (p->code == 41 && !widths.empty())
             widths.back().end = toDouble(p->value);
     }
-    return widths;
+    for (const SegmentWidth& w : widths)
+        if (w.start != 0 || w.end != 0)
+            return widths;
+    return {}; // most polylines have no width: keep nothing for them
 }
 
 // A hatch's boundary loops, flattened: polyline loops by their vertices (bulges as short
@@ -500,7 +503,8 @@ Scan scanPairs(const std::vector<Pair>& pairs) {
             if (h != 0) {
                 if (type == "LWPOLYLINE") {
                     scan.lightweight.insert(h);
-                    scan.widths[h] = lwPolylineWidths(r);
+                    if (auto widths = lwPolylineWidths(r); !widths.empty())
+                        scan.widths[h] = std::move(widths);
                 } else if (type == "POLYLINE") {
                     polyline = h;
                     polylineDefault = {r.real(40), r.real(41)};
