@@ -1,4 +1,5 @@
 #include "cad/running_objects.h"
+#include "platform/text_case.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,12 +23,6 @@ std::mutex& tableMutex() {
 std::vector<Entry>& table() {
     static std::vector<Entry> t;
     return t;
-}
-
-std::string lowered(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
 }
 
 void unregister(long id) {
@@ -64,7 +59,7 @@ RunningObjects::Registration RunningObjects::Register(const std::string& progId,
     static long nextId = 0;
     std::lock_guard lock(tableMutex());
     long id = ++nextId;
-    table().push_back({id, lowered(progId), std::move(provider)});
+    table().push_back({id, platform::asciiLower(progId), std::move(provider)});
     return Registration(id);
 }
 
@@ -72,7 +67,7 @@ ApplicationPtr RunningObjects::GetObject(const std::string& progId) {
     Provider provider;
     {
         std::lock_guard lock(tableMutex());
-        auto key = lowered(progId);
+        auto key = platform::asciiLower(progId);
         auto& t = table();
         auto it = std::find_if(t.rbegin(), t.rend(), [&](const Entry& e) { return e.key == key; });
         if (it != t.rend())

@@ -1,4 +1,5 @@
 #include "platform/batch.h"
+#include "platform/text_case.h"
 
 #include "platform/files.h"
 #include "platform/processes.h"
@@ -17,12 +18,6 @@ namespace {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-std::string lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // The next word from `pos`, quotes removed; nullopt at the end of the line.
@@ -93,11 +88,11 @@ void Interpreter::runLine(const std::string& rawLine) {
     auto first = nextWord(line, pos);
     if (!first)
         return;
-    const std::string command = lower(*first);
+    const std::string command = asciiLower(*first);
     if (command == "rem" || command == "pause")
         return;
     if (command == "echo") {
-        auto mode = lower(restOf(line, pos));
+        auto mode = asciiLower(restOf(line, pos));
         if (mode != "off" && mode != "on")
             report.unknownLines.push_back(rawLine);
         return;
@@ -118,7 +113,7 @@ void Interpreter::runLine(const std::string& rawLine) {
         deleteFiles(words, rawLine);
     else if (command == "rename" || command == "ren")
         renameFile(words, rawLine);
-    else if (lower(*first).ends_with(".exe") || findProgram(*first))
+    else if (asciiLower(*first).ends_with(".exe") || findProgram(*first))
         runProgram(words, rawLine);
     else
         report.unknownLines.push_back(rawLine);
@@ -148,7 +143,7 @@ void Interpreter::setSearchFolders(const std::string& value) {
 std::optional<std::filesystem::path> Interpreter::findProgram(const std::string& name) const {
     if (name.empty() || name.find('/') != std::string::npos)
         return std::nullopt;
-    std::vector<std::string> wanted{lower(name)};
+    std::vector<std::string> wanted{asciiLower(name)};
     if (wanted[0].ends_with(".exe"))
         wanted.push_back(wanted[0].substr(0, wanted[0].size() - 4));
     for (const auto& want : wanted) {
@@ -157,7 +152,7 @@ std::optional<std::filesystem::path> Interpreter::findProgram(const std::string&
             for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
                  it.increment(ec)) {
                 std::error_code typeError;
-                if (lower(it->path().filename().string()) == want &&
+                if (asciiLower(it->path().filename().string()) == want &&
                     it->is_regular_file(typeError) && ::access(it->path().c_str(), X_OK) == 0)
                     return it->path();
             }
@@ -204,10 +199,10 @@ void Interpreter::renameFile(const std::vector<std::string>& words, const std::s
 
 void Interpreter::runIfExist(const std::string& line, std::size_t pos) {
     auto word = nextWord(line, pos);
-    bool negate = word && lower(*word) == "not";
+    bool negate = word && asciiLower(*word) == "not";
     if (negate)
         word = nextWord(line, pos);
-    auto file = word && lower(*word) == "exist" ? nextWord(line, pos) : std::nullopt;
+    auto file = word && asciiLower(*word) == "exist" ? nextWord(line, pos) : std::nullopt;
     std::string command = restOf(line, pos);
     if (!file || command.empty()) {
         report.unknownLines.push_back(line);

@@ -1,4 +1,5 @@
 #include "platform/drive.h"
+#include "platform/text_case.h"
 
 #include <cctype>
 #include <vector>
@@ -6,16 +7,6 @@
 namespace morvane::platform {
 
 namespace {
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // The parts between separators; "." dropped and ".." stepping back, never above the drive's
 // root (as on Windows, "c:\.." is "c:\"), so a stored text cannot reach outside the drive.

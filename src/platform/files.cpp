@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/text_case.h"
 
 #include <algorithm>
 #include <atomic>
@@ -68,17 +69,9 @@ std::string trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// Windows compares names in upper case, which puts '_' after the letters.
-std::string upperAscii(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 void sortAsWindowsLists(std::vector<std::string>& names) {
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        auto fa = upperAscii(a), fb = upperAscii(b);
+        auto fa = asciiUpper(a), fb = asciiUpper(b);
         return fa != fb ? fa < fb : a < b;
     });
 }

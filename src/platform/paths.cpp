@@ -1,4 +1,5 @@
 #include "platform/paths.h"
+#include "platform/text_case.h"
 
 #include <cctype>
 #include <mutex>
@@ -32,10 +33,7 @@ std::string stripExtension(const std::string& path) {
 }
 
 std::string extensionLower(const std::string& path) {
-    std::string ext = path.substr(stripExtension(path).size());
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
+    return asciiLower(path.substr(stripExtension(path).size()));
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {

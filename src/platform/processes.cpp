@@ -1,4 +1,5 @@
 #include "platform/processes.h"
+#include "platform/text_case.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,10 +26,7 @@ constexpr std::int64_t kTermPollMs = 20;
 bool sameName(const std::string& a, const std::string& b, NameCase nameCase) {
     if (nameCase == NameCase::Exact)
         return a == b;
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return equalsIgnoringCase(a, b);
 }
 
 std::string baseName(std::string path) {

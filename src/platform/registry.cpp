@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include "platform/text_case.h"
 
 #include "platform/files.h"
 
@@ -13,13 +14,6 @@
 namespace morvane::platform {
 
 namespace {
-
-std::string fold(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string escape(const std::string& text) {
     std::string out;
@@ -81,10 +75,10 @@ void RegistryStore::load() {
         auto fields = splitTabs(line);
         if (fields.size() != 3)
             continue;
-        Key& key = keys_[fold(fields[0])];
+        Key& key = keys_[asciiLower(fields[0])];
         if (key.name.empty())
             key.name = fields[0];
-        key.values[fold(fields[1])] = Value{fields[1], fields[2]};
+        key.values[asciiLower(fields[1])] = Value{fields[1], fields[2]};
     }
 }
 
@@ -102,10 +96,10 @@ bool RegistryStore::setString(const std::string& key, const std::string& valueNa
                               const std::string& value) {
     std::lock_guard lock(mutex_);
     Keys changed = keys_;
-    Key& entry = changed[fold(key)];
+    Key& entry = changed[asciiLower(key)];
     if (entry.name.empty())
         entry.name = key;
-    Value& stored = entry.values[fold(valueName)];
+    Value& stored = entry.values[asciiLower(valueName)];
     if (stored.name.empty())
         stored.name = valueName;
     stored.text = value;
@@ -118,10 +112,10 @@ bool RegistryStore::setString(const std::string& key, const std::string& valueNa
 std::optional<std::string> RegistryStore::getString(const std::string& key,
                                                     const std::string& valueName) const {
     std::lock_guard lock(mutex_);
-    auto k = keys_.find(fold(key));
+    auto k = keys_.find(asciiLower(key));
     if (k == keys_.end())
         return std::nullopt;
-    auto v = k->second.values.find(fold(valueName));
+    auto v = k->second.values.find(asciiLower(valueName));
     if (v == k->second.values.end())
         return std::nullopt;
     return v->second.text;
@@ -129,14 +123,14 @@ std::optional<std::string> RegistryStore::getString(const std::string& key,
 
 bool RegistryStore::deleteValue(const std::string& key, const std::string& valueName) {
     std::lock_guard lock(mutex_);
-    auto k = keys_.find(fold(key));
-    if (k == keys_.end() || !k->second.values.count(fold(valueName)))
+    auto k = keys_.find(asciiLower(key));
+    if (k == keys_.end() || !k->second.values.count(asciiLower(valueName)))
         return false;
     Keys changed = keys_;
-    auto& values = changed[fold(key)].values;
-    values.erase(fold(valueName));
+    auto& values = changed[asciiLower(key)].values;
+    values.erase(asciiLower(valueName));
     if (values.empty())
-        changed.erase(fold(key));
+        changed.erase(asciiLower(key));
     if (!save(changed))
         return false;
     keys_ = std::move(changed);

@@ -1,4 +1,5 @@
 #include "platform/shell.h"
+#include "platform/text_case.h"
 
 #include "platform/batch.h"
 #include "platform/paths.h"
@@ -10,12 +11,6 @@ namespace morvane::platform {
 
 namespace {
 
-std::string lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool isWebAddress(const std::string& target) {
     auto colon = target.find(':');
     if (colon == std::string::npos || colon < 2 ||
@@ -26,7 +21,7 @@ bool isWebAddress(const std::string& target) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
             return false;
     }
-    return target.compare(colon, 3, "://") == 0 || lower(target.substr(0, colon)) == "mailto";
+    return target.compare(colon, 3, "://") == 0 || asciiLower(target.substr(0, colon)) == "mailto";
 }
 
 } // namespace
@@ -40,7 +35,7 @@ Shell::~Shell() {
 
 void Shell::registerHandler(const std::string& extension, Handler handler) {
     std::lock_guard lock(mutex_);
-    handlers_[lower(extension)] = std::move(handler);
+    handlers_[asciiLower(extension)] = std::move(handler);
 }
 
 bool Shell::open(const std::string& target, Show show) {

@@ -9,6 +9,7 @@
 #include "hosts/cad/plot/plotter.h"
 #include "hosts/cad/plot/styles.h"
 #include "hosts/cad/server_state.h"
+#include "platform/text_case.h"
 
 #include <algorithm>
 #include <charconv>
@@ -723,9 +724,7 @@ std::vector<std::string> commandTokens(const std::string& text) {
 std::string commandWord(std::string w) {
     while (!w.empty() && (w[0] == '_' || w[0] == '.' || w[0] == '\'' || w[0] == '-'))
         w.erase(0, 1);
-    for (auto& c : w)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return w;
+    return platform::asciiLower(w);
 }
 
 class DocumentImpl final : public ac::Document, DocBound {
@@ -844,7 +843,7 @@ class DocumentImpl final : public ac::Document, DocBound {
     }
     ac::Variable GetVariable(const std::string& name) override {
         auto& d = doc("GetVariable");
-        auto key = upper(name);
+        auto key = platform::asciiUpper(name);
         if (key == "EXTMIN" || key == "EXTMAX") {
             const Box& ext = d.index(d.space().handle).extents();
             if (ext.empty())
@@ -863,7 +862,7 @@ class DocumentImpl final : public ac::Document, DocBound {
     }
     void SetVariable(const std::string& name, const ac::Variable& value) override {
         auto& d = doc("SetVariable");
-        auto key = upper(name);
+        auto key = platform::asciiUpper(name);
         if (key == "LTSCALE") {
             double v = std::holds_alternative<double>(value)         ? std::get<double>(value)
                        : std::holds_alternative<std::int32_t>(value) ? std::get<std::int32_t>(value)
@@ -884,11 +883,6 @@ class DocumentImpl final : public ac::Document, DocBound {
     }
 
   private:
-    static std::string upper(std::string s) {
-        for (auto& c : s)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    }
     static cad::Layout& firstPaperLayout(DocState& d) {
         cad::Layout* best = nullptr;
         for (auto& l : d.model.layouts)

@@ -5,6 +5,7 @@
 // formed group-code pairs of bounded line length.
 
 #include "hosts/cad/dxf.h"
+#include "platform/text_case.h"
 
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
@@ -166,12 +167,6 @@ struct Scan {
     std::size_t entityRecords = 0;
 };
 
-std::string upper(std::string s) {
-    for (auto& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 plot::PlotSettings readPlotSettings(const Record& r) {
     plot::PlotSettings s;
     auto text = [&](int code, std::string& out) {
@@ -229,7 +224,7 @@ void readCommon(const Record& r, Entity& e) {
         e.layer = "0";
     e.color = r.integer(62, kColorByLayer);
     auto lt = std::string(trim(r.text(6)));
-    e.linetype = upper(lt) == "BYLAYER" ? "" : lt;
+    e.linetype = platform::asciiUpper(lt) == "BYLAYER" ? "" : lt;
     e.lineweight = lineweight(r, kLineweightByLayer);
 }
 
@@ -469,7 +464,7 @@ Scan scanPairs(const std::vector<Pair>& pairs) {
                 scan.layers.push_back(l);
         } else if (section == "TABLES" && type == "BLOCK_RECORD") {
             Handle h = toHandle(r.text(5, "0"));
-            auto name = upper(std::string(trim(r.text(2))));
+            auto name = platform::asciiUpper(std::string(trim(r.text(2))));
             if (h != 0 && !name.empty())
                 scan.recordByName.emplace(name, h);
         } else if (section == "BLOCKS" && type == "BLOCK") {
@@ -514,7 +509,7 @@ Scan scanPairs(const std::vector<Pair>& pairs) {
                     scan.lineweights[h] = lineweight(r, kLineweightByLayer);
                 if (!order || key != orderKey) {
                     orderKey = key;
-                    order = &scan.order[upper(key)];
+                    order = &scan.order[platform::asciiUpper(key)];
                 }
                 order->push_back(h);
                 if (type == "DIMENSION")
@@ -670,7 +665,7 @@ class Builder final : public DL_CreationAdapter {
         e.handle = handle();
         e.layer = a.getLayer().empty() ? "0" : a.getLayer();
         e.color = a.getColor();
-        auto lt = upper(a.getLinetype());
+        auto lt = platform::asciiUpper(a.getLinetype());
         e.linetype = lt == "BYLAYER" || lt.empty() ? "" : a.getLinetype();
         if (auto it = scan_.lineweights.find(e.handle); it != scan_.lineweights.end())
             e.lineweight = it->second;
@@ -787,7 +782,7 @@ class Assembler {
             Block b;
             b.name = info.name;
             b.base = finite(info.base) ? info.base : Vec3{};
-            auto it = scan_.recordByName.find(upper(info.name));
+            auto it = scan_.recordByName.find(platform::asciiUpper(info.name));
             b.handle = claim(it != scan_.recordByName.end() ? it->second : info.record);
             doc_.blocks.push_back(std::move(b));
         }
@@ -859,7 +854,7 @@ class Assembler {
     // Entities in file order: dxflib's and ours were gathered apart.
     void orderBlocks() {
         for (auto& b : doc_.blocks) {
-            auto it = scan_.order.find(upper(b.name));
+            auto it = scan_.order.find(platform::asciiUpper(b.name));
             if (it == scan_.order.end())
                 continue;
             std::unordered_map<Handle, std::size_t> rank;

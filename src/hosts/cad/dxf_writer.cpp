@@ -1,4 +1,5 @@
 #include "hosts/cad/dxf_writer.h"
+#include "platform/text_case.h"
 
 #include "hosts/cad/dxf.h"
 
@@ -385,10 +386,7 @@ void writeLayouts(Out& o, const Document& doc) {
 std::string handleText(Handle h) {
     char buf[20];
     auto [p, ec] = std::to_chars(buf, buf + sizeof buf, h, 16);
-    std::string s(buf, p);
-    for (auto& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+    return platform::asciiUpper(std::string_view(buf, static_cast<std::size_t>(p - buf)));
 }
 
 std::string formatDxf(const Document& doc) {

@@ -1,4 +1,5 @@
 #include "hosts/cad/filter.h"
+#include "platform/text_case.h"
 
 #include <cctype>
 
@@ -153,13 +154,6 @@ bool matchTokens(const std::vector<Token>& tokens, const std::u32string& s) {
     return t == tokens.size();
 }
 
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 } // namespace
 
 bool wildcardMatch(std::string_view pattern, std::string_view text) {
@@ -219,7 +213,7 @@ SelectionFilter SelectionFilter::parse(const std::vector<int>& codes,
         stack.pop_back();
     };
     for (std::size_t k = 0; k < codes.size(); ++k) {
-        const std::string op = lowered(values[k]);
+        const std::string op = platform::asciiLower(values[k]);
         if (codes[k] == -4) {
             static const std::pair<const char*, Node::Kind> ops[] = {
                 {"and", Node::And}, {"or", Node::Or}, {"not", Node::Not}, {"xor", Node::Xor}};

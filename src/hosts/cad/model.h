@@ -4,6 +4,7 @@
 // views over those blocks. Plain data: an undo mark is a copy of a Document.
 
 #include "hosts/cad/plot/settings.h"
+#include "platform/text_case.h"
 
 #include <algorithm>
 #include <cctype>
@@ -320,19 +321,9 @@ struct Document {
     // The layer an entity draws on; null when its layer is missing from the table.
     const Layer* layerOf(const Entity& e) const { return findLayer(e.layer); }
 
-    static std::string folded(std::string s) {
-        for (auto& c : s)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    }
+    static std::string folded(const std::string& s) { return platform::asciiLower(s); }
     static bool sameName(const std::string& a, const std::string& b) {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(a[i])) !=
-                std::tolower(static_cast<unsigned char>(b[i])))
-                return false;
-        return true;
+        return platform::equalsIgnoringCase(a, b);
     }
 
   private:

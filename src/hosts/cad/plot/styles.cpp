@@ -1,4 +1,5 @@
 #include "hosts/cad/plot/styles.h"
+#include "platform/text_case.h"
 
 #include <algorithm>
 #include <array>
@@ -7,12 +8,6 @@
 
 namespace morvane::hosts::cad::plot {
 namespace {
-
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 Rgb fromUnit(double r, double g, double b) {
     auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(v * 255)); };
@@ -76,17 +71,19 @@ std::vector<std::string> plotStyleTableNames(const std::filesystem::path& folder
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
-        if (it->is_regular_file(error) && lowered(it->path().extension().string()) == ".ctb")
+        if (it->is_regular_file(error) &&
+            platform::asciiLower(it->path().extension().string()) == ".ctb")
             names.push_back(it->path().filename().string());
     }
     // In the order a Windows list shows them: letter case aside.
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return lowered(a) < lowered(b); });
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return platform::asciiLower(a) < platform::asciiLower(b);
+    });
     return names;
 }
 
 bool isMonochromeTable(const std::string& styleSheet) {
-    const std::string name = lowered(styleSheet);
+    const std::string name = platform::asciiLower(styleSheet);
     return name == "monochrome.ctb" || name == "black_white.ctb";
 }
 
