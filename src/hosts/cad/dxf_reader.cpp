@@ -163,6 +163,7 @@ struct Scan {
     std::unordered_map<Handle, std::vector<SegmentWidth>> widths;
     std::unordered_map<std::string, std::vector<Handle>> order; // block key -> handles
     double ltscale = 1;
+    std::string clayer;
     Handle handseed = 0;
     std::size_t entityRecords = 0;
 };
@@ -443,6 +444,8 @@ Scan scanPairs(const std::vector<Pair>& pairs) {
             for (auto* p = r.first + 1; p != r.last; ++p) {
                 if (p->code == 9 && trim(p->value) == "$LTSCALE" && p + 1 != r.last)
                     scan.ltscale = toDouble(p[1].value, 1);
+                if (p->code == 9 && trim(p->value) == "$CLAYER" && p + 1 != r.last)
+                    scan.clayer = std::string(trim(p[1].value));
                 if (p->code == 9 && trim(p->value) == "$HANDSEED" && p + 1 != r.last)
                     scan.handseed = toHandle(p[1].value);
             }
@@ -743,6 +746,8 @@ class Assembler {
         for (auto& [name, _] : missingLayers_)
             doc_.layers.push_back(Layer{name});
         doc_.ltscale = scan_.ltscale > 0 ? scan_.ltscale : 1;
+        if (const Layer* current = doc_.findLayer(scan_.clayer))
+            doc_.currentLayer = current->name;
         doc_.nextHandle = std::max<Handle>({doc_.nextHandle, scan_.handseed, maxHandle_ + 1});
     }
 

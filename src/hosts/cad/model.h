@@ -250,6 +250,8 @@ struct Document {
     std::vector<Layout> layouts;
     std::unordered_map<Handle, Entity> entities;
     double ltscale = 1;
+    // The current layer ($CLAYER): new entities go there.
+    std::string currentLayer = "0";
     Handle nextHandle = 0x100;
 
     Handle newHandle() { return nextHandle++; }
