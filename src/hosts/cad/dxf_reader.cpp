@@ -438,9 +438,10 @@ Scan scanPairs(const std::vector<Pair>& pairs) {
             continue;
         }
         polyline = 0;
-        if (type == "SECTION") {
+        if (type == "SECTION")
             section = std::string(trim(r.text(2)));
-        } else if (section == "HEADER") {
+        // The header's variables follow its SECTION record's name, without records between.
+        if (section == "HEADER") {
             for (auto* p = r.first + 1; p != r.last; ++p) {
                 if (p->code == 9 && trim(p->value) == "$LTSCALE" && p + 1 != r.last)
                     scan.ltscale = toDouble(p[1].value, 1);
