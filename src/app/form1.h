@@ -355,6 +355,17 @@ class Form1 : public ui::Form {
     void watch_Click();
     void wireOutputHandlers();
 
+    // ---- Drawing preparations (titleblocks/preprocess.cpp, prechuli.cpp, xref_prep.cpp) ---
+    // The title-block pre-processing of every listed drawing, and its result window.
+    void yuxianchuli_Click();
+    void seehelp_Click();
+    // The print-layer guide window.
+    void predo_Click();
+    // The external-reference title-block preparation: the menu ticks "外部参照".
+    void gaojichuli_Click();
+    void wbcz_Click();
+    void wirePreparationHandlers();
+
     // Handlers the settings sequences run through the cascade rule.
     void syc_Click();
     void moren_Click();
@@ -455,7 +466,6 @@ class Form1 : public ui::Form {
     void bujud_Click();
 
   private:
-
     // ---- Drawing list and helpers ---------------------------------------------------------
     // Declared last, so that a control placed in the drawing list's rectangle lies under it.
   public:
