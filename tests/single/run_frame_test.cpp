@@ -199,3 +199,30 @@ TEST(SingleSheetRuns, FirstDrawingConfirmation) {
 
 } // namespace
 } // namespace morvane::runs::single::testing
+
+namespace morvane::runs::single::testing {
+namespace {
+
+// A layout run and then a model run over a drawing that stays open: the model run's page is
+// the model space, not the layout the layout run plotted last.
+TEST(SingleSheetRuns, ModelRunAfterALayoutRunOnADrawingLeftOpen) {
+    SingleRun h(Space::Layouts);
+    DxfBuilder b;
+    b.layer("TK", 3);
+    drawSheet(b, {0, 0, 210, 297, "M"});
+    b.layout("布局1", 1);
+    drawSheet(b, {0, 0, 210, 297, "L"});
+    const std::string path = h.save(b, "a.dxf");
+    h.openBeforeRun(path);
+    h.list({path});
+    h.pressOk();
+    ASSERT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("LMorvaneL"));
+
+    h.form1().modelone.userClick();
+    h.pressOk();
+
+    EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("MMorvaneM"));
+}
+
+} // namespace
+} // namespace morvane::runs::single::testing
