@@ -1,8 +1,11 @@
 #include "app/helpers.h"
 
+#include "app/ignore.h"
 #include "app/program.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "ui/form.h"
+#include "ui/runtime.h"
 
 #include <filesystem>
 
@@ -42,6 +45,29 @@ void centreOn(ui::Form& window, ui::Form& owner) {
 
 void DisableCloseButton(ui::Form& window) {
     window.removeLastSystemMenuItem();
+}
+
+void centreOnScreen(ui::Form& window) {
+    ui::Rect screen = window.runtime().frontEnd().screen();
+    ui::Rect place = window.rect();
+    place.left = screen.left + (screen.width - place.width) / 2;
+    place.top = screen.top + (screen.height - place.height) / 2;
+    window.setRect(place);
+}
+
+std::string fullName(cad::Document& document) {
+    return platform::joinPath(document.Path(), document.Name());
+}
+
+cad::DocumentPtr findDocument(cad::Application& app, const std::string& path) {
+    cad::DocumentsPtr documents = valueOr([&] { return app.Documents(); }, cad::DocumentsPtr());
+    int count = valueOr([&] { return need(documents).Count(); }, 0);
+    for (int i = 0; i < count; ++i) {
+        cad::DocumentPtr document = valueOr([&] { return documents->Item(i); }, cad::DocumentPtr());
+        if (document && valueOr([&] { return fullName(*document); }, std::string()) == path)
+            return document;
+    }
+    return nullptr;
 }
 
 } // namespace morvane::app

@@ -6,19 +6,10 @@
 #include "app/program.h"
 #include "cad/running_objects.h"
 #include "platform/clock.h"
-#include "platform/paths.h"
 #include "titleblocks/choice_dialogs.h"
 #include "titleblocks/form4.h"
 
 namespace morvane::app {
-
-namespace {
-
-std::string fullName(cad::Document& document) {
-    return platform::joinPath(document.Path(), document.Name());
-}
-
-} // namespace
 
 void Form1::ListLayers() {
     titleblocks::Form4& form4 = program.form4();

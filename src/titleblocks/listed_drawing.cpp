@@ -1,33 +1,22 @@
 #include "titleblocks/listed_drawing.h"
 
+#include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
 #include "cad/running_objects.h"
 #include "platform/clock.h"
-#include "platform/paths.h"
 
 namespace morvane::titleblocks {
 
 using app::need;
 using app::valueOr;
 
-std::string fullName(cad::Document& document) {
-    return platform::joinPath(document.Path(), document.Name());
-}
-
 cad::DocumentPtr findOpenDrawing(const std::string& path) {
     cad::ApplicationPtr app = valueOr([] { return cad::RunningObjects::GetObject(app::CadProgId); },
                                       cad::ApplicationPtr());
     if (!app || path.empty())
         return nullptr;
-    cad::DocumentsPtr documents = valueOr([&] { return app->Documents(); }, cad::DocumentsPtr());
-    int count = valueOr([&] { return need(documents).Count(); }, 0);
-    for (int i = 0; i < count; ++i) {
-        cad::DocumentPtr document = valueOr([&] { return documents->Item(i); }, cad::DocumentPtr());
-        if (document && valueOr([&] { return fullName(*document); }, std::string()) == path)
-            return document;
-    }
-    return nullptr;
+    return app::findDocument(*app, path);
 }
 
 cad::DocumentPtr waitForDrawing(platform::Clock& clock, const std::string& path, int checks,

@@ -14,11 +14,8 @@ class Clock;
 
 namespace morvane::titleblocks {
 
-// A document's full name as the drawing list holds it: its folder and its name.
-std::string fullName(cad::Document& document);
-
-// The open document whose full name equals the path exactly (letter case included), or
-// nullptr; a CAD program that cannot be reached has none.
+// The open document of exactly that path, or nullptr; a CAD program that cannot be reached
+// has none.
 cad::DocumentPtr findOpenDrawing(const std::string& path);
 
 // Waits until the document of that path is open with its layouts, looking `checks` times,

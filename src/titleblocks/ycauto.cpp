@@ -1,6 +1,7 @@
 #include "titleblocks/ycauto.h"
 
 #include "app/about.h"
+#include "app/helpers.h"
 #include "app/program.h"
 #include "ui/runtime.h"
 
@@ -14,11 +15,7 @@ ycauto::ycauto(app::Program& program)
 
 // Centred on the screen, without a system menu (so without a close box).
 void ycauto::Load() {
-    ui::Rect screen = runtime().frontEnd().screen();
-    ui::Rect place = rect();
-    place.left = screen.left + (screen.width - place.width) / 2;
-    place.top = screen.top + (screen.height - place.height) / 2;
-    setRect(place);
+    app::centreOnScreen(*this);
     while (removeLastSystemMenuItem()) {
     }
     tickAllRows();

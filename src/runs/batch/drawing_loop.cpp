@@ -10,7 +10,6 @@
 #include "cad/running_objects.h"
 #include "output/windows.h"
 #include "platform/clock.h"
-#include "platform/paths.h"
 #include "runs/batch/sheet_steps.h"
 #include "titleblocks/choice_dialogs.h"
 #include "ui/runtime.h"
@@ -21,6 +20,7 @@
 
 namespace morvane::runs::batch {
 
+using app::findDocument;
 using app::metOrFailed;
 using app::need;
 using app::skip;
@@ -38,10 +38,6 @@ constexpr const char* FirstDrawingConfirmation =
     "请确认第一个CAD文件已经完全打开再点击<确定>\r\n"
     "有时因为字体不全、显示代理等原因导致CAD不能自动完全打开";
 
-std::string fullName(cad::Document& document) {
-    return platform::joinPath(document.Path(), document.Name());
-}
-
 // The running CAD program; waits for it without a limit, as the run cannot go on without it.
 cad::ApplicationPtr attach(platform::Clock& clock) {
     for (;;) {
@@ -51,18 +47,6 @@ cad::ApplicationPtr attach(platform::Clock& clock) {
             return app;
         clock.sleep(AttachRetryMs);
     }
-}
-
-// The open document of exactly that path, or nullptr.
-cad::DocumentPtr findDocument(cad::Application& app, const std::string& path) {
-    cad::DocumentsPtr documents = valueOr([&] { return app.Documents(); }, cad::DocumentsPtr());
-    int count = valueOr([&] { return need(documents).Count(); }, 0);
-    for (int i = 0; i < count; ++i) {
-        cad::DocumentPtr document = valueOr([&] { return documents->Item(i); }, cad::DocumentPtr());
-        if (document && valueOr([&] { return fullName(*document); }, std::string()) == path)
-            return document;
-    }
-    return nullptr;
 }
 
 bool listed(ui::ListBox& list, const std::string& text) {
