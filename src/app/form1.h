@@ -365,6 +365,8 @@ class Form1 : public ui::Form {
     void gaojichuli_Click();
     void wbcz_Click();
     void wirePreparationHandlers();
+    // Shows the A3/A4 choice (titleblocks/a3a4.cpp); nothing calls it.
+    void ShowA3A4Choice();
 
     // Handlers the settings sequences run through the cascade rule.
     void syc_Click();

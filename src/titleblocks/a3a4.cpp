@@ -1,5 +1,6 @@
 #include "titleblocks/a3a4.h"
 
+#include "app/form1.h"
 #include "app/program.h"
 #include "hosts/sheets/workbook.h"
 #include "platform/platform.h"
@@ -88,3 +89,11 @@ void A3A4choose::Option2_Click() {
 }
 
 } // namespace morvane::titleblocks
+
+namespace morvane::app {
+
+void Form1::ShowA3A4Choice() {
+    program.a3a4choose().show();
+}
+
+} // namespace morvane::app

@@ -80,19 +80,23 @@ TEST(PrintLayerGuide, EveryListedDrawingGetsTheLayerAsItsCurrentOne) {
     EXPECT_EQ(saved.findLayer("框线")->color, 7);
 }
 
-// Drawings the user had open stay open and unchanged; a listed one among them is unticked and
-// named. Only what the step opened is closed.
+// Drawings the user had open stay open and unchanged, also while a listed drawing that does
+// not open is waited for; a listed one among them is unticked and named. Only what the step
+// opened is closed.
 TEST(PrintLayerGuide, DrawingsOpenBeforeStayOpenAndUnchanged) {
     PrepHarness h;
     const std::string listedOpen = drawingWith(h, "listed-open.dxf", 1),
                       other = drawingWith(h, "other.dxf", 1),
                       fresh = drawingWith(h, "fresh.dxf", 1);
+    const std::string broken = (h.driveFile("job") / "broken.dxf").string();
+    app::testing::writeBytes(broken, "not a drawing");
     const std::string listedBytes = h.bytes(listedOpen), otherBytes = h.bytes(other);
     h.openWithUnsavedLayer(listedOpen, "mine");
     h.openWithUnsavedLayer(other, "mine");
-    h.list({listedOpen, fresh});
-    h.form1().List2.setSelected(0, true);
-    h.form1().List2.setSelected(1, true);
+    h.list({listedOpen, broken, fresh});
+    for (int row = 0; row < 3; ++row)
+        h.form1().List2.setSelected(row, true);
+    h.responder.expectBox(ui::mb::IdIgnore);
     enlargedGuide(h).Text1.userType("print");
     h.program->prechuli().Command1.userClick();
 
@@ -102,13 +106,17 @@ TEST(PrintLayerGuide, DrawingsOpenBeforeStayOpenAndUnchanged) {
     }
     EXPECT_EQ(h.bytes(listedOpen), listedBytes);
     EXPECT_EQ(h.bytes(other), otherBytes);
+    EXPECT_EQ(h.bytes(broken), "not a drawing");
     EXPECT_EQ(h.reread(fresh).currentLayer, "print");
     EXPECT_FALSE(h.isOpen(fresh));
     EXPECT_FALSE(h.form1().List2.selected(0));
-    EXPECT_TRUE(h.form1().List2.selected(1));
-    EXPECT_THAT(h.boxTexts(), ElementsAre("以下文件没有添加打印层：\r\n" + listedOpen +
-                                              "（已经在CAD中打开，请保存并关闭后再处理）",
-                                          DoneNotice));
+    EXPECT_FALSE(h.form1().List2.selected(1));
+    EXPECT_TRUE(h.form1().List2.selected(2));
+    ASSERT_EQ(h.boxTexts().size(), 3u);
+    EXPECT_THAT(h.boxTexts()[0], HasSubstr("文件：" + broken));
+    EXPECT_EQ(h.boxTexts()[1], "以下文件没有添加打印层：\r\n" + listedOpen +
+                                   "（已经在CAD中打开，请保存并关闭后再处理）");
+    EXPECT_EQ(h.boxTexts()[2], DoneNotice);
 }
 
 // A drawing that shows nothing asks after ten counts a second apart; after Retry it asks again
