@@ -74,6 +74,9 @@ TEST(Preprocess, AutomaticModeMovesTheOuterModelFramesOfEachDrawingAndSavesIt) {
                                                        {a.paperFrame, tk}})
         EXPECT_EQ(of(savedA, handle), expected) << handle;
     EXPECT_EQ(of(h.reread(pathB), frameB), moved);
+    // Opened again in the CAD program, the print layer is the current one.
+    EXPECT_EQ(h.server->application()->Documents()->Open(pathA)->ActiveLayer()->Name(), "print");
+    h.server->application()->ActiveDocument()->Close(false);
     for (const std::string& path : {pathA, pathB}) {
         hosts::cad::Document saved = h.reread(path);
         ASSERT_NE(saved.findLayer("print"), nullptr);
