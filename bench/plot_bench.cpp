@@ -1,10 +1,10 @@
 // Plotting speed: one A1 sheet of a drawing with 10,000 entities, and a drawing of many sheets
 // plotted sheet by sheet, whose cost per sheet must not grow with the drawing.
 
-#include "hosts/cad/model.h"
+#include "drawing/model.h"
+#include "drawing/spatial_index.h"
 #include "hosts/cad/plot/plotter.h"
 #include "hosts/cad/plot/render.h"
-#include "hosts/cad/plot/space_index.h"
 
 #include <benchmark/benchmark.h>
 
@@ -183,11 +183,13 @@ void BM_PlotSheetBySheet(benchmark::State& state) {
         drawing.sheet(k * 1000.0, 0, 500);
     const auto pdf = scratchPdf();
     for (auto _ : state) {
-        const SpaceIndex index(drawing.document(), *drawing.document().modelSpace());
+        const SpatialIndex index =
+            SpatialIndex::of(drawing.document(), *drawing.document().modelSpace());
         for (int k = 0; k < sheets; ++k) {
-            const PlotPage page = composePage({drawing.document(), drawing.layout(), "bench.dwg",
-                                               [&](const Box& b) { return index.meeting(b); }},
-                                              sheetSettings(k * 1000.0, 0));
+            const PlotPage page =
+                composePage({drawing.document(), drawing.layout(), "bench.dwg",
+                             [&](const Box& b) { return index.handlesMeeting(b); }},
+                            sheetSettings(k * 1000.0, 0));
             benchmark::DoNotOptimize(renderPdf({page}, pdf));
         }
     }

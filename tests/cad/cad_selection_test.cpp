@@ -3,9 +3,9 @@
 
 #include "server_fixture.h"
 
-#include "hosts/cad/dxf.h"
-#include "hosts/cad/geometry.h"
-#include "hosts/cad/spatial_index.h"
+#include "drawing/dxf.h"
+#include "drawing/geometry.h"
+#include "drawing/spatial_index.h"
 
 #include <map>
 #include <random>

@@ -1,11 +1,11 @@
 #include "pdf_probe.h"
 #include "scene.h"
 
+#include "drawing/spatial_index.h"
 #include "hosts/cad/plot/devices.h"
 #include "hosts/cad/plot/papers.h"
 #include "hosts/cad/plot/plotter.h"
 #include "hosts/cad/plot/render.h"
-#include "hosts/cad/plot/space_index.h"
 #include "hosts/cad/plot/styles.h"
 #include "platform/processes.h"
 
@@ -692,14 +692,14 @@ TEST(PlotFrontEnd, IndexedWindowPlotDrawsWhatAFullWalkDraws) {
         const double x = at(random), y = at(random);
         scene.line(scene.model(), {x, y}, {x + at(random) / 20, y + at(random) / 50});
     }
-    const SpaceIndex index(scene.document(), *scene.document().modelSpace());
+    const SpatialIndex index = SpatialIndex::of(scene.document(), *scene.document().modelSpace());
     for (int k = 0; k < 20; ++k) {
         const double x = at(random), y = at(random);
         const PlotSettings settings = windowPlot(x, y, x + 120, y + 80);
         const PlotPage full =
             composePage({scene.document(), scene.modelLayout(), "a.dwg"}, settings);
         const PlotPage fast = composePage({scene.document(), scene.modelLayout(), "a.dwg",
-                                           [&](const Box& b) { return index.meeting(b); }},
+                                           [&](const Box& b) { return index.handlesMeeting(b); }},
                                           settings);
         ASSERT_EQ(full.polylines.size(), fast.polylines.size()) << k;
         for (std::size_t i = 0; i < full.polylines.size(); ++i)

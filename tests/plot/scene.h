@@ -2,7 +2,7 @@
 // Small drawings built in memory for plotting tests: a model space, paper layouts, layers,
 // blocks and the entities put in them.
 
-#include "hosts/cad/model.h"
+#include "hosts/cad/plot/drawing_names.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 // drawing, a handle or name) and looks its target up on every call, so an object whose target
 // was erased, undone or closed fails as the CAD program's would.
 
-#include "hosts/cad/dxf.h"
-#include "hosts/cad/filter.h"
-#include "hosts/cad/geometry.h"
+#include "drawing/dxf.h"
+#include "drawing/filter.h"
+#include "drawing/geometry.h"
 #include "hosts/cad/plot/papers.h"
 #include "hosts/cad/plot/plotter.h"
 #include "hosts/cad/plot/styles.h"
@@ -674,11 +674,7 @@ class PlotImpl final : public ac::Plot, DocBound {
         if (!model)
             return nullptr;
         return [&d, block = model->block](const Box& box) {
-            const SpatialIndex& index = d.index(block);
-            std::vector<Handle> handles;
-            for (auto position : index.query(box))
-                handles.push_back(index.items()[position].handle);
-            return handles;
+            return d.index(block).handlesMeeting(box);
         };
     }
     static const cad::Layout* findLayout(DocState& d, const std::string& name) {

@@ -1,5 +1,5 @@
-#include "hosts/cad/dxf.h"
-#include "hosts/cad/geometry.h"
+#include "drawing/dxf.h"
+#include "drawing/geometry.h"
 #include "hosts/cad/server_state.h"
 
 #include <algorithm>
@@ -108,14 +108,8 @@ Block& DocState::space() {
 const SpatialIndex& DocState::index(Handle blockHandle) {
     auto& cached = indexes[blockHandle];
     if (cached.revision != revision) {
-        std::vector<SpatialIndex::Item> items;
-        if (auto* b = model.blockByHandle(blockHandle)) {
-            items.reserve(b->entities.size());
-            for (Handle h : b->entities)
-                if (auto* e = model.entity(h))
-                    items.push_back({h, boundingBox(model, *e)});
-        }
-        cached.index.build(std::move(items));
+        const Block* b = model.blockByHandle(blockHandle);
+        cached.index = b ? SpatialIndex::of(model, *b) : SpatialIndex{};
         cached.revision = revision;
     }
     return cached.index;

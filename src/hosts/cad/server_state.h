@@ -2,10 +2,10 @@
 // The server's state behind the automation objects (internal to the server).
 
 #include "cad/automation.h"
-#include "hosts/cad/model.h"
+#include "drawing/spatial_index.h"
 #include "hosts/cad/plot/devices.h"
+#include "hosts/cad/plot/drawing_names.h"
 #include "hosts/cad/server.h"
-#include "hosts/cad/spatial_index.h"
 #include "platform/clock.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 // table, block definitions (model space and each paper space are blocks too) and layouts as
 // views over those blocks. Plain data: an undo mark is a copy of a Document.
 
-#include "hosts/cad/plot/settings.h"
+#include "drawing/plot_settings.h"
 #include "platform/text_case.h"
 
 #include <algorithm>
@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 
 // A DXF handle; doubles as the automation ObjectID.
 using Handle = std::uint64_t;
@@ -241,7 +241,7 @@ struct Layout {
     std::string name;
     int tabOrder = 0; // 0 is the model layout
     Handle block = 0; // Block::handle
-    plot::PlotSettings plot;
+    PlotSettings plot;
 };
 
 struct Document {
@@ -332,4 +332,4 @@ struct Document {
     mutable std::size_t blockNamesFor_ = SIZE_MAX;
 };
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

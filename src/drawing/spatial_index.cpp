@@ -1,12 +1,12 @@
-#include "hosts/cad/spatial_index.h"
+#include "drawing/spatial_index.h"
 
-#include "hosts/cad/geometry.h"
+#include "drawing/geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 namespace {
 
 constexpr int kMaxCellsPerSide = 1024;
@@ -62,6 +62,17 @@ int SpatialIndex::cellX(double x) const {
 int SpatialIndex::cellY(double y) const {
     double c = std::floor((y - extents_.min.y) / cellH_);
     return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(ny_ - 1)));
+}
+
+SpatialIndex SpatialIndex::of(const Document& drawing, const Block& block) {
+    std::vector<Item> items;
+    items.reserve(block.entities.size());
+    for (Handle h : block.entities)
+        if (const Entity* e = drawing.entity(h))
+            items.push_back({h, boundingBox(drawing, *e)});
+    SpatialIndex index;
+    index.build(std::move(items));
+    return index;
 }
 
 void SpatialIndex::build(std::vector<Item> items) {
@@ -148,6 +159,13 @@ std::vector<std::uint32_t> SpatialIndex::query(const Box& window) const {
         }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::vector<Handle> SpatialIndex::handlesMeeting(const Box& window) const {
+    std::vector<Handle> handles;
+    for (auto position : query(window))
+        handles.push_back(items_[position].handle);
+    return handles;
 }
 
 namespace {
@@ -262,4 +280,4 @@ bool crossesWindow(const Document& drawing, const Entity& e, const Box& box, con
     return crossing.entity(e, Transform{});
 }
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

@@ -4,7 +4,7 @@
 // wildcards and without regard to letter case; -4 groups with "<And" "And>", "<Or" "Or>",
 // "<Not" "Not>", "<Xor" "Xor>" (any letter case, nested). Pairs outside a group must all match.
 
-#include "hosts/cad/model.h"
+#include "drawing/model.h"
 
 #include <memory>
 #include <stdexcept>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 
 class FilterError : public std::invalid_argument {
   public:
@@ -40,4 +40,4 @@ class SelectionFilter {
     std::shared_ptr<const Node> root_;
 };
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

@@ -1,9 +1,9 @@
-#include "hosts/cad/geometry.h"
+#include "drawing/geometry.h"
 
 #include <cmath>
 #include <numbers>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
@@ -310,4 +310,4 @@ std::vector<Vec3> textCorners(const Entity& e) {
             corner(left, top)};
 }
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

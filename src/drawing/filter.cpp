@@ -1,9 +1,9 @@
-#include "hosts/cad/filter.h"
+#include "drawing/filter.h"
 #include "platform/text_case.h"
 
 #include <cctype>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 namespace {
 
 std::u32string decode(std::string_view s) {
@@ -251,4 +251,4 @@ bool SelectionFilter::matches(const Entity& entity) const {
     return !root_ || root_->matches(entity);
 }
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

@@ -3,12 +3,12 @@
 // bounding boxes. Nested inserts are followed to a bounded depth and a block that inserts
 // itself is cut off, so no drawing makes these loop.
 
-#include "hosts/cad/model.h"
+#include "drawing/model.h"
 
 #include <functional>
 #include <vector>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 
 // Deepest insert nesting followed; deeper levels are ignored.
 inline constexpr int kMaxInsertDepth = 64;
@@ -39,4 +39,4 @@ Box blockExtents(const Document& drawing, const Block& block);
 // characters (wide characters count one height, others 0.6).
 std::vector<Vec3> textCorners(const Entity& text);
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

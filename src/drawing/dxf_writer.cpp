@@ -1,7 +1,7 @@
-#include "hosts/cad/dxf_writer.h"
+#include "drawing/dxf_writer.h"
 #include "platform/text_case.h"
 
-#include "hosts/cad/dxf.h"
+#include "drawing/dxf.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 namespace {
 
 const std::string kModelSpace = "*Model_Space";
@@ -621,4 +621,4 @@ void DxfBuilder::save(const std::filesystem::path& path) {
     writeDxf(document(), path);
 }
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

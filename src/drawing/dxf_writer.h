@@ -11,14 +11,14 @@
 //
 // A drawing given no paper-space layout gets "Layout1", as the CAD program's drawings do.
 
-#include "hosts/cad/model.h"
+#include "drawing/model.h"
 
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 
 class DxfBuilder {
   public:
@@ -61,4 +61,4 @@ class DxfBuilder {
     int paperLayouts_ = 0;
 };
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

@@ -4,7 +4,7 @@
 // geometry of the other entities. The text is checked first, so dxflib only ever sees well
 // formed group-code pairs of bounded line length.
 
-#include "hosts/cad/dxf.h"
+#include "drawing/dxf.h"
 #include "platform/text_case.h"
 
 #include <dxflib/dl_creationadapter.h>
@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 namespace {
 
 constexpr std::size_t kMaxLine = 1000; // dxflib reads lines into 1024-byte buffers
@@ -140,7 +140,7 @@ struct LayoutInfo {
     std::string name;
     int tabOrder = 0;
     Handle blockRecord = 0;
-    plot::PlotSettings plot;
+    PlotSettings plot;
 };
 
 struct BlockInfo {
@@ -167,8 +167,8 @@ struct Scan {
     std::size_t entityRecords = 0;
 };
 
-plot::PlotSettings readPlotSettings(const Record& r) {
-    plot::PlotSettings s;
+PlotSettings readPlotSettings(const Record& r) {
+    PlotSettings s;
     auto text = [&](int code, std::string& out) {
         if (auto* p = r.after("AcDbPlotSettings", code))
             out = std::string(trim(p->value));
@@ -198,7 +198,7 @@ plot::PlotSettings readPlotSettings(const Record& r) {
     int type = static_cast<int>(s.plotType);
     integer(74, type);
     if (type >= 0 && type <= 5)
-        s.plotType = static_cast<plot::PlotType>(type);
+        s.plotType = static_cast<PlotType>(type);
     integer(75, s.standardScale);
     int flags = -1;
     integer(70, flags);
@@ -918,4 +918,4 @@ Document readDxf(const std::filesystem::path& path) {
     return parseDxf(buffer.str());
 }
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

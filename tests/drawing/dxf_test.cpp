@@ -1,16 +1,16 @@
 // Reading and writing drawings: what is saved reopens the same, and bad files fail to open
 // without crashing or hanging.
 
-#include "hosts/cad/dxf.h"
-#include "hosts/cad/dxf_writer.h"
-#include "hosts/cad/geometry.h"
-#include "temp_folder.h"
+#include "cad/temp_folder.h"
+#include "drawing/dxf.h"
+#include "drawing/dxf_writer.h"
+#include "drawing/geometry.h"
 
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 namespace {
 
 void writeText(const std::string& path, const std::string& text) {
@@ -93,7 +93,7 @@ TEST(CadDxf, PlotSettingsOfALayoutSurviveASave) {
     s.canonicalMediaName = "ISO_A3_(420.00_x_297.00_MM)";
     s.styleSheet = "monochrome.ctb";
     s.plotRotation = 3;
-    s.plotType = plot::PlotType::Window;
+    s.plotType = PlotType::Window;
     s.windowLowerLeft = {1.5, 2.5};
     s.windowUpperRight = {420, 297};
     s.useStandardScale = false;
@@ -381,4 +381,4 @@ TEST(CadDxf, HostileNestingEndsQuickly) {
 }
 
 } // namespace
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

@@ -1,10 +1,10 @@
 // The filter language of selections: wildcards and grouping as the CAD program reads them.
 
-#include "hosts/cad/filter.h"
+#include "drawing/filter.h"
 
 #include <gtest/gtest.h>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 namespace {
 
 TEST(CadFilter, WildcardsMatchAsTheCadProgramDoes) {
@@ -113,4 +113,4 @@ TEST(CadFilter, MalformedFiltersAreRejected) {
 }
 
 } // namespace
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing
