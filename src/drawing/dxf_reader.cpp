@@ -1,36 +1,34 @@
-// DXF reading in two passes over the same text. Our own pass reads what dxflib leaves out: the
-// layer table with its plot flag, block records, LAYOUT objects with their plot settings, and
-// the entities dxflib does not decode (VIEWPORT, ATTDEF, REGION). dxflib then decodes the
-// geometry of the other entities. The text is checked first, so dxflib only ever sees well
-// formed group-code pairs of bounded line length.
+// DXF reading in one pass over the group codes, ASCII or binary: each object's groups are
+// gathered (views into the text, numbers read with from_chars when asked for) and turned
+// into the model at once. Texts are decoded by the file's code page as they are taken.
 
 #include "drawing/dxf.h"
+#include "drawing/geometry.h"
+#include "drawing/text_codec.h"
 #include "platform/text_case.h"
 
-#include <dxflib/dl_creationadapter.h>
-#include <dxflib/dl_dxf.h>
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <numbers>
-#include <sstream>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <variant>
 
 namespace morvane::drawing {
 namespace {
 
-constexpr std::size_t kMaxLine = 1000; // dxflib reads lines into 1024-byte buffers
+// Lines longer than this mark a damaged file (a text line of a real drawing stays far below).
+constexpr std::size_t kMaxLine = 4 << 20;
 constexpr double kDeg = 180.0 / std::numbers::pi;
+constexpr std::string_view kBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
 const std::string kModelSpace = "*Model_Space";
 const std::string kPaperSpace = "*Paper_Space";
-
-struct Pair {
-    int code;
-    std::string_view value;
-};
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -40,146 +38,251 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// The pairs up to and including "0 EOF"; the end offset of that pair in *end.
-std::vector<Pair> tokenize(std::string_view text, std::size_t* end) {
-    if (text.find('\0') != std::string_view::npos)
-        throw DxfError("not a DXF text file");
-    std::vector<Pair> pairs;
-    std::size_t pos = 0;
-    auto nextLine = [&](std::string_view& line) {
-        if (pos >= text.size())
-            return false;
-        std::size_t nl = text.find('\n', pos);
-        std::size_t stop = nl == std::string_view::npos ? text.size() : nl;
-        line = text.substr(pos, stop - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.size() > kMaxLine)
-            throw DxfError("line too long");
-        pos = nl == std::string_view::npos ? text.size() : nl + 1;
-        return true;
-    };
-    std::string_view codeLine, value;
-    while (nextLine(codeLine)) {
-        auto c = trim(codeLine);
-        if (c.empty() && pairs.empty())
-            continue;
-        int code = 0;
-        auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
-        if (ec != std::errc() || p != c.data() + c.size() || code < -5 || code > 1071)
-            throw DxfError("not a group code: " + std::string(c.substr(0, 40)));
-        if (!nextLine(value))
-            throw DxfError("truncated file");
-        pairs.push_back({code, value});
-        if (code == 0 && trim(value) == "EOF") {
-            *end = pos;
-            return pairs;
+// One group: its code and value. ASCII values are the text of the value line; binary ones
+// are strings, or numbers already decoded.
+struct Group {
+    int code = 0;
+    std::string_view value;
+    double number = 0;
+    bool binaryNumber = false;
+
+    std::string_view text() const { return trim(value); }
+    double real(double fallback = 0) const {
+        if (binaryNumber)
+            return std::isfinite(number) ? number : fallback;
+        auto s = trim(value);
+        double v = 0;
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        return ec == std::errc() && std::isfinite(v) ? v : fallback;
+    }
+    long long integer(long long fallback = 0) const {
+        if (binaryNumber)
+            return std::isfinite(number) ? static_cast<long long>(number) : fallback;
+        auto s = trim(value);
+        if (!s.empty() && s.front() == '+')
+            s.remove_prefix(1);
+        long long v = 0;
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec == std::errc())
+            return v;
+        const double d = real(static_cast<double>(fallback));
+        return std::abs(d) < 9e18 ? static_cast<long long>(d) : fallback;
+    }
+    int small(int fallback = 0) const {
+        return static_cast<int>(std::clamp<long long>(integer(fallback), INT32_MIN, INT32_MAX));
+    }
+    Handle handle() const {
+        auto s = trim(value);
+        Handle v = 0;
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+        return ec == std::errc() ? v : 0;
+    }
+};
+
+// The group codes of a file, one after another.
+class GroupStream {
+  public:
+    explicit GroupStream(std::string_view data) : data_(data) {
+        if (data_.substr(0, kBinarySentinel.size()) == kBinarySentinel) {
+            binary_ = true;
+            pos_ = kBinarySentinel.size();
+            // R12 writes one-byte codes; later versions two bytes (so "0 SECTION" starts 0 0).
+            shortCodes_ = !(pos_ + 1 < data_.size() && data_[pos_ + 1] == 0);
         }
     }
-    throw DxfError(pairs.empty() ? "empty file" : "truncated file: no EOF");
-}
 
-double toDouble(std::string_view s, double fallback = 0) {
-    s = trim(s);
-    double v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc() && std::isfinite(v) ? v : fallback;
-}
+    bool binary() const { return binary_; }
 
-int toInt(std::string_view s, int fallback = 0) {
-    s = trim(s);
-    long long v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc())
-        return static_cast<int>(toDouble(s, fallback));
-    return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
+    // The next group; false at the end of the data. Throws DxfError for damage.
+    bool next(Group& g) { return binary_ ? nextBinary(g) : nextAscii(g); }
 
-Handle toHandle(std::string_view s) {
-    s = trim(s);
-    Handle v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-    return ec == std::errc() ? v : 0;
-}
+  private:
+    bool line(std::string_view& out) {
+        if (pos_ >= data_.size())
+            return false;
+        const char* start = data_.data() + pos_;
+        const void* nl = std::memchr(start, '\n', data_.size() - pos_);
+        const std::size_t stop =
+            nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - data_.data())
+               : data_.size();
+        out = data_.substr(pos_, stop - pos_);
+        if (!out.empty() && out.back() == '\r')
+            out.remove_suffix(1);
+        if (out.size() > kMaxLine)
+            throw DxfError("line too long");
+        pos_ = nl ? stop + 1 : data_.size();
+        return true;
+    }
 
-// One object of the file: its "0" pair and the pairs up to the next "0".
-struct Record {
-    const Pair* first;
-    const Pair* last;
-    std::string_view type() const { return trim(first->value); }
-    const Pair* find(int code, const Pair* from = nullptr) const {
-        for (auto* p = from ? from : first + 1; p != last; ++p)
-            if (p->code == code)
-                return p;
-        return nullptr;
+    bool nextAscii(Group& g) {
+        std::string_view codeLine;
+        do {
+            if (!line(codeLine))
+                return false;
+            codeLine = trim(codeLine);
+        } while (codeLine.empty() && !started_); // blank lines before the first group
+        started_ = true;
+        int code = 0;
+        auto [p, ec] = std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), code);
+        if (ec != std::errc() || p != codeLine.data() + codeLine.size() || code < -5 || code > 1071)
+            throw DxfError("not a group code: " + std::string(codeLine.substr(0, 40)));
+        if (!line(g.value))
+            throw DxfError("truncated file");
+        g.code = code;
+        g.binaryNumber = false;
+        return true;
     }
-    std::string text(int code, std::string fallback = "") const {
-        auto* p = find(code);
-        return p ? std::string(p->value) : fallback;
+
+    template <class T> T take() {
+        if (pos_ + sizeof(T) > data_.size())
+            throw DxfError("truncated binary file");
+        T v;
+        std::memcpy(&v, data_.data() + pos_, sizeof(T));
+        pos_ += sizeof(T);
+        return v;
     }
-    double real(int code, double fallback = 0) const {
-        auto* p = find(code);
-        return p ? toDouble(p->value, fallback) : fallback;
+
+    bool nextBinary(Group& g) {
+        if (pos_ >= data_.size())
+            return false;
+        int code = 0;
+        if (shortCodes_) {
+            code = take<std::uint8_t>();
+            if (code == 255)
+                code = take<std::int16_t>();
+        } else {
+            code = take<std::int16_t>();
+        }
+        if (code < -5 || code > 1071)
+            throw DxfError("damaged binary file: group code " + std::to_string(code));
+        g.code = code;
+        g.binaryNumber = true;
+        g.value = {};
+        switch (valueKind(code)) {
+        case Kind::Text: {
+            const void* end = std::memchr(data_.data() + pos_, 0, data_.size() - pos_);
+            if (!end)
+                throw DxfError("truncated binary file");
+            const auto stop =
+                static_cast<std::size_t>(static_cast<const char*>(end) - data_.data());
+            g.value = data_.substr(pos_, stop - pos_);
+            g.binaryNumber = false;
+            pos_ = stop + 1;
+            break;
+        }
+        case Kind::Real:
+            g.number = take<double>();
+            break;
+        case Kind::Int16:
+            g.number = take<std::int16_t>();
+            break;
+        case Kind::Int32:
+            g.number = take<std::int32_t>();
+            break;
+        case Kind::Int64:
+            g.number = static_cast<double>(take<std::int64_t>());
+            break;
+        case Kind::Bool:
+            g.number = take<std::uint8_t>();
+            break;
+        case Kind::Bytes: {
+            const std::size_t n = take<std::uint8_t>();
+            if (pos_ + n > data_.size())
+                throw DxfError("truncated binary file");
+            pos_ += n;
+            g.binaryNumber = false;
+            break;
+        }
+        }
+        return true;
     }
-    int integer(int code, int fallback = 0) const {
-        auto* p = find(code);
-        return p ? toInt(p->value, fallback) : fallback;
+
+    enum class Kind { Text, Real, Int16, Int32, Int64, Bool, Bytes };
+    static Kind valueKind(int code) {
+        auto in = [code](int lo, int hi) { return code >= lo && code <= hi; };
+        if (in(10, 59) || in(110, 149) || in(210, 239) || in(460, 469) || in(1010, 1059))
+            return Kind::Real;
+        if (in(60, 79) || in(170, 179) || in(270, 289) || in(370, 389) || in(400, 409) ||
+            in(1060, 1070))
+            return Kind::Int16;
+        if (in(90, 99) || in(420, 429) || in(440, 459) || code == 1071)
+            return Kind::Int32;
+        if (in(160, 169))
+            return Kind::Int64;
+        if (in(290, 299))
+            return Kind::Bool;
+        if (in(310, 319) || code == 1004)
+            return Kind::Bytes;
+        return Kind::Text;
     }
-    Vec3 point(int code) const { return {real(code), real(code + 10), real(code + 20)}; }
-    // The pair of `code` after the subclass marker `marker` (group 100).
-    const Pair* after(std::string_view marker, int code) const {
-        for (auto* p = first + 1; p != last; ++p)
-            if (p->code == 100 && trim(p->value) == marker)
-                return find(code, p + 1);
-        return nullptr;
-    }
+
+    std::string_view data_;
+    std::size_t pos_ = 0;
+    bool binary_ = false;
+    bool shortCodes_ = false;
+    bool started_ = false;
 };
 
-struct LayoutInfo {
-    Handle handle = 0;
-    std::string name;
-    int tabOrder = 0;
-    Handle blockRecord = 0;
-    PlotSettings plot;
-};
+// The groups of one object, after its "0" group.
+using Groups = std::vector<Group>;
 
-struct BlockInfo {
-    std::string name;
-    Handle record = 0;
-    Vec3 base;
-};
+const Group* find(const Groups& r, int code) {
+    for (const Group& g : r)
+        if (g.code == code)
+            return &g;
+    return nullptr;
+}
 
-// What our own pass finds.
-struct Scan {
-    std::vector<Layer> layers;
-    std::unordered_map<std::string, Handle> recordByName; // upper-cased block name
-    std::vector<BlockInfo> blocks;
-    std::vector<LayoutInfo> layouts;
-    std::vector<std::pair<std::string, Entity>> extras; // block key, entity
-    std::unordered_set<Handle> lightweight; // LWPOLYLINE handles: dxflib reports both kinds alike
-    std::unordered_map<Handle, std::string> dimensionBlock;
-    // dxflib hands over neither lineweights nor polyline widths: they are read here, by handle.
-    std::unordered_map<Handle, int> lineweights;
-    std::unordered_map<Handle, std::vector<SegmentWidth>> widths;
-    std::unordered_map<std::string, std::vector<Handle>> order; // block key -> handles
-    double ltscale = 1;
-    Handle handseed = 0;
-    std::size_t entityRecords = 0;
-};
+// The pair of `code` after the subclass marker `marker` (group 100).
+const Group* after(const Groups& r, std::string_view marker, int code) {
+    for (std::size_t k = 0; k < r.size(); ++k)
+        if (r[k].code == 100 && r[k].text() == marker)
+            for (std::size_t j = k + 1; j < r.size(); ++j)
+                if (r[j].code == code)
+                    return &r[j];
+    return nullptr;
+}
 
-PlotSettings readPlotSettings(const Record& r) {
+double realOf(const Groups& r, int code, double fallback = 0) {
+    const Group* g = find(r, code);
+    return g ? g->real(fallback) : fallback;
+}
+int intOf(const Groups& r, int code, int fallback = 0) {
+    const Group* g = find(r, code);
+    return g ? g->small(fallback) : fallback;
+}
+
+// A point of groups code, code + 10, code + 20 into `p`: true for each part given.
+void setPoint(Vec3& p, const Group& g, int code) {
+    if (g.code == code)
+        p.x = g.real();
+    else if (g.code == code + 10)
+        p.y = g.real();
+    else if (g.code == code + 20)
+        p.z = g.real();
+}
+
+// Group 370; `fallback` when absent or beyond the weights there are (-3 to 2.11 mm).
+int lineweightOf(const Group* g, int fallback) {
+    if (!g)
+        return fallback;
+    const long long v = g->integer(fallback);
+    return v >= kLineweightDefault && v <= 211 ? static_cast<int>(v) : fallback;
+}
+
+PlotSettings readPlotSettings(const Groups& r) {
     PlotSettings s;
     auto text = [&](int code, std::string& out) {
-        if (auto* p = r.after("AcDbPlotSettings", code))
-            out = std::string(trim(p->value));
+        if (auto* g = after(r, "AcDbPlotSettings", code))
+            out = std::string(g->text());
     };
     auto real = [&](int code, double& out) {
-        if (auto* p = r.after("AcDbPlotSettings", code))
-            out = toDouble(p->value, out);
+        if (auto* g = after(r, "AcDbPlotSettings", code))
+            out = g->real(out);
     };
     auto integer = [&](int code, int& out) {
-        if (auto* p = r.after("AcDbPlotSettings", code))
-            out = toInt(p->value, out);
+        if (auto* g = after(r, "AcDbPlotSettings", code))
+            out = g->small(out);
     };
     text(2, s.configName);
     text(4, s.canonicalMediaName);
@@ -211,70 +314,58 @@ PlotSettings readPlotSettings(const Record& r) {
     return s;
 }
 
-// Group 370; `fallback` when absent or beyond the weights there are (-3 to 2.11 mm).
-int lineweight(const Record& r, int fallback) {
-    const int v = r.integer(370, fallback);
-    return v >= kLineweightDefault && v <= 211 ? v : fallback;
+// Counts an entity states beyond anything the file could hold mark it as damaged.
+void checkCounts(std::string_view type, const Groups& r, std::size_t fileSize) {
+    static const std::map<std::string_view, std::vector<int>> counted = {
+        {"LWPOLYLINE", {90}}, {"SPLINE", {72, 73, 74}}, {"HATCH", {78, 79, 91, 93, 95, 96, 97, 98}},
+        {"LEADER", {76}},     {"MLINE", {72, 73}},
+    };
+    auto it = counted.find(type);
+    if (it == counted.end())
+        return;
+    for (const Group& g : r)
+        for (int code : it->second)
+            if (g.code == code) {
+                const long long n = g.integer(-1);
+                if (n < 0 || static_cast<unsigned long long>(n) > fileSize)
+                    throw DxfError("damaged entity: count out of range");
+            }
 }
 
-void readCommon(const Record& r, Entity& e) {
-    e.handle = toHandle(r.text(5, "0"));
-    e.layer = std::string(trim(r.text(8, "0")));
-    if (e.layer.empty())
-        e.layer = "0";
-    e.color = r.integer(62, kColorByLayer);
-    auto lt = std::string(trim(r.text(6)));
-    e.linetype = platform::asciiUpper(lt) == "BYLAYER" ? "" : lt;
-    e.lineweight = lineweight(r, kLineweightByLayer);
+bool finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// A lightweight polyline's widths, one per vertex: the constant width (43) unless the vertex
-// gives its own start (40) and end (41) width after its point. None when all are 0.
-std::vector<SegmentWidth> lwPolylineWidths(const Record& r) {
-    const double constant = r.real(43);
-    std::vector<SegmentWidth> widths;
-    for (auto* p = r.first + 1; p != r.last; ++p) {
-        if (p->code == 10)
-            widths.push_back({constant, constant});
-        else if (p->code == 40 && !widths.empty())
-            widths.back().start = toDouble(p->value);
-        else if (p->code == 41 && !widths.empty())
-            widths.back().end = toDouble(p->value);
-    }
-    for (const SegmentWidth& w : widths)
-        if (w.start != 0 || w.end != 0)
-            return widths;
-    return {}; // most polylines have no width: keep nothing for them
+// The rotation (degrees) of a direction in the plane of an extrusion, for a text whose
+// direction is given in world coordinates.
+double directionAngle(const Vec3& direction) {
+    return std::atan2(direction.y, direction.x) * kDeg;
 }
 
 // A hatch's boundary loops, flattened: polyline loops by their vertices (bulges as short
-// arcs), edge loops by their lines, arcs, ellipse arcs and spline control points. dxflib
-// leaves polyline loops out, so hatches are read here.
-void readHatch(const Record& r, Entity& e) {
-    const Pair* p = r.find(91);
-    if (!p)
-        return;
-    const Pair* end = r.last;
-    auto next = [&](int code) -> const Pair* { // the next pair of `code` before `end`
-        for (const Pair* q = p + 1; q < end; ++q)
-            if (q->code == code)
+// arcs), edge loops by their lines, arcs, ellipse arcs and spline control points.
+void readHatch(const Groups& r, std::size_t from, Hatch& h) {
+    std::size_t p = from;
+    const std::size_t end = r.size();
+    auto next = [&](int code) -> std::size_t { // the next group of `code` after p
+        for (std::size_t q = p + 1; q < end; ++q)
+            if (r[q].code == code)
                 return q;
-        return nullptr;
+        return end;
     };
-    auto realAfter = [&](const Pair*& at, int code) {
-        for (const Pair* q = at + 1; q < end; ++q)
-            if (q->code == code) {
-                at = q;
-                return toDouble(q->value);
-            }
-        return 0.0;
+    auto realAfter = [&](int code) {
+        const std::size_t q = next(code);
+        if (q == end)
+            return 0.0;
+        p = q;
+        return r[q].real();
     };
     // An arc edge of centre (cx, cy), major axis (mx, my) and minor-to-major ratio, swept
     // between the angles (degrees) that follow it, counter-clockwise unless 73 says 0.
     auto addArcEdge = [&](double cx, double cy, double mx, double my, double ratio) {
-        double a0 = realAfter(p, 50) / kDeg, a1 = realAfter(p, 51) / kDeg;
-        const Pair* direction = next(73);
-        if (direction && toInt(direction->value) == 0) {
+        double a0 = realAfter(50) / kDeg, a1 = realAfter(51) / kDeg;
+        const std::size_t direction = next(73);
+        if (direction != end && r[direction].integer() == 0) {
             a0 = -a0;
             a1 = -a1;
         }
@@ -282,61 +373,61 @@ void readHatch(const Record& r, Entity& e) {
             a1 += 2 * std::numbers::pi;
         for (int k = 0; k <= 16; ++k) {
             double t = a0 + (a1 - a0) * k / 16;
-            e.points.push_back({cx + mx * std::cos(t) - my * ratio * std::sin(t),
+            h.points.push_back({cx + mx * std::cos(t) - my * ratio * std::sin(t),
                                 cy + my * std::cos(t) + mx * ratio * std::sin(t), 0});
         }
     };
-    int loops = toInt(p->value);
-    for (int loop = 0; loop < loops; ++loop) {
-        const Pair* flags = next(92);
-        if (!flags)
+    const long long loops = r[from].integer();
+    for (long long loop = 0; loop < loops; ++loop) {
+        const std::size_t flags = next(92);
+        if (flags == end)
             return;
         p = flags;
-        e.loopStarts.push_back(e.points.size());
-        const Pair* count = next(93);
-        if (!count)
+        h.loopStarts.push_back(h.points.size());
+        const std::size_t count = next(93);
+        if (count == end)
             return;
         p = count;
-        int n = toInt(count->value);
-        if (toInt(flags->value) & 2) { // polyline loop
-            for (int v = 0; v < n && p < end; ++v) {
-                double x = realAfter(p, 10), y = realAfter(p, 20);
-                e.points.push_back({x, y, 0});
+        const long long n = r[count].integer();
+        if (r[flags].integer() & 2) { // polyline loop
+            for (long long v = 0; v < n && next(10) != end; ++v) {
+                double x = realAfter(10), y = realAfter(20);
+                h.points.push_back({x, y, 0});
             }
             continue;
         }
-        for (int edge = 0; edge < n; ++edge) {
-            const Pair* kind = next(72);
-            if (!kind)
+        for (long long edge = 0; edge < n; ++edge) {
+            const std::size_t kind = next(72);
+            if (kind == end)
                 return;
             p = kind;
-            switch (toInt(kind->value)) {
+            switch (r[kind].integer()) {
             case 1: {
-                double x0 = realAfter(p, 10), y0 = realAfter(p, 20);
-                double x1 = realAfter(p, 11), y1 = realAfter(p, 21);
-                e.points.push_back({x0, y0, 0});
-                e.points.push_back({x1, y1, 0});
+                double x0 = realAfter(10), y0 = realAfter(20);
+                double x1 = realAfter(11), y1 = realAfter(21);
+                h.points.push_back({x0, y0, 0});
+                h.points.push_back({x1, y1, 0});
                 break;
             }
             case 2: {
-                double cx = realAfter(p, 10), cy = realAfter(p, 20), rad = realAfter(p, 40);
+                double cx = realAfter(10), cy = realAfter(20), rad = realAfter(40);
                 addArcEdge(cx, cy, rad, 0, 1);
                 break;
             }
             case 3: {
-                double cx = realAfter(p, 10), cy = realAfter(p, 20);
-                double mx = realAfter(p, 11), my = realAfter(p, 21), ratio = realAfter(p, 40);
+                double cx = realAfter(10), cy = realAfter(20);
+                double mx = realAfter(11), my = realAfter(21), ratio = realAfter(40);
                 addArcEdge(cx, cy, mx, my, ratio);
                 break;
             }
             case 4: {
-                const Pair* controls = next(96);
-                int m = controls ? toInt(controls->value) : 0;
-                if (controls)
+                const std::size_t controls = next(96);
+                const long long m = controls != end ? r[controls].integer() : 0;
+                if (controls != end)
                     p = controls;
-                for (int c = 0; c < m && p < end; ++c) {
-                    double x = realAfter(p, 10), y = realAfter(p, 20);
-                    e.points.push_back({x, y, 0});
+                for (long long c = 0; c < m && next(10) != end; ++c) {
+                    double x = realAfter(10), y = realAfter(20);
+                    h.points.push_back({x, y, 0});
                 }
                 break;
             }
@@ -347,414 +438,685 @@ void readHatch(const Record& r, Entity& e) {
     }
 }
 
-// The entities dxflib does not decode.
-bool readExtra(const Record& r, Entity& e) {
-    auto type = r.type();
-    if (type == "HATCH") {
-        e.type = EntityType::Hatch;
-        e.solidFill = r.integer(70) == 1;
-        readHatch(r, e);
-    } else if (type == "VIEWPORT") {
-        e.type = EntityType::Viewport;
-        e.center = r.point(10);
-        e.width = r.real(40);
-        e.height = r.real(41);
-        e.viewCenter = r.point(12);
-        e.viewHeight = r.real(45);
-        e.viewportId = r.integer(69);
-    } else if (type == "ATTDEF") {
-        e.type = EntityType::AttDef;
-        e.center = r.point(10);
-        e.alignPoint = r.point(11);
-        e.height = r.real(40);
-        e.widthFactor = r.real(41, 1);
-        e.rotation = r.real(50);
-        e.text = r.text(1);
-        e.tag = r.text(2);
-        e.hAlign = r.integer(72);
-        e.vAlign = r.integer(74);
-    } else if (type == "REGION") {
-        e.type = EntityType::Region;
-    } else {
-        return false;
-    }
-    readCommon(r, e);
-    return true;
-}
-
-// dxflib sizes its arrays by the counts an entity states; a count beyond anything the file
-// could hold marks it as damaged (and would otherwise ask for gigabytes).
-void checkCounts(const Record& r, std::size_t pairCount) {
-    struct Counted {
-        std::string_view type;
-        std::vector<int> codes;
-    };
-    static const Counted counted[] = {
-        {"LWPOLYLINE", {90}},
-        {"SPLINE", {72, 73, 74}},
-        {"HATCH", {78, 79, 91, 93, 95, 96, 97, 98}},
-        {"LEADER", {76}},
-    };
-    for (auto& [type, codes] : counted) {
-        if (r.type() != type)
-            continue;
-        for (auto* p = r.first + 1; p != r.last; ++p)
-            for (int code : codes)
-                if (p->code == code) {
-                    long long n = toInt(p->value, -1);
-                    if (n < 0 || static_cast<std::size_t>(n) > pairCount)
-                        throw DxfError("damaged entity: count out of range");
-                }
-    }
-}
-
-bool isEntityRecord(std::string_view type) {
-    return type != "BLOCK" && type != "ENDBLK" && type != "SECTION" && type != "ENDSEC" &&
-           type != "VERTEX" && type != "SEQEND" && type != "ATTRIB";
-}
-
-Scan scanPairs(const std::vector<Pair>& pairs) {
-    Scan scan;
-    std::string section, blockKey, orderKey;
-    std::vector<Handle>* order = nullptr; // the handle list of orderKey's block
-    Handle polyline = 0;                  // the old-style polyline whose vertices follow
-    SegmentWidth polylineDefault;         // its widths for vertices that give none
-    for (std::size_t i = 0; i < pairs.size();) {
-        std::size_t j = i + 1;
-        while (j < pairs.size() && pairs[j].code != 0)
-            ++j;
-        if (pairs[i].code != 0) { // pairs before the first "0" (comments)
-            i = j;
-            continue;
-        }
-        Record r{&pairs[i], pairs.data() + j};
-        auto type = r.type();
-        checkCounts(r, pairs.size()); // in any section: dxflib reads entities wherever they are
-        if (type == "VERTEX" && polyline != 0) {
-            scan.widths[polyline].push_back(
-                {r.real(40, polylineDefault.start), r.real(41, polylineDefault.end)});
-            i = j;
-            continue;
-        }
-        polyline = 0;
-        if (type == "SECTION") {
-            section = std::string(trim(r.text(2)));
-        } else if (section == "HEADER") {
-            for (auto* p = r.first + 1; p != r.last; ++p) {
-                if (p->code == 9 && trim(p->value) == "$LTSCALE" && p + 1 != r.last)
-                    scan.ltscale = toDouble(p[1].value, 1);
-                if (p->code == 9 && trim(p->value) == "$HANDSEED" && p + 1 != r.last)
-                    scan.handseed = toHandle(p[1].value);
-            }
-        } else if (section == "TABLES" && type == "LAYER") {
-            Layer l;
-            l.name = std::string(trim(r.text(2)));
-            int flags = r.integer(70);
-            int color = r.integer(62, 7);
-            l.frozen = flags & 1;
-            l.on = color >= 0;
-            l.color = color == 0 ? 7 : std::abs(color);
-            l.linetype = std::string(trim(r.text(6, "CONTINUOUS")));
-            l.plottable = r.integer(290, 1) != 0;
-            l.lineweight = lineweight(r, kLineweightDefault);
-            if (l.lineweight < 0)
-                l.lineweight = kLineweightDefault;
-            l.handle = toHandle(r.text(5, "0"));
-            if (!l.name.empty())
-                scan.layers.push_back(l);
-        } else if (section == "TABLES" && type == "BLOCK_RECORD") {
-            Handle h = toHandle(r.text(5, "0"));
-            auto name = platform::asciiUpper(std::string(trim(r.text(2))));
-            if (h != 0 && !name.empty())
-                scan.recordByName.emplace(name, h);
-        } else if (section == "BLOCKS" && type == "BLOCK") {
-            BlockInfo b;
-            b.name = std::string(trim(r.text(2)));
-            b.record = toHandle(r.text(330, "0"));
-            b.base = r.point(10);
-            blockKey = b.name;
-            scan.blocks.push_back(b);
-        } else if (section == "BLOCKS" && type == "ENDBLK") {
-            blockKey.clear();
-        } else if (section == "OBJECTS" && type == "LAYOUT") {
-            LayoutInfo l;
-            l.handle = toHandle(r.text(5, "0"));
-            auto* name = r.after("AcDbLayout", 1);
-            auto* tab = r.after("AcDbLayout", 71);
-            auto* record = r.after("AcDbLayout", 330);
-            l.name = name ? std::string(trim(name->value)) : "";
-            l.tabOrder = tab ? toInt(tab->value) : 0;
-            l.blockRecord = record ? toHandle(record->value) : 0;
-            l.plot = readPlotSettings(r);
-            if (!l.name.empty())
-                scan.layouts.push_back(l);
-        } else if ((section == "ENTITIES" || section == "BLOCKS") && isEntityRecord(type)) {
-            ++scan.entityRecords;
-            const std::string& key = section == "BLOCKS"  ? blockKey
-                                     : r.integer(67) == 1 ? kPaperSpace
-                                                          : kModelSpace;
-            auto* handlePair = r.find(5);
-            Handle h = handlePair ? toHandle(handlePair->value) : 0;
-            if (h != 0) {
-                if (type == "LWPOLYLINE") {
-                    scan.lightweight.insert(h);
-                    if (auto widths = lwPolylineWidths(r); !widths.empty())
-                        scan.widths[h] = std::move(widths);
-                } else if (type == "POLYLINE") {
-                    polyline = h;
-                    polylineDefault = {r.real(40), r.real(41)};
-                    scan.widths[h].clear();
-                }
-                if (r.find(370))
-                    scan.lineweights[h] = lineweight(r, kLineweightByLayer);
-                if (!order || key != orderKey) {
-                    orderKey = key;
-                    order = &scan.order[platform::asciiUpper(key)];
-                }
-                order->push_back(h);
-                if (type == "DIMENSION")
-                    scan.dimensionBlock[h] = std::string(trim(r.text(2)));
-            }
-            Entity e;
-            if (readExtra(r, e))
-                scan.extras.emplace_back(key, std::move(e));
-        }
-        i = j;
-    }
-    return scan;
-}
-
-// Takes dxflib's decoded entities into our model.
-class Builder final : public DL_CreationAdapter {
-  public:
-    explicit Builder(const Scan& scan) : scan_(scan) { entities.reserve(scan.entityRecords); }
-    std::vector<std::pair<std::string, Entity>> entities;
-
-    void addBlock(const DL_BlockData& d) override {
-        block_ = d.name;
-        inBlock_ = true;
-    }
-    void endBlock() override { inBlock_ = false; }
-
-    void addPoint(const DL_PointData& d) override {
-        add(EntityType::Point).points = {{d.x, d.y, d.z}};
-    }
-    void addLine(const DL_LineData& d) override {
-        add(EntityType::Line).points = {{d.x1, d.y1, d.z1}, {d.x2, d.y2, d.z2}};
-    }
-    void addArc(const DL_ArcData& d) override {
-        auto& e = add(EntityType::Arc);
-        e.center = {d.cx, d.cy, d.cz};
-        e.radius = d.radius;
-        e.startAngle = d.angle1;
-        e.endAngle = d.angle2;
-    }
-    void addCircle(const DL_CircleData& d) override {
-        auto& e = add(EntityType::Circle);
-        e.center = {d.cx, d.cy, d.cz};
-        e.radius = d.radius;
-    }
-    void addEllipse(const DL_EllipseData& d) override {
-        auto& e = add(EntityType::Ellipse);
-        e.center = {d.cx, d.cy, d.cz};
-        e.majorAxis = {d.mx, d.my, d.mz};
-        e.ratio = d.ratio;
-        e.startAngle = d.angle1;
-        e.endAngle = d.angle2;
-    }
-    void addPolyline(const DL_PolylineData& d) override {
-        bool lw = scan_.lightweight.count(handle()) != 0;
-        auto& e = add(lw ? EntityType::LwPolyline : EntityType::Polyline);
-        e.closed = d.flags & 1;
-        if (auto it = scan_.widths.find(e.handle); it != scan_.widths.end())
-            e.widths = it->second;
-        polyline_ = entities.size() - 1;
-    }
-    void addVertex(const DL_VertexData& d) override {
-        if (polyline_ >= entities.size())
-            return;
-        auto& e = entities[polyline_].second;
-        e.points.push_back({d.x, d.y, d.z});
-        e.bulges.push_back(d.bulge);
-    }
-    void endSequence() override { polyline_ = SIZE_MAX; }
-    void addSpline(const DL_SplineData& d) override {
-        auto& e = add(EntityType::Spline);
-        e.closed = d.flags & 1;
-        spline_ = entities.size() - 1;
-        fitPoints_.clear();
-    }
-    void addControlPoint(const DL_ControlPointData& d) override {
-        if (spline_ < entities.size())
-            entities[spline_].second.points.push_back({d.x, d.y, d.z});
-    }
-    void addFitPoint(const DL_FitPointData& d) override {
-        if (spline_ < entities.size() && entities[spline_].second.points.empty())
-            entities[spline_].second.points.push_back({d.x, d.y, d.z});
-    }
-    void addText(const DL_TextData& d) override {
-        auto& e = add(EntityType::Text);
-        e.center = {d.ipx, d.ipy, d.ipz};
-        // dxflib leaves an unset alignment point as NaN.
-        e.alignPoint = {d.apx, d.apy, d.apz};
-        if (!std::isfinite(d.apx) || !std::isfinite(d.apy))
-            e.alignPoint = e.center;
-        else if (!std::isfinite(d.apz))
-            e.alignPoint.z = e.center.z;
-        e.height = d.height;
-        e.widthFactor = d.xScaleFactor;
-        e.hAlign = d.hJustification;
-        e.vAlign = d.vJustification;
-        e.text = d.text;
-        e.rotation = d.angle * kDeg;
-    }
-    void addMTextChunk(const std::string& text) override { chunks_ += text; }
-    void addMText(const DL_MTextData& d) override {
-        auto& e = add(EntityType::MText);
-        e.center = {d.ipx, d.ipy, d.ipz};
-        e.height = d.height;
-        e.width = d.width;
-        e.attachment = d.attachmentPoint;
-        e.text = chunks_ + d.text;
-        chunks_.clear();
-        e.rotation =
-            (d.dirx != 0 || d.diry != 0) ? std::atan2(d.diry, d.dirx) * kDeg : d.angle * kDeg;
-    }
-    void addInsert(const DL_InsertData& d) override {
-        auto& e = add(EntityType::Insert);
-        e.block = d.name;
-        e.center = {d.ipx, d.ipy, d.ipz};
-        e.scale = {d.sx, d.sy, d.sz};
-        e.rotation = d.angle;
-    }
-    void addSolid(const DL_SolidData& d) override { corners(EntityType::Solid, d); }
-    void addTrace(const DL_TraceData& d) override { corners(EntityType::Trace, d); }
-    void add3dFace(const DL_3dFaceData& d) override { corners(EntityType::Face3d, d); }
-    void addDimAlign(const DL_DimensionData& d, const DL_DimAlignedData& a) override {
-        dimension(d, {{a.epx1, a.epy1, a.epz1}, {a.epx2, a.epy2, a.epz2}});
-        entities.back().second.aligned = true;
-    }
-    void addDimLinear(const DL_DimensionData& d, const DL_DimLinearData& a) override {
-        dimension(d, {{a.dpx1, a.dpy1, a.dpz1}, {a.dpx2, a.dpy2, a.dpz2}});
-    }
-    void addDimRadial(const DL_DimensionData& d, const DL_DimRadialData& a) override {
-        dimension(d, {{a.dpx, a.dpy, a.dpz}});
-    }
-    void addDimDiametric(const DL_DimensionData& d, const DL_DimDiametricData& a) override {
-        dimension(d, {{a.dpx, a.dpy, a.dpz}});
-    }
-    void addDimAngular(const DL_DimensionData& d, const DL_DimAngular2LData& a) override {
-        dimension(d, {{a.dpx1, a.dpy1, a.dpz1}, {a.dpx2, a.dpy2, a.dpz2}});
-    }
-    void addDimAngular3P(const DL_DimensionData& d, const DL_DimAngular3PData& a) override {
-        dimension(d, {{a.dpx1, a.dpy1, a.dpz1}, {a.dpx2, a.dpy2, a.dpz2}});
-    }
-    void addDimOrdinate(const DL_DimensionData& d, const DL_DimOrdinateData& a) override {
-        dimension(d, {{a.dpx1, a.dpy1, a.dpz1}, {a.dpx2, a.dpy2, a.dpz2}});
-    }
-
-  private:
-    Handle handle() {
-        int h = getAttributes().getHandle();
-        return h > 0 ? static_cast<Handle>(h) : 0;
-    }
-    Entity& add(EntityType type) {
-        const auto& a = getAttributes();
-        Entity e;
-        e.type = type;
-        e.handle = handle();
-        e.layer = a.getLayer().empty() ? "0" : a.getLayer();
-        e.color = a.getColor();
-        auto lt = platform::asciiUpper(a.getLinetype());
-        e.linetype = lt == "BYLAYER" || lt.empty() ? "" : a.getLinetype();
-        if (auto it = scan_.lineweights.find(e.handle); it != scan_.lineweights.end())
-            e.lineweight = it->second;
-        std::string key = inBlock_ ? block_ : a.isInPaperSpace() ? kPaperSpace : kModelSpace;
-        entities.emplace_back(std::move(key), std::move(e));
-        polyline_ = spline_ = SIZE_MAX;
-        return entities.back().second;
-    }
-    template <class Corners> void corners(EntityType type, const Corners& d) {
-        auto& e = add(type);
-        for (int k = 0; k < 4; ++k)
-            e.points.push_back({d.x[k], d.y[k], d.z[k]});
-    }
-    void dimension(const DL_DimensionData& d, std::vector<Vec3> extra) {
-        auto& e = add(EntityType::Dimension);
-        e.points = {{d.dpx, d.dpy, d.dpz}, {d.mpx, d.mpy, d.mpz}};
-        e.points.insert(e.points.end(), extra.begin(), extra.end());
-        auto it = scan_.dimensionBlock.find(e.handle);
-        if (it != scan_.dimensionBlock.end())
-            e.block = it->second;
-        e.text = d.text;
-    }
-
-    const Scan& scan_;
-    std::string block_;
-    bool inBlock_ = false;
-    std::size_t polyline_ = SIZE_MAX, spline_ = SIZE_MAX;
-    std::string chunks_;
-    std::vector<Vec3> fitPoints_;
+struct LayoutInfo {
+    Handle handle = 0;
+    std::string name;
+    int tabOrder = 0;
+    Handle blockRecord = 0;
+    PlotSettings plot;
 };
 
-// One width per vertex, none negative or unreadable; none at all for a polyline without width.
-void fitWidths(Entity& e) {
-    if (e.widths.empty())
-        return;
-    e.widths.resize(e.points.size());
-    for (SegmentWidth& w : e.widths)
-        for (double* v : {&w.start, &w.end})
-            if (!std::isfinite(*v) || *v < 0)
-                *v = 0;
-    if (constantWidth(e) == 0.0)
-        e.widths.clear();
-}
+// A block as read, with its entities in file order.
+struct BlockInfo {
+    std::string name;
+    Handle record = 0;
+    Vec3 base;
+    std::vector<std::shared_ptr<Entity>> entities;
+};
 
-bool finite(const Vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool finite(const Entity& e) {
-    for (auto& p : e.points)
-        if (!finite(p))
-            return false;
-    for (double b : e.bulges)
-        if (!std::isfinite(b))
-            return false;
-    return finite(e.center) && finite(e.majorAxis) && finite(e.alignPoint) && finite(e.scale) &&
-           finite(e.viewCenter) && std::isfinite(e.radius) && std::isfinite(e.startAngle) &&
-           std::isfinite(e.endAngle) && std::isfinite(e.height) && std::isfinite(e.width) &&
-           std::isfinite(e.rotation) && std::isfinite(e.ratio) && std::isfinite(e.widthFactor) &&
-           std::isfinite(e.viewHeight);
-}
-
-class Assembler {
+class Reader {
   public:
-    Assembler(Document& doc, const Scan& scan) : doc_(doc), scan_(scan) {}
+    explicit Reader(std::string_view data) : data_(data), stream_(data) {}
 
-    void run(std::vector<std::pair<std::string, Entity>> entities) {
-        doc_.entities.reserve(entities.size());
-        layers();
-        blocks();
-        layouts();
-        for (auto& [key, e] : entities)
-            place(key, std::move(e));
-        orderBlocks();
-        for (auto& [name, _] : missingLayers_)
-            doc_.layers.push_back(Layer{name});
-        doc_.ltscale = scan_.ltscale > 0 ? scan_.ltscale : 1;
-        doc_.nextHandle = std::max<Handle>({doc_.nextHandle, scan_.handseed, maxHandle_ + 1});
+    Document read() {
+        readGroups();
+        Document doc;
+        assemble(doc);
+        return doc;
     }
 
   private:
+    // ---- the pass over the groups ----
+
+    void readGroups() {
+        Group g;
+        bool have = stream_.next(g);
+        while (have && g.code != 0) // comments before the first object
+            have = stream_.next(g);
+        if (!have)
+            throw DxfError("empty file");
+        if (g.text() != "SECTION")
+            throw DxfError("not a DXF file");
+        Groups record;
+        while (have) {
+            const std::string_view type = g.text();
+            record.clear();
+            while ((have = stream_.next(g)) && g.code != 0)
+                record.push_back(g);
+            if (type == "EOF")
+                return;
+            take(type, record);
+        }
+        // A file cut short after its last section is whole; one cut inside a section is not.
+        if (!section_.empty())
+            throw DxfError("truncated file: no EOF");
+    }
+
+    void take(std::string_view type, const Groups& r) {
+        if (type == "SECTION") {
+            const Group* name = find(r, 2);
+            section_ = name ? std::string(name->text()) : "?";
+            if (section_ == "HEADER")
+                header(r);
+            return;
+        }
+        if (type == "ENDSEC") {
+            endSequence();
+            section_.clear();
+            return;
+        }
+        checkCounts(type, r, data_.size());
+        if (section_ == "TABLES") {
+            if (type == "LAYER")
+                layer(r);
+            else if (type == "BLOCK_RECORD")
+                blockRecord(r);
+        } else if (section_ == "BLOCKS") {
+            if (type == "BLOCK")
+                beginBlock(r);
+            else if (type == "ENDBLK") {
+                endSequence();
+                block_ = nullptr;
+            } else if (block_)
+                entity(type, r, *block_);
+        } else if (section_ == "ENTITIES") {
+            entity(type, r, spaceOf(r));
+        } else if (section_ == "OBJECTS" && type == "LAYOUT") {
+            layout(r);
+        }
+    }
+
+    void header(const Groups& r) {
+        for (std::size_t k = 0; k + 1 < r.size(); ++k) {
+            if (r[k].code != 9)
+                continue;
+            const std::string_view name = r[k].text();
+            const Group& value = r[k + 1];
+            if (name == "$ACADVER")
+                version_ = std::string(value.text());
+            else if (name == "$DWGCODEPAGE")
+                codePage_ = std::string(value.text());
+            else if (name == "$LTSCALE")
+                ltscale_ = value.real(1);
+            else if (name == "$HANDSEED")
+                handseed_ = value.handle();
+        }
+        // Files from AC1021 on are UTF-8 whatever their code page says.
+        const bool utf8 = version_ >= "AC1021";
+        decoder_ = TextDecoder(utf8                ? std::string_view{}
+                               : codePage_.empty() ? "ANSI_1252"
+                                                   : codePage_);
+    }
+
+    std::string text(const Group& g) const { return decoder_.decode(g.text()); }
+    std::string rawText(const Group& g) const { return decoder_.decode(g.value); }
+
+    void layer(const Groups& r) {
+        Layer l;
+        int flags = 0, color = 7;
+        for (const Group& g : r) {
+            switch (g.code) {
+            case 2:
+                l.name = text(g);
+                break;
+            case 70:
+                flags = g.small();
+                break;
+            case 62:
+                color = g.small(7);
+                break;
+            case 6:
+                l.linetype = std::string(g.text());
+                break;
+            case 290:
+                l.plottable = g.integer(1) != 0;
+                break;
+            case 5:
+                l.handle = g.handle();
+                break;
+            default:
+                break;
+            }
+        }
+        l.frozen = flags & 1;
+        l.on = color >= 0;
+        l.color = color == 0 ? 7 : std::abs(color);
+        l.lineweight = lineweightOf(find(r, 370), kLineweightDefault);
+        if (l.lineweight < 0)
+            l.lineweight = kLineweightDefault;
+        if (!l.name.empty())
+            layers_.push_back(std::move(l));
+    }
+
+    void blockRecord(const Groups& r) {
+        const Group* h = find(r, 5);
+        const Group* name = find(r, 2);
+        if (h && name && h->handle() != 0)
+            recordByName_.emplace(platform::asciiUpper(text(*name)), h->handle());
+    }
+
+    void beginBlock(const Groups& r) {
+        endSequence();
+        auto info = std::make_unique<BlockInfo>();
+        for (const Group& g : r) {
+            if (g.code == 2)
+                info->name = text(g);
+            else if (g.code == 330)
+                info->record = g.handle();
+            else
+                setPoint(info->base, g, 10);
+        }
+        blocks_.push_back(std::move(info));
+        block_ = blocks_.back().get();
+    }
+
+    BlockInfo& spaceOf(const Groups& r) {
+        const bool paper = intOf(r, 67) == 1;
+        std::unique_ptr<BlockInfo>& space = paper ? paperEntities_ : modelEntities_;
+        if (!space) {
+            space = std::make_unique<BlockInfo>();
+            space->name = paper ? kPaperSpace : kModelSpace;
+        }
+        return *space;
+    }
+
+    void layout(const Groups& r) {
+        LayoutInfo l;
+        if (const Group* h = find(r, 5))
+            l.handle = h->handle();
+        auto* name = after(r, "AcDbLayout", 1);
+        auto* tab = after(r, "AcDbLayout", 71);
+        auto* record = after(r, "AcDbLayout", 330);
+        l.name = name ? text(*name) : "";
+        l.tabOrder = tab ? tab->small() : 0;
+        l.blockRecord = record ? record->handle() : 0;
+        l.plot = readPlotSettings(r);
+        if (!l.name.empty())
+            layouts_.push_back(std::move(l));
+    }
+
+    // ---- entities ----
+
+    // The groups every kind shares; the position of the first group of the kind's own data
+    // is not needed: kinds read the groups they know and skip the rest.
+    void common(const Groups& r, Entity& e) {
+        for (const Group& g : r) {
+            switch (g.code) {
+            case 5:
+                e.handle = g.handle();
+                break;
+            case 8:
+                e.layer = text(g);
+                break;
+            case 62:
+                e.color = g.small(kColorByLayer);
+                break;
+            case 6: {
+                std::string lt(g.text());
+                e.linetype = platform::equalsIgnoringCase(lt, "BYLAYER") ? "" : lt;
+                break;
+            }
+            case 370:
+                e.lineweight = lineweightOf(&g, kLineweightByLayer);
+                break;
+            case 210:
+            case 220:
+            case 230:
+                setPoint(e.extrusion, g, 210);
+                break;
+            case 101: // an embedded object follows: none of its groups are the entity's
+                return;
+            default:
+                break;
+            }
+        }
+        if (e.layer.empty())
+            e.layer = "0";
+        if (!finite(e.extrusion) || e.extrusion == Vec3{})
+            e.extrusion = {0, 0, 1};
+    }
+
+    // The groups up to an embedded object (group 101), which holds values of its own.
+    static std::size_t ownGroups(const Groups& r) {
+        for (std::size_t k = 0; k < r.size(); ++k)
+            if (r[k].code == 101)
+                return k;
+        return r.size();
+    }
+
+    void entity(std::string_view type, const Groups& r, BlockInfo& owner) {
+        if (type == "VERTEX") {
+            vertex(r);
+            return;
+        }
+        if (type == "ATTRIB") {
+            attribute(r);
+            return;
+        }
+        if (type == "SEQEND") {
+            endSequence();
+            return;
+        }
+        endSequence();
+        auto e = std::make_shared<Entity>();
+        common(r, *e);
+        if (!geometry(type, r, *e))
+            return;
+        owner.entities.push_back(e);
+        if (type == "POLYLINE")
+            polyline_ = e.get();
+        else if (type == "INSERT")
+            insert_ = e.get();
+    }
+
+    void endSequence() {
+        if (polyline_)
+            fitWidths(*polyline_->vertices());
+        polyline_ = nullptr;
+        insert_ = nullptr;
+    }
+
+    bool geometry(std::string_view type, const Groups& r, Entity& e) {
+        const std::size_t n = ownGroups(r);
+        auto each = [&](auto&& f) {
+            for (std::size_t k = 0; k < n; ++k)
+                f(r[k]);
+        };
+        if (type == "LINE") {
+            Line l;
+            each([&](const Group& g) {
+                setPoint(l.start, g, 10);
+                setPoint(l.end, g, 11);
+            });
+            e.geometry = l;
+        } else if (type == "POINT") {
+            Point p;
+            each([&](const Group& g) { setPoint(p.position, g, 10); });
+            e.geometry = p;
+        } else if (type == "CIRCLE" || type == "ARC") {
+            Arc a;
+            each([&](const Group& g) {
+                setPoint(a.center, g, 10);
+                if (g.code == 40)
+                    a.radius = g.real();
+                else if (g.code == 50)
+                    a.startAngle = g.real();
+                else if (g.code == 51)
+                    a.endAngle = g.real();
+            });
+            if (type == "CIRCLE")
+                e.geometry = Circle{a.center, a.radius};
+            else
+                e.geometry = a;
+        } else if (type == "ELLIPSE") {
+            Ellipse el;
+            each([&](const Group& g) {
+                setPoint(el.center, g, 10);
+                setPoint(el.majorAxis, g, 11);
+                if (g.code == 40)
+                    el.ratio = g.real(1);
+                else if (g.code == 41)
+                    el.startParam = g.real();
+                else if (g.code == 42)
+                    el.endParam = g.real(2 * std::numbers::pi);
+            });
+            e.geometry = el;
+        } else if (type == "LWPOLYLINE") {
+            e.geometry = lwPolyline(r, n);
+        } else if (type == "POLYLINE") {
+            Polyline p;
+            int flags = 0;
+            each([&](const Group& g) {
+                if (g.code == 70)
+                    flags = g.small();
+                else if (g.code == 30)
+                    elevation_ = g.real();
+                else if (g.code == 40)
+                    defaultWidth_.start = g.real();
+                else if (g.code == 41)
+                    defaultWidth_.end = g.real();
+            });
+            if (!find(r, 40) && !find(r, 41))
+                defaultWidth_ = {};
+            p.closed = flags & 1;
+            p.is3d = (flags & (8 | 16 | 64)) != 0;
+            polyface_ = flags & 64;
+            e.geometry = std::move(p);
+        } else if (type == "SPLINE") {
+            Spline s;
+            std::vector<Vec3> fit;
+            each([&](const Group& g) {
+                if (g.code == 70)
+                    s.closed = g.small() & 1;
+                else if (g.code == 10)
+                    s.points.push_back({g.real(), 0, 0});
+                else if ((g.code == 20 || g.code == 30) && !s.points.empty())
+                    setPoint(s.points.back(), g, 10);
+                else if (g.code == 11)
+                    fit.push_back({g.real(), 0, 0});
+                else if ((g.code == 21 || g.code == 31) && !fit.empty())
+                    setPoint(fit.back(), g, 11);
+            });
+            if (s.points.empty())
+                s.points = std::move(fit);
+            e.geometry = std::move(s);
+        } else if (type == "TEXT") {
+            Text t;
+            readText(r, n, t, 73);
+            e.geometry = std::move(t);
+        } else if (type == "ATTDEF") {
+            AttDef a;
+            readTagged(r, n, a);
+            e.geometry = std::move(a);
+        } else if (type == "MTEXT") {
+            e.geometry = mtext(r, n, e.extrusion);
+        } else if (type == "INSERT") {
+            Insert i;
+            each([&](const Group& g) {
+                setPoint(i.position, g, 10);
+                switch (g.code) {
+                case 2:
+                    i.block = text(g);
+                    break;
+                case 41:
+                    i.scale.x = g.real(1);
+                    break;
+                case 42:
+                    i.scale.y = g.real(1);
+                    break;
+                case 43:
+                    i.scale.z = g.real(1);
+                    break;
+                case 50:
+                    i.rotation = g.real();
+                    break;
+                case 70:
+                    i.columns = std::max(1, g.small(1));
+                    break;
+                case 71:
+                    i.rows = std::max(1, g.small(1));
+                    break;
+                case 44:
+                    i.columnSpacing = g.real();
+                    break;
+                case 45:
+                    i.rowSpacing = g.real();
+                    break;
+                default:
+                    break;
+                }
+            });
+            e.geometry = std::move(i);
+        } else if (type == "SOLID" || type == "TRACE" || type == "3DFACE") {
+            Corners c;
+            bool fourth = false;
+            each([&](const Group& g) {
+                for (int k = 0; k < 4; ++k)
+                    setPoint(c.corners[k], g, 10 + k);
+                fourth |= g.code == 13;
+            });
+            if (!fourth) // three corners: the last one doubles
+                c.corners[3] = c.corners[2];
+            if (type == "SOLID")
+                e.geometry = Solid{c};
+            else if (type == "TRACE")
+                e.geometry = Trace{c};
+            else
+                e.geometry = Face3d{c};
+        } else if (type == "HATCH") {
+            Hatch h;
+            h.solidFill = intOf(r, 70) == 1;
+            double elevation = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                if (r[k].code == 30)
+                    elevation = r[k].real();
+                if (r[k].code == 91) {
+                    readHatch(r, k, h);
+                    break;
+                }
+            }
+            for (Vec3& p : h.points)
+                p.z = elevation;
+            e.geometry = std::move(h);
+        } else if (type == "VIEWPORT") {
+            Viewport v;
+            each([&](const Group& g) {
+                setPoint(v.center, g, 10);
+                setPoint(v.viewCenter, g, 12);
+                if (g.code == 40)
+                    v.width = g.real();
+                else if (g.code == 41)
+                    v.height = g.real();
+                else if (g.code == 45)
+                    v.viewHeight = g.real();
+                else if (g.code == 69)
+                    v.id = g.small();
+            });
+            v.viewCenter.z = 0;
+            e.geometry = v;
+        } else if (type == "REGION") {
+            e.geometry = Region{};
+        } else if (type == "DIMENSION") {
+            e.geometry = dimension(r, n);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    LwPolyline lwPolyline(const Groups& r, std::size_t n) {
+        LwPolyline p;
+        double constant = 0, elevation = 0;
+        std::vector<SegmentWidth> widths;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            switch (g.code) {
+            case 70:
+                p.closed = g.small() & 1;
+                break;
+            case 38:
+                elevation = g.real();
+                break;
+            case 43:
+                constant = g.real();
+                break;
+            case 10:
+                p.points.push_back({g.real(), 0, 0});
+                p.bulges.push_back(0);
+                widths.push_back({-1, -1}); // not given yet
+                break;
+            case 20:
+                if (!p.points.empty())
+                    p.points.back().y = g.real();
+                break;
+            case 40:
+                if (!widths.empty())
+                    widths.back().start = g.real();
+                break;
+            case 41:
+                if (!widths.empty())
+                    widths.back().end = g.real();
+                break;
+            case 42:
+                if (!p.bulges.empty())
+                    p.bulges.back() = g.real();
+                break;
+            default:
+                break;
+            }
+        }
+        for (Vec3& v : p.points)
+            v.z = elevation;
+        for (SegmentWidth& w : widths) {
+            if (w.start == -1)
+                w.start = constant;
+            if (w.end == -1)
+                w.end = constant;
+        }
+        p.widths = std::move(widths);
+        fitWidths(p);
+        return p;
+    }
+
+    void vertex(const Groups& r) {
+        if (!polyline_)
+            return;
+        Vertices& v = *polyline_->vertices();
+        const int flags = intOf(r, 70);
+        // Faces of a polyface mesh and the frame of a spline fit are no vertices of the shape.
+        if ((polyface_ && !(flags & 64)) || (flags & 16))
+            return;
+        Vec3 p{0, 0, polyline_->get<Polyline>()->is3d ? 0 : elevation_};
+        SegmentWidth w = defaultWidth_;
+        double bulge = 0;
+        for (const Group& g : r) {
+            setPoint(p, g, 10);
+            if (g.code == 40)
+                w.start = g.real(defaultWidth_.start);
+            else if (g.code == 41)
+                w.end = g.real(defaultWidth_.end);
+            else if (g.code == 42)
+                bulge = g.real();
+        }
+        v.points.push_back(p);
+        v.bulges.push_back(bulge);
+        v.widths.push_back(w);
+    }
+
+    void attribute(const Groups& r) {
+        if (!insert_)
+            return;
+        TaggedText a;
+        readTagged(r, ownGroups(r), a);
+        insert_->get<Insert>()->attributes.push_back(std::move(a));
+    }
+
+    void readText(const Groups& r, std::size_t n, Text& t, int vAlignCode) {
+        bool aligned = false;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            setPoint(t.position, g, 10);
+            setPoint(t.alignPoint, g, 11);
+            aligned |= g.code == 11;
+            if (g.code == 1)
+                t.text = rawText(g);
+            else if (g.code == 40)
+                t.height = g.real();
+            else if (g.code == 50)
+                t.rotation = g.real();
+            else if (g.code == 41)
+                t.widthFactor = g.real(1);
+            else if (g.code == 72)
+                t.hAlign = g.small();
+            else if (g.code == vAlignCode)
+                t.vAlign = g.small();
+        }
+        if (!aligned)
+            t.alignPoint = t.position;
+    }
+
+    void readTagged(const Groups& r, std::size_t n, TaggedText& a) {
+        readText(r, n, a, 74);
+        if (const Group* tag = find(r, 2))
+            a.tag = text(*tag);
+        a.invisible = intOf(r, 70) & 1;
+    }
+
+    MText mtext(const Groups& r, std::size_t n, const Vec3& extrusion) {
+        MText m;
+        std::string chunks, last;
+        Vec3 direction;
+        bool hasDirection = false;
+        double angle = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            setPoint(m.position, g, 10);
+            if (g.code == 11 || g.code == 21 || g.code == 31) {
+                setPoint(direction, g, 11);
+                hasDirection = true;
+            }
+            switch (g.code) {
+            case 1:
+                last = g.value;
+                break;
+            case 3:
+                chunks += g.value;
+                break;
+            case 40:
+                m.height = g.real();
+                break;
+            case 41:
+                m.width = g.real();
+                break;
+            case 50:
+                angle = g.real(); // radians
+                break;
+            case 71:
+                m.attachment = g.small(1);
+                break;
+            default:
+                break;
+            }
+        }
+        m.text = decoder_.decode(chunks + last);
+        if (hasDirection && (direction.x != 0 || direction.y != 0)) {
+            m.rotation = directionAngle(direction);
+        } else {
+            // The angle turns in the plane of the extrusion: onto the world from there.
+            Transform ocs = ocsTransform(extrusion);
+            const Vec3 d = ocs.apply({std::cos(angle), std::sin(angle), 0});
+            m.rotation = directionAngle(d);
+        }
+        return m;
+    }
+
+    Dimension dimension(const Groups& r, std::size_t n) {
+        Dimension d;
+        Vec3 points[6];
+        bool given[6] = {};
+        static const int codes[6] = {10, 11, 13, 14, 15, 16};
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            for (int i = 0; i < 6; ++i)
+                if (g.code == codes[i] || g.code == codes[i] + 10 || g.code == codes[i] + 20) {
+                    setPoint(points[i], g, codes[i]);
+                    given[i] = true;
+                }
+            if (g.code == 2)
+                d.block = text(g);
+            else if (g.code == 1)
+                d.text = rawText(g);
+            else if (g.code == 70)
+                d.aligned = (g.small() & 7) == 1;
+        }
+        d.points = {points[0], points[1]};
+        for (int i = 2; i < 6; ++i)
+            if (given[i])
+                d.points.push_back(points[i]);
+        return d;
+    }
+
+    // One width per vertex, none negative or unreadable; none at all for a polyline without
+    // width.
+    static void fitWidths(Vertices& v) {
+        if (v.widths.empty())
+            return;
+        v.widths.resize(v.points.size());
+        for (SegmentWidth& w : v.widths)
+            for (double* x : {&w.start, &w.end})
+                if (!std::isfinite(*x) || *x < 0)
+                    *x = 0;
+        if (constantWidth(v) == 0.0)
+            v.widths.clear();
+    }
+
+    // ---- the document ----
+
     Handle claim(Handle wanted) {
         if (wanted == 0 || !used_.insert(wanted).second)
-            wanted = 0;
-        if (wanted != 0) {
-            maxHandle_ = std::max(maxHandle_, wanted);
-            return wanted;
-        }
-        return 0;
+            return 0;
+        maxHandle_ = std::max(maxHandle_, wanted);
+        return wanted;
     }
     Handle fresh() {
         Handle h = std::max<Handle>(maxHandle_ + 1, 0x100000);
@@ -764,68 +1126,113 @@ class Assembler {
         return h;
     }
 
-    void layers() {
-        for (auto l : scan_.layers) {
-            if (doc_.findLayer(l.name))
+    void assemble(Document& doc) {
+        for (auto& l : layers_) {
+            if (doc.findLayer(l.name))
                 continue;
             l.handle = claim(l.handle);
-            doc_.layers.push_back(l);
+            doc.layers.push_back(l);
         }
-        if (!doc_.findLayer("0"))
-            doc_.layers.insert(doc_.layers.begin(), Layer{"0"});
+        if (!doc.findLayer("0"))
+            doc.layers.insert(doc.layers.begin(), Layer{"0"});
+        assembleBlocks(doc);
+        assembleLayouts(doc);
+        std::vector<std::shared_ptr<Entity>> entities;
+        std::map<std::string, bool> missingLayers;
+        std::unordered_set<std::string> known; // folded names of the table's layers
+        for (const Layer& l : doc.layers)
+            known.insert(Document::folded(l.name));
+        const std::string* lastLayer = nullptr; // runs of entities share a layer
+        for (auto& [info, block] : placed_) {
+            for (auto& e : info->entities) {
+                if (!geometryFinite(*e))
+                    continue;
+                e->handle = claim(e->handle);
+                if (e->handle == 0)
+                    e->handle = fresh();
+                e->owner = block->handle;
+                if ((!lastLayer || *lastLayer != e->layer) &&
+                    !known.count(Document::folded(e->layer)))
+                    missingLayers.emplace(e->layer, true);
+                lastLayer = &e->layer;
+                block->entities.push_back(e->handle);
+                entities.push_back(std::move(e));
+            }
+            info->entities.clear();
+        }
+        doc.entities.assign(std::move(entities));
+        for (auto& [name, _] : missingLayers)
+            doc.layers.push_back(Layer{name});
+        doc.ltscale = ltscale_ > 0 ? ltscale_ : 1;
+        doc.nextHandle = std::max<Handle>({doc.nextHandle, handseed_, maxHandle_ + 1});
     }
 
-    void blocks() {
-        for (auto& info : scan_.blocks) {
-            if (info.name.empty() || doc_.findBlock(info.name))
+    void assembleBlocks(Document& doc) {
+        // The entities section holds model space and the active paper space.
+        for (auto* space : {&modelEntities_, &paperEntities_})
+            if (*space)
+                blocks_.push_back(std::move(*space));
+        for (auto& info : blocks_) {
+            if (info->name.empty())
                 continue;
-            Block b;
-            b.name = info.name;
-            b.base = finite(info.base) ? info.base : Vec3{};
-            auto it = scan_.recordByName.find(platform::asciiUpper(info.name));
-            b.handle = claim(it != scan_.recordByName.end() ? it->second : info.record);
-            doc_.blocks.push_back(std::move(b));
+            if (!doc.findBlock(info->name)) {
+                Block b;
+                b.name = info->name;
+                b.base = finite(info->base) ? info->base : Vec3{};
+                auto it = recordByName_.find(platform::asciiUpper(info->name));
+                b.handle = claim(it != recordByName_.end() ? it->second : info->record);
+                doc.blocks.push_back(std::move(b));
+            }
         }
         for (auto* name : {&kModelSpace, &kPaperSpace})
-            if (!doc_.findBlock(*name)) {
+            if (!doc.findBlock(*name)) {
                 Block b;
                 b.name = *name;
-                doc_.blocks.push_back(std::move(b));
+                doc.blocks.push_back(std::move(b));
             }
+        for (auto& b : doc.blocks)
+            if (b.handle == 0)
+                b.handle = fresh();
+        // Entities go to the block of their name (a second definition adds to the first).
+        for (auto& info : blocks_)
+            if (!info->name.empty())
+                placed_.emplace_back(info.get(), doc.findBlock(info->name));
     }
 
-    void layouts() {
-        for (auto& info : scan_.layouts) {
+    void assembleLayouts(Document& doc) {
+        std::vector<std::pair<Layout, Block*>> found;
+        for (auto& info : layouts_) {
             Block* block = nullptr;
-            for (auto& b : doc_.blocks)
+            for (auto& b : doc.blocks)
                 if (b.handle != 0 && b.handle == info.blockRecord)
                     block = &b;
             if (!block || block->layout != 0)
+                continue;
+            bool taken = false;
+            for (auto& [l, b] : found)
+                taken |= b == block;
+            if (taken)
                 continue;
             Layout l;
             l.handle = claim(info.handle);
             l.name = info.name;
             l.tabOrder = info.tabOrder;
             l.plot = info.plot;
-            layoutsFound_.push_back({l, block});
+            found.push_back({l, block});
         }
         bool model = false;
-        for (auto& [l, b] : layoutsFound_)
+        for (auto& [l, b] : found)
             model |= Document::sameName(b->name, kModelSpace);
         if (!model)
-            layoutsFound_.insert(layoutsFound_.begin(),
-                                 {namedLayout("Model", 0), doc_.findBlock(kModelSpace)});
-        if (layoutsFound_.size() == 1)
-            layoutsFound_.push_back({namedLayout("Layout1", 1), doc_.findBlock(kPaperSpace)});
-        for (auto& b : doc_.blocks)
-            if (b.handle == 0)
-                b.handle = fresh();
-        for (auto& [l, b] : layoutsFound_) {
+            found.insert(found.begin(), {namedLayout("Model", 0), doc.findBlock(kModelSpace)});
+        if (found.size() == 1)
+            found.push_back({namedLayout("Layout1", 1), doc.findBlock(kPaperSpace)});
+        for (auto& [l, b] : found) {
             if (l.handle == 0)
                 l.handle = fresh();
             l.block = b->handle;
             b->layout = l.handle;
-            doc_.layouts.push_back(l);
+            doc.layouts.push_back(l);
         }
     }
 
@@ -836,86 +1243,77 @@ class Assembler {
         return l;
     }
 
-    void place(const std::string& key, Entity e) {
-        Block* block = doc_.findBlock(key);
-        if (!block || !finite(e))
-            return;
-        fitWidths(e);
-        e.handle = claim(e.handle);
-        if (e.handle == 0)
-            e.handle = fresh();
-        e.owner = block->handle;
-        if (!doc_.findLayer(e.layer))
-            missingLayers_.emplace(e.layer, true);
-        block->entities.push_back(e.handle);
-        doc_.entities.emplace(e.handle, std::move(e));
+    static bool geometryFinite(const Entity& e) {
+        bool ok = true;
+        auto check = [&](const Vec3& v) { ok = ok && finite(v); };
+        std::visit(
+            [&](const auto& g) {
+                using Kind = std::decay_t<decltype(g)>;
+                if constexpr (std::is_same_v<Kind, Line>) {
+                    check(g.start);
+                    check(g.end);
+                } else if constexpr (std::is_base_of_v<Vertices, Kind>) {
+                    for (const Vec3& p : g.points)
+                        check(p);
+                    for (double b : g.bulges)
+                        ok = ok && std::isfinite(b);
+                } else if constexpr (std::is_same_v<Kind, Insert>) {
+                    check(g.position);
+                    check(g.scale);
+                    ok = ok && std::isfinite(g.rotation) && std::isfinite(g.columnSpacing) &&
+                         std::isfinite(g.rowSpacing);
+                }
+            },
+            e.geometry);
+        return ok;
     }
 
-    // Entities in file order: dxflib's and ours were gathered apart.
-    void orderBlocks() {
-        for (auto& b : doc_.blocks) {
-            auto it = scan_.order.find(platform::asciiUpper(b.name));
-            if (it == scan_.order.end())
-                continue;
-            std::unordered_map<Handle, std::size_t> rank;
-            for (std::size_t k = 0; k < it->second.size(); ++k)
-                rank.emplace(it->second[k], k);
-            auto pos = [&](Handle h) {
-                auto r = rank.find(h);
-                return r == rank.end() ? SIZE_MAX : r->second;
-            };
-            std::stable_sort(b.entities.begin(), b.entities.end(),
-                             [&](Handle x, Handle y) { return pos(x) < pos(y); });
-        }
-    }
+    std::string_view data_;
+    GroupStream stream_;
+    std::string section_;
+    std::string version_;
+    std::string codePage_;
+    TextDecoder decoder_{"ANSI_1252"};
+    double ltscale_ = 1;
+    Handle handseed_ = 0;
 
-    Document& doc_;
-    const Scan& scan_;
+    std::vector<Layer> layers_;
+    std::unordered_map<std::string, Handle> recordByName_; // upper-cased block name
+    std::vector<std::unique_ptr<BlockInfo>> blocks_;
+    std::unique_ptr<BlockInfo> modelEntities_, paperEntities_;
+    BlockInfo* block_ = nullptr; // the block being read
+    std::vector<LayoutInfo> layouts_;
+
+    // The old-style polyline whose vertices follow, and the insert whose attributes follow.
+    Entity* polyline_ = nullptr;
+    Entity* insert_ = nullptr;
+    double elevation_ = 0;
+    SegmentWidth defaultWidth_;
+    bool polyface_ = false;
+
     std::unordered_set<Handle> used_;
     Handle maxHandle_ = 0;
-    std::vector<std::pair<Layout, Block*>> layoutsFound_;
-    std::map<std::string, bool> missingLayers_;
+    std::vector<std::pair<BlockInfo*, Block*>> placed_;
 };
 
 } // namespace
 
 Document parseDxf(std::string_view content) {
-    std::size_t end = 0;
-    auto pairs = tokenize(content, &end);
-    std::size_t first = 0;
-    while (first < pairs.size() && pairs[first].code == 999)
-        ++first;
-    if (first >= pairs.size() || pairs[first].code != 0 || trim(pairs[first].value) != "SECTION")
-        throw DxfError("not a DXF file");
-    Scan scan = scanPairs(pairs);
-
-    Builder builder(scan);
-    std::istringstream stream{std::string(content.substr(0, end))};
-    DL_Dxf dxf;
-    try {
-        if (!dxf.in(stream, &builder))
-            throw DxfError("unreadable DXF");
-    } catch (const DxfError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw DxfError(std::string("unreadable DXF: ") + e.what());
-    }
-    auto entities = std::move(builder.entities);
-    for (auto& extra : scan.extras)
-        entities.push_back(extra);
-
-    Document doc;
-    Assembler(doc, scan).run(std::move(entities));
-    return doc;
+    return Reader(content).read();
 }
 
 Document readDxf(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw DxfError("cannot open " + path.string());
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return parseDxf(buffer.str());
+    std::string content;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec)
+        content.resize(static_cast<std::size_t>(size));
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    content.resize(static_cast<std::size_t>(in.gcount()));
+    return parseDxf(content);
 }
 
 } // namespace morvane::drawing

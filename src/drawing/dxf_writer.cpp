@@ -8,7 +8,9 @@
 #include <fstream>
 #include <numbers>
 #include <system_error>
+#include <type_traits>
 #include <unistd.h>
+#include <variant>
 
 namespace morvane::drawing {
 namespace {
@@ -86,9 +88,132 @@ void spaceAndLayer(Out& o, const Entity& e, bool paper) {
     o.pair(8, e.layer);
 }
 
-void writeEntity(Out& o, const Document& doc, const Entity& e, bool paper) {
-    o.pair(0, dxfTypeName(e.type));
-    o.handle(5, e.handle);
+void writeText(Out& o, const Text& t) {
+    o.pair(100, "AcDbText");
+    o.point(10, t.position);
+    o.real(40, t.height);
+    o.pair(1, t.text);
+    o.real(50, t.rotation);
+    o.real(41, t.widthFactor);
+    o.integer(72, t.hAlign);
+    if (t.hAlign != 0 || t.vAlign != 0)
+        o.point(11, t.alignPoint);
+}
+
+void writeExtrusion(Out& o, const Entity& e) {
+    if (e.extrusion != Vec3{0, 0, 1})
+        o.point(210, e.extrusion);
+}
+
+void writeVertices(Out& o, const Entity& e, const Vertices& v, bool paper, bool lightweight) {
+    const std::optional<double> constant = constantWidth(v);
+    auto widthAt = [&](std::size_t k) {
+        return k < v.widths.size() ? v.widths[k] : SegmentWidth{};
+    };
+    if (lightweight) {
+        o.pair(100, "AcDbPolyline");
+        o.integer(90, static_cast<long long>(v.points.size()));
+        o.integer(70, v.closed ? 1 : 0);
+        if (constant && *constant != 0)
+            o.real(43, *constant);
+        if (!v.points.empty() && v.points[0].z != 0)
+            o.real(38, v.points[0].z);
+        for (std::size_t k = 0; k < v.points.size(); ++k) {
+            o.real(10, v.points[k].x);
+            o.real(20, v.points[k].y);
+            if (!constant) {
+                o.real(40, widthAt(k).start);
+                o.real(41, widthAt(k).end);
+            }
+            if (k < v.bulges.size() && v.bulges[k] != 0)
+                o.real(42, v.bulges[k]);
+        }
+        return;
+    }
+    o.pair(100, "AcDb2dPolyline");
+    o.integer(66, 1);
+    o.point(10, {});
+    o.integer(70, v.closed ? 1 : 0);
+    writeExtrusion(o, e);
+    for (std::size_t k = 0; k < v.points.size(); ++k) {
+        o.pair(0, "VERTEX");
+        o.pair(100, "AcDbEntity");
+        spaceAndLayer(o, e, paper);
+        o.pair(100, "AcDbVertex");
+        o.pair(100, "AcDb2dVertex");
+        o.point(10, v.points[k]);
+        if (constant != 0.0) {
+            o.real(40, widthAt(k).start);
+            o.real(41, widthAt(k).end);
+        }
+        if (k < v.bulges.size() && v.bulges[k] != 0)
+            o.real(42, v.bulges[k]);
+    }
+}
+
+void writeHatch(Out& o, const Hatch& h) {
+    o.pair(100, "AcDbHatch");
+    o.point(10, {});
+    o.point(210, {0, 0, 1});
+    o.pair(2, h.solidFill ? "SOLID" : "ANSI31");
+    o.integer(70, h.solidFill ? 1 : 0);
+    o.integer(71, 0);
+    o.integer(91, static_cast<long long>(h.loopStarts.size()));
+    for (std::size_t k = 0; k < h.loopStarts.size(); ++k) {
+        std::size_t from = h.loopStarts[k];
+        std::size_t to = k + 1 < h.loopStarts.size() ? h.loopStarts[k + 1] : h.points.size();
+        to = std::min(to, h.points.size());
+        from = std::min(from, to);
+        // A loop of line edges joining its points, last back to first.
+        std::vector<Vec3> loop(h.points.begin() + from, h.points.begin() + to);
+        o.integer(92, 1);
+        o.integer(93, static_cast<long long>(loop.size()));
+        for (std::size_t v = 0; v < loop.size(); ++v) {
+            const Vec3& p = loop[v];
+            const Vec3& q = loop[(v + 1) % loop.size()];
+            o.integer(72, 1);
+            o.real(10, p.x);
+            o.real(20, p.y);
+            o.real(11, q.x);
+            o.real(21, q.y);
+        }
+        o.integer(97, 0);
+    }
+    o.integer(75, 0);
+    o.integer(76, 1);
+    if (!h.solidFill) {
+        o.real(52, 0);
+        o.real(41, 1);
+        o.integer(77, 0);
+        o.integer(78, 0);
+    }
+    o.integer(98, 0);
+}
+
+void writeMText(Out& o, const MText& m) {
+    o.pair(100, "AcDbMText");
+    o.point(10, m.position);
+    o.real(40, m.height);
+    o.real(41, m.width);
+    o.integer(71, m.attachment);
+    // Long texts go in chunks of 250 bytes, cut between UTF-8 characters.
+    std::string_view rest = m.text;
+    while (rest.size() > 250) {
+        std::size_t cut = 250;
+        while (cut > 0 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80)
+            --cut;
+        o.pair(3, rest.substr(0, cut));
+        rest.remove_prefix(cut);
+    }
+    o.pair(1, rest);
+    double r = m.rotation * std::numbers::pi / 180;
+    o.point(11, {std::cos(r), std::sin(r), 0});
+}
+
+void writeHeader(Out& o, const Entity& e, bool paper, const char* type) {
+    o.pair(0, type);
+    if (e.handle != 0) // attributes go without handles of their own
+        o.handle(5, e.handle);
     o.handle(330, e.owner);
     o.pair(100, "AcDbEntity");
     spaceAndLayer(o, e, paper);
@@ -98,230 +223,150 @@ void writeEntity(Out& o, const Document& doc, const Entity& e, bool paper) {
         o.integer(62, e.color);
     if (e.lineweight != kLineweightByLayer)
         o.integer(370, e.lineweight);
-    const std::optional<double> constant = constantWidth(e);
-    auto widthAt = [&](std::size_t k) {
-        return k < e.widths.size() ? e.widths[k] : SegmentWidth{};
-    };
-    auto at = [&](std::size_t k) { return k < e.points.size() ? e.points[k] : Vec3{}; };
-    switch (e.type) {
-    case EntityType::Line:
-        o.pair(100, "AcDbLine");
-        o.point(10, at(0));
-        o.point(11, at(1));
-        break;
-    case EntityType::Point:
-        o.pair(100, "AcDbPoint");
-        o.point(10, at(0));
-        break;
-    case EntityType::LwPolyline:
-        o.pair(100, "AcDbPolyline");
-        o.integer(90, static_cast<long long>(e.points.size()));
-        o.integer(70, e.closed ? 1 : 0);
-        if (constant && *constant != 0)
-            o.real(43, *constant);
-        if (!e.points.empty() && e.points[0].z != 0)
-            o.real(38, e.points[0].z);
-        for (std::size_t k = 0; k < e.points.size(); ++k) {
-            o.real(10, e.points[k].x);
-            o.real(20, e.points[k].y);
-            if (!constant) {
-                o.real(40, widthAt(k).start);
-                o.real(41, widthAt(k).end);
+}
+
+// An insert's attributes follow it, closed by a SEQEND.
+void writeAttributes(Out& o, const Entity& e, const Insert& insert, bool paper) {
+    for (const TaggedText& a : insert.attributes) {
+        Entity header;
+        header.layer = e.layer;
+        header.owner = e.handle;
+        writeHeader(o, header, paper, "ATTRIB");
+        writeText(o, a);
+        o.pair(100, "AcDbAttribute");
+        o.pair(2, a.tag);
+        o.integer(70, a.invisible ? 1 : 0);
+        o.integer(74, a.vAlign);
+        writeExtrusion(o, e);
+    }
+    o.pair(0, "SEQEND");
+    spaceAndLayer(o, e, paper);
+}
+
+void writeEntity(Out& o, const Entity& e, bool paper) {
+    writeHeader(o, e, paper, dxfTypeName(e.type()));
+    std::visit(
+        [&](const auto& g) {
+            using Kind = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<Kind, Line>) {
+                o.pair(100, "AcDbLine");
+                o.point(10, g.start);
+                o.point(11, g.end);
+            } else if constexpr (std::is_same_v<Kind, Point>) {
+                o.pair(100, "AcDbPoint");
+                o.point(10, g.position);
+            } else if constexpr (std::is_same_v<Kind, LwPolyline>) {
+                writeVertices(o, e, g, paper, true);
+            } else if constexpr (std::is_same_v<Kind, Polyline>) {
+                writeVertices(o, e, g, paper, false);
+                o.pair(0, "SEQEND");
+                spaceAndLayer(o, e, paper);
+            } else if constexpr (std::is_same_v<Kind, Circle>) {
+                o.pair(100, "AcDbCircle");
+                o.point(10, g.center);
+                o.real(40, g.radius);
+            } else if constexpr (std::is_same_v<Kind, Arc>) {
+                o.pair(100, "AcDbCircle");
+                o.point(10, g.center);
+                o.real(40, g.radius);
+                o.pair(100, "AcDbArc");
+                o.real(50, g.startAngle);
+                o.real(51, g.endAngle);
+            } else if constexpr (std::is_same_v<Kind, Ellipse>) {
+                o.pair(100, "AcDbEllipse");
+                o.point(10, g.center);
+                o.point(11, g.majorAxis);
+                o.real(40, g.ratio);
+                o.real(41, g.startParam);
+                o.real(42, g.endParam);
+            } else if constexpr (std::is_same_v<Kind, Spline>) {
+                o.pair(100, "AcDbSpline");
+                o.integer(70, (g.closed ? 1 : 0) | 8);
+                o.integer(71, 3);
+                auto n = static_cast<long long>(g.points.size());
+                o.integer(72, n + 4);
+                o.integer(73, n);
+                o.integer(74, 0);
+                // A clamped uniform knot vector of degree 3.
+                for (long long k = 0; k < n + 4; ++k)
+                    o.real(40, static_cast<double>(
+                                   std::clamp<long long>(k - 3, 0, std::max(n - 3, 0LL))));
+                for (auto& p : g.points)
+                    o.point(10, p);
+            } else if constexpr (std::is_same_v<Kind, Text>) {
+                writeText(o, g);
+                o.pair(100, "AcDbText");
+                o.integer(73, g.vAlign);
+            } else if constexpr (std::is_same_v<Kind, AttDef>) {
+                writeText(o, g);
+                o.pair(100, "AcDbAttributeDefinition");
+                o.pair(3, g.tag);
+                o.pair(2, g.tag);
+                o.integer(70, g.invisible ? 1 : 0);
+                o.integer(74, g.vAlign);
+            } else if constexpr (std::is_same_v<Kind, MText>) {
+                writeMText(o, g);
+            } else if constexpr (std::is_same_v<Kind, Insert>) {
+                o.pair(100, "AcDbBlockReference");
+                if (!g.attributes.empty())
+                    o.integer(66, 1);
+                o.pair(2, g.block);
+                o.point(10, g.position);
+                o.real(41, g.scale.x);
+                o.real(42, g.scale.y);
+                o.real(43, g.scale.z);
+                o.real(50, g.rotation);
+                if (g.columns > 1 || g.rows > 1) {
+                    o.integer(70, g.columns);
+                    o.integer(71, g.rows);
+                    o.real(44, g.columnSpacing);
+                    o.real(45, g.rowSpacing);
+                }
+            } else if constexpr (std::is_base_of_v<Corners, Kind>) {
+                o.pair(100, std::is_same_v<Kind, Face3d> ? "AcDbFace" : "AcDbTrace");
+                for (int k = 0; k < 4; ++k)
+                    o.point(10 + k, g.corners[k]);
+            } else if constexpr (std::is_same_v<Kind, Hatch>) {
+                writeHatch(o, g);
+            } else if constexpr (std::is_same_v<Kind, Viewport>) {
+                o.pair(100, "AcDbViewport");
+                o.point(10, g.center);
+                o.real(40, g.width);
+                o.real(41, g.height);
+                o.integer(68, 1);
+                o.integer(69, g.id);
+                o.point(12, g.viewCenter);
+                o.real(45, g.viewHeight);
+            } else if constexpr (std::is_same_v<Kind, Region>) {
+                o.pair(100, "AcDbModelerGeometry");
+                o.integer(70, 1);
+            } else if constexpr (std::is_same_v<Kind, Dimension>) {
+                auto at = [&](std::size_t k) { return k < g.points.size() ? g.points[k] : Vec3{}; };
+                o.pair(100, "AcDbDimension");
+                if (!g.block.empty())
+                    o.pair(2, g.block);
+                o.point(10, at(0));
+                o.point(11, at(1));
+                o.integer(70, g.aligned ? 1 : 0);
+                o.pair(1, g.text);
+                o.pair(100, "AcDbAlignedDimension");
+                o.point(13, at(2));
+                o.point(14, at(3));
+                if (!g.aligned)
+                    o.pair(100, "AcDbRotatedDimension");
             }
-            if (k < e.bulges.size() && e.bulges[k] != 0)
-                o.real(42, e.bulges[k]);
-        }
-        break;
-    case EntityType::Polyline:
-        o.pair(100, "AcDb2dPolyline");
-        o.integer(66, 1);
-        o.point(10, {});
-        o.integer(70, e.closed ? 1 : 0);
-        for (std::size_t k = 0; k < e.points.size(); ++k) {
-            o.pair(0, "VERTEX");
-            o.pair(100, "AcDbEntity");
-            spaceAndLayer(o, e, paper);
-            o.pair(100, "AcDbVertex");
-            o.pair(100, "AcDb2dVertex");
-            o.point(10, e.points[k]);
-            if (constant != 0.0) {
-                o.real(40, widthAt(k).start);
-                o.real(41, widthAt(k).end);
-            }
-            if (k < e.bulges.size() && e.bulges[k] != 0)
-                o.real(42, e.bulges[k]);
-        }
-        o.pair(0, "SEQEND");
-        spaceAndLayer(o, e, paper);
-        break;
-    case EntityType::Circle:
-    case EntityType::Arc:
-        o.pair(100, "AcDbCircle");
-        o.point(10, e.center);
-        o.real(40, e.radius);
-        if (e.type == EntityType::Arc) {
-            o.pair(100, "AcDbArc");
-            o.real(50, e.startAngle);
-            o.real(51, e.endAngle);
-        }
-        break;
-    case EntityType::Ellipse:
-        o.pair(100, "AcDbEllipse");
-        o.point(10, e.center);
-        o.point(11, e.majorAxis);
-        o.real(40, e.ratio);
-        o.real(41, e.startAngle);
-        o.real(42, e.endAngle);
-        break;
-    case EntityType::Spline: {
-        o.pair(100, "AcDbSpline");
-        o.integer(70, (e.closed ? 1 : 0) | 8);
-        o.integer(71, 3);
-        auto n = static_cast<long long>(e.points.size());
-        o.integer(72, n + 4);
-        o.integer(73, n);
-        o.integer(74, 0);
-        // A clamped uniform knot vector of degree 3.
-        for (long long k = 0; k < n + 4; ++k)
-            o.real(40, static_cast<double>(std::clamp<long long>(k - 3, 0, std::max(n - 3, 0LL))));
-        for (auto& p : e.points)
-            o.point(10, p);
-        break;
-    }
-    case EntityType::Text:
-    case EntityType::AttDef:
-        o.pair(100, "AcDbText");
-        o.point(10, e.center);
-        o.real(40, e.height);
-        o.pair(1, e.text);
-        o.real(50, e.rotation);
-        o.real(41, e.widthFactor);
-        o.integer(72, e.hAlign);
-        if (e.hAlign != 0 || e.vAlign != 0)
-            o.point(11, e.alignPoint);
-        if (e.type == EntityType::AttDef) {
-            o.pair(100, "AcDbAttributeDefinition");
-            o.pair(3, e.tag);
-            o.pair(2, e.tag);
-            o.integer(70, 0);
-            o.integer(74, e.vAlign);
-        } else {
-            o.pair(100, "AcDbText");
-            o.integer(73, e.vAlign);
-        }
-        break;
-    case EntityType::MText: {
-        o.pair(100, "AcDbMText");
-        o.point(10, e.center);
-        o.real(40, e.height);
-        o.real(41, e.width);
-        o.integer(71, e.attachment);
-        // Long texts go in chunks of 250 bytes, cut between UTF-8 characters.
-        std::string_view rest = e.text;
-        while (rest.size() > 250) {
-            std::size_t cut = 250;
-            while (cut > 0 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80)
-                --cut;
-            o.pair(3, rest.substr(0, cut));
-            rest.remove_prefix(cut);
-        }
-        o.pair(1, rest);
-        double r = e.rotation * std::numbers::pi / 180;
-        o.point(11, {std::cos(r), std::sin(r), 0});
-        break;
-    }
-    case EntityType::Insert:
-        o.pair(100, "AcDbBlockReference");
-        o.pair(2, e.block);
-        o.point(10, e.center);
-        o.real(41, e.scale.x);
-        o.real(42, e.scale.y);
-        o.real(43, e.scale.z);
-        o.real(50, e.rotation);
-        break;
-    case EntityType::Solid:
-    case EntityType::Trace:
-    case EntityType::Face3d:
-        o.pair(100, e.type == EntityType::Face3d ? "AcDbFace" : "AcDbTrace");
-        for (int k = 0; k < 4; ++k)
-            o.point(10 + k,
-                    at(std::min<std::size_t>(k, e.points.empty() ? 0 : e.points.size() - 1)));
-        break;
-    case EntityType::Hatch: {
-        o.pair(100, "AcDbHatch");
-        o.point(10, {});
-        o.point(210, {0, 0, 1});
-        o.pair(2, e.solidFill ? "SOLID" : "ANSI31");
-        o.integer(70, e.solidFill ? 1 : 0);
-        o.integer(71, 0);
-        o.integer(91, static_cast<long long>(e.loopStarts.size()));
-        for (std::size_t k = 0; k < e.loopStarts.size(); ++k) {
-            std::size_t from = e.loopStarts[k];
-            std::size_t to = k + 1 < e.loopStarts.size() ? e.loopStarts[k + 1] : e.points.size();
-            to = std::min(to, e.points.size());
-            from = std::min(from, to);
-            // A loop of line edges joining its points, last back to first.
-            std::vector<Vec3> loop(e.points.begin() + from, e.points.begin() + to);
-            o.integer(92, 1);
-            o.integer(93, static_cast<long long>(loop.size()));
-            for (std::size_t v = 0; v < loop.size(); ++v) {
-                const Vec3& p = loop[v];
-                const Vec3& q = loop[(v + 1) % loop.size()];
-                o.integer(72, 1);
-                o.real(10, p.x);
-                o.real(20, p.y);
-                o.real(11, q.x);
-                o.real(21, q.y);
-            }
-            o.integer(97, 0);
-        }
-        o.integer(75, 0);
-        o.integer(76, 1);
-        if (!e.solidFill) {
-            o.real(52, 0);
-            o.real(41, 1);
-            o.integer(77, 0);
-            o.integer(78, 0);
-        }
-        o.integer(98, 0);
-        break;
-    }
-    case EntityType::Viewport:
-        o.pair(100, "AcDbViewport");
-        o.point(10, e.center);
-        o.real(40, e.width);
-        o.real(41, e.height);
-        o.integer(68, 1);
-        o.integer(69, e.viewportId);
-        o.point(12, e.viewCenter);
-        o.real(45, e.viewHeight);
-        break;
-    case EntityType::Region:
-        o.pair(100, "AcDbModelerGeometry");
-        o.integer(70, 1);
-        break;
-    case EntityType::Dimension:
-        o.pair(100, "AcDbDimension");
-        if (!e.block.empty())
-            o.pair(2, e.block);
-        o.point(10, at(0));
-        o.point(11, at(1));
-        o.integer(70, e.aligned ? 1 : 0);
-        o.pair(1, e.text);
-        o.pair(100, "AcDbAlignedDimension");
-        o.point(13, at(2));
-        o.point(14, at(3));
-        if (!e.aligned)
-            o.pair(100, "AcDbRotatedDimension");
-        break;
-    }
-    (void)doc;
+        },
+        e.geometry);
+    if (e.type() != EntityType::Polyline) // a polyline's comes before its vertices
+        writeExtrusion(o, e);
+    if (auto* insert = e.get<Insert>(); insert && !insert->attributes.empty())
+        writeAttributes(o, e, *insert, paper);
 }
 
 void writeEntities(Out& o, const Document& doc, const Block& b, bool paper) {
     for (Handle h : b.entities)
         if (auto* e = doc.entity(h))
-            writeEntity(o, doc, *e, paper);
+            writeEntity(o, *e, paper);
 }
 
 void writeBlocks(Out& o, const Document& doc) {
@@ -536,23 +581,28 @@ Handle DxfBuilder::add(Entity e) {
         layer(e.layer);
     target().entities.push_back(e.handle);
     Handle h = e.handle;
-    doc_.entities.emplace(h, std::move(e));
+    doc_.entities.insert(std::move(e));
     return h;
+}
+
+Handle DxfBuilder::add(Geometry geometry, const std::string& layer) {
+    Entity e;
+    e.layer = layer;
+    e.geometry = std::move(geometry);
+    return add(std::move(e));
 }
 
 Handle DxfBuilder::polyline(const std::vector<std::pair<double, double>>& points, bool closed,
                             const std::string& layer, double width) {
-    Entity e;
-    e.type = EntityType::LwPolyline;
-    e.layer = layer;
+    LwPolyline p;
     for (auto& [x, y] : points) {
-        e.points.push_back({x, y, 0});
-        e.bulges.push_back(0);
+        p.points.push_back({x, y, 0});
+        p.bulges.push_back(0);
         if (width > 0)
-            e.widths.push_back({width, width});
+            p.widths.push_back({width, width});
     }
-    e.closed = closed;
-    return add(std::move(e));
+    p.closed = closed;
+    return add(std::move(p), layer);
 }
 
 Handle DxfBuilder::rect(double x0, double y0, double x1, double y1, const std::string& layer,
@@ -561,43 +611,30 @@ Handle DxfBuilder::rect(double x0, double y0, double x1, double y1, const std::s
 }
 
 Handle DxfBuilder::line(double x0, double y0, double x1, double y1, const std::string& layer) {
-    Entity e;
-    e.type = EntityType::Line;
-    e.layer = layer;
-    e.points = {{x0, y0, 0}, {x1, y1, 0}};
-    return add(std::move(e));
+    return add(Line{{x0, y0, 0}, {x1, y1, 0}}, layer);
 }
 
 Handle DxfBuilder::circle(double cx, double cy, double r, const std::string& layer) {
-    Entity e;
-    e.type = EntityType::Circle;
-    e.layer = layer;
-    e.center = {cx, cy, 0};
-    e.radius = r;
-    return add(std::move(e));
+    return add(Circle{{cx, cy, 0}, r}, layer);
 }
 
 Handle DxfBuilder::text(double x, double y, double height, const std::string& text,
                         const std::string& layer) {
-    Entity e;
-    e.type = EntityType::Text;
-    e.layer = layer;
-    e.center = {x, y, 0};
-    e.height = height;
-    e.text = text;
-    return add(std::move(e));
+    Text t;
+    t.position = {x, y, 0};
+    t.height = height;
+    t.text = text;
+    return add(std::move(t), layer);
 }
 
 Handle DxfBuilder::insert(const std::string& block, double x, double y, double scaleX,
                           double scaleY, double rotationDegrees, const std::string& layer) {
-    Entity e;
-    e.type = EntityType::Insert;
-    e.layer = layer;
-    e.block = block;
-    e.center = {x, y, 0};
-    e.scale = {scaleX, scaleY, 1};
-    e.rotation = rotationDegrees;
-    return add(std::move(e));
+    Insert i;
+    i.block = block;
+    i.position = {x, y, 0};
+    i.scale = {scaleX, scaleY, 1};
+    i.rotation = rotationDegrees;
+    return add(std::move(i), layer);
 }
 
 void DxfBuilder::finish() {

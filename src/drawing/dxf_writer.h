@@ -47,6 +47,7 @@ class DxfBuilder {
                   double scaleY = 1, double rotationDegrees = 0, const std::string& layer = "0");
     // Any entity, as given (its handle and owner are set here).
     Handle add(Entity entity);
+    Handle add(Geometry geometry, const std::string& layer = "0");
 
     const Document& document();
     std::string dxf();

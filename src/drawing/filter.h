@@ -25,6 +25,20 @@ class FilterError : public std::invalid_argument {
 // negates an alternative. Characters are UTF-8 code points; ASCII letters match either case.
 bool wildcardMatch(std::string_view pattern, std::string_view text);
 
+// A wildcard pattern read once, for matching many texts.
+class WildcardPattern {
+  public:
+    explicit WildcardPattern(std::string_view pattern);
+    ~WildcardPattern();
+    WildcardPattern(WildcardPattern&&) noexcept;
+    WildcardPattern& operator=(WildcardPattern&&) noexcept;
+    bool matches(std::string_view text) const;
+
+  private:
+    struct Compiled;
+    std::unique_ptr<Compiled> compiled_;
+};
+
 class SelectionFilter {
   public:
     // Throws FilterError for arrays of unequal length, an unknown group code, an unbalanced

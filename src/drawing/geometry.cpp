@@ -1,7 +1,10 @@
 #include "drawing/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
+#include <variant>
 
 namespace morvane::drawing {
 namespace {
@@ -45,7 +48,7 @@ void emit(Walk& w, const Transform& t, std::vector<Vec3> points, bool closed) {
 }
 
 // Polyline vertices with their bulges as a point path.
-std::vector<Vec3> bulgedPath(const Entity& e) {
+std::vector<Vec3> bulgedPath(const Vertices& e) {
     std::vector<Vec3> out;
     const auto n = e.points.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -80,9 +83,21 @@ std::vector<Vec3> bulgedPath(const Entity& e) {
     return out;
 }
 
-std::vector<Vec3> ellipsePath(const Entity& e) {
-    Vec3 minor{-e.majorAxis.y * e.ratio, e.majorAxis.x * e.ratio, 0};
-    double start = e.startAngle, end = e.endAngle;
+Vec3 cross(const Vec3& u, const Vec3& v) {
+    return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+}
+
+Vec3 unit(const Vec3& v) {
+    const double n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return n > 0 && std::isfinite(n) ? Vec3{v.x / n, v.y / n, v.z / n} : Vec3{0, 0, 1};
+}
+
+std::vector<Vec3> ellipsePath(const Ellipse& e, const Vec3& extrusion) {
+    // The minor axis lies a quarter turn from the major one about the extrusion.
+    const Vec3 normal = unit(extrusion);
+    Vec3 minor = cross(normal, e.majorAxis);
+    minor = {minor.x * e.ratio, minor.y * e.ratio, minor.z * e.ratio};
+    double start = e.startParam, end = e.endParam;
     if (std::abs(end - start) < 1e-12 || std::abs(end - start) >= 2 * std::numbers::pi - 1e-12)
         start = 0, end = 2 * std::numbers::pi;
     std::vector<Vec3> out;
@@ -91,6 +106,12 @@ std::vector<Vec3> ellipsePath(const Entity& e) {
                        e.center.y + e.majorAxis.y * std::cos(t) + minor.y * std::sin(t),
                        e.center.z});
     return out;
+}
+
+std::vector<Vec3> corners(const Corners& c, bool zigzag) {
+    if (zigzag)
+        return {c.corners[0], c.corners[1], c.corners[3], c.corners[2]};
+    return {c.corners.begin(), c.corners.end()};
 }
 
 void walkEntity(Walk& w, const Entity& e, const Transform& t);
@@ -111,84 +132,80 @@ void walkBlock(Walk& w, const Block& block, const Transform& t) {
     w.stack.pop_back();
 }
 
-void walkEntity(Walk& w, const Entity& e, const Transform& t) {
-    switch (e.type) {
-    case EntityType::Line:
-    case EntityType::Point:
-        emit(w, t, e.points, false);
-        break;
-    case EntityType::LwPolyline:
-    case EntityType::Polyline:
-        emit(w, t, bulgedPath(e), e.closed);
-        break;
-    case EntityType::Spline:
-        // The control polygon holds the curve, which is all a box or a crossing test needs.
-        emit(w, t, e.points, e.closed);
-        break;
-    case EntityType::Circle: {
-        std::vector<Vec3> pts;
-        for (int k = 0; k < kSegmentsPerTurn; ++k)
-            pts.push_back(polar(e.center, e.radius, 2 * std::numbers::pi * k / kSegmentsPerTurn));
-        emit(w, t, std::move(pts), true);
-        break;
-    }
-    case EntityType::Arc: {
-        std::vector<Vec3> pts;
-        for (double a : sweep(e.startAngle * kDeg, e.endAngle * kDeg))
-            pts.push_back(polar(e.center, e.radius, a));
-        emit(w, t, std::move(pts), false);
-        break;
-    }
-    case EntityType::Ellipse:
-        emit(w, t, ellipsePath(e), false);
-        break;
-    case EntityType::Text:
-    case EntityType::MText:
-    case EntityType::AttDef:
-        emit(w, t, textCorners(e), true);
-        break;
-    case EntityType::Solid:
-    case EntityType::Trace:
-        if (e.points.size() == 4)
-            emit(w, t, {e.points[0], e.points[1], e.points[3], e.points[2]}, true);
-        else
-            emit(w, t, e.points, true);
-        break;
-    case EntityType::Face3d:
-        emit(w, t, e.points, true);
-        break;
-    case EntityType::Hatch:
-        for (std::size_t k = 0; k < e.loopStarts.size(); ++k) {
-            std::size_t from = e.loopStarts[k];
-            std::size_t to = k + 1 < e.loopStarts.size() ? e.loopStarts[k + 1] : e.points.size();
-            if (from < to && to <= e.points.size())
-                emit(w, t, {e.points.begin() + from, e.points.begin() + to}, true);
-        }
-        break;
-    case EntityType::Viewport: {
-        double hw = e.width / 2, hh = e.height / 2;
-        const Vec3& c = e.center;
-        emit(w, t,
-             {{c.x - hw, c.y - hh, c.z},
-              {c.x + hw, c.y - hh, c.z},
-              {c.x + hw, c.y + hh, c.z},
-              {c.x - hw, c.y + hh, c.z}},
-             true);
-        break;
-    }
-    case EntityType::Insert:
-        if (auto* block = w.drawing.findBlock(e.block))
-            walkBlock(w, *block, t.after(insertTransform(w.drawing, e)));
-        break;
-    case EntityType::Dimension:
-        if (auto* block = e.block.empty() ? nullptr : w.drawing.findBlock(e.block))
-            walkBlock(w, *block, t);
-        else
-            emit(w, t, e.points, false);
-        break;
-    case EntityType::Region:
-        break;
-    }
+void walkInsert(Walk& w, const Entity& e, const Insert& insert, const Transform& t) {
+    if (auto* block = w.drawing.findBlock(insert.block))
+        forEachInsertCopy(w.drawing, e, [&](const Transform& placed) {
+            if (w.budget > 0)
+                walkBlock(w, *block, t.after(placed));
+        });
+    for (const TaggedText& attribute : insert.attributes)
+        if (!attribute.invisible)
+            emit(w, t.after(ocsTransform(e.extrusion)), textCorners(attribute), true);
+}
+
+void walkEntity(Walk& w, const Entity& e, const Transform& outer) {
+    const Transform t = outer.after(objectTransform(e));
+    std::visit(
+        [&](const auto& g) {
+            using Kind = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<Kind, Line>) {
+                emit(w, t, {g.start, g.end}, false);
+            } else if constexpr (std::is_same_v<Kind, Point>) {
+                emit(w, t, {g.position}, false);
+            } else if constexpr (std::is_same_v<Kind, LwPolyline> ||
+                                 std::is_same_v<Kind, Polyline>) {
+                emit(w, t, bulgedPath(g), g.closed);
+            } else if constexpr (std::is_same_v<Kind, Spline>) {
+                // The control polygon holds the curve: all a box or a crossing test needs.
+                emit(w, t, g.points, g.closed);
+            } else if constexpr (std::is_same_v<Kind, Circle>) {
+                std::vector<Vec3> pts;
+                for (int k = 0; k < kSegmentsPerTurn; ++k)
+                    pts.push_back(
+                        polar(g.center, g.radius, 2 * std::numbers::pi * k / kSegmentsPerTurn));
+                emit(w, t, std::move(pts), true);
+            } else if constexpr (std::is_same_v<Kind, Arc>) {
+                std::vector<Vec3> pts;
+                for (double a : sweep(g.startAngle * kDeg, g.endAngle * kDeg))
+                    pts.push_back(polar(g.center, g.radius, a));
+                emit(w, t, std::move(pts), false);
+            } else if constexpr (std::is_same_v<Kind, Ellipse>) {
+                emit(w, t, ellipsePath(g, e.extrusion), false);
+            } else if constexpr (std::is_same_v<Kind, Text> || std::is_same_v<Kind, AttDef>) {
+                emit(w, t, textCorners(g), true);
+            } else if constexpr (std::is_same_v<Kind, MText>) {
+                emit(w, t, textCorners(g), true);
+            } else if constexpr (std::is_same_v<Kind, Solid> || std::is_same_v<Kind, Trace>) {
+                emit(w, t, corners(g, true), true);
+            } else if constexpr (std::is_same_v<Kind, Face3d>) {
+                emit(w, t, corners(g, false), true);
+            } else if constexpr (std::is_same_v<Kind, Hatch>) {
+                for (std::size_t k = 0; k < g.loopStarts.size(); ++k) {
+                    std::size_t from = g.loopStarts[k];
+                    std::size_t to =
+                        k + 1 < g.loopStarts.size() ? g.loopStarts[k + 1] : g.points.size();
+                    if (from < to && to <= g.points.size())
+                        emit(w, t, {g.points.begin() + from, g.points.begin() + to}, true);
+                }
+            } else if constexpr (std::is_same_v<Kind, Viewport>) {
+                double hw = g.width / 2, hh = g.height / 2;
+                const Vec3& c = g.center;
+                emit(w, t,
+                     {{c.x - hw, c.y - hh, c.z},
+                      {c.x + hw, c.y - hh, c.z},
+                      {c.x + hw, c.y + hh, c.z},
+                      {c.x - hw, c.y + hh, c.z}},
+                     true);
+            } else if constexpr (std::is_same_v<Kind, Insert>) {
+                walkInsert(w, e, g, outer);
+            } else if constexpr (std::is_same_v<Kind, Dimension>) {
+                if (auto* block = g.block.empty() ? nullptr : w.drawing.findBlock(g.block))
+                    walkBlock(w, *block, t);
+                else
+                    emit(w, t, g.points, false);
+            }
+        },
+        e.geometry);
 }
 
 // Columns of a text line: wide (East Asian) characters count one height, others 0.6.
@@ -218,21 +235,79 @@ std::vector<std::string> mtextLines(const std::string& text) {
 
 } // namespace
 
-Transform insertTransform(const Document& drawing, const Entity& insert) {
-    Vec3 base;
-    if (auto* block = drawing.findBlock(insert.block))
-        base = block->base;
-    double r = insert.rotation * kDeg;
-    double cs = std::cos(r), sn = std::sin(r);
+Transform ocsTransform(const Vec3& extrusion) {
+    const Vec3 n = unit(extrusion);
+    if (n.x == 0 && n.y == 0 && n.z > 0)
+        return {};
+    constexpr double kArbitraryBound = 1.0 / 64;
+    const Vec3 ax = unit(std::abs(n.x) < kArbitraryBound && std::abs(n.y) < kArbitraryBound
+                             ? cross({0, 1, 0}, n)
+                             : cross({0, 0, 1}, n));
+    const Vec3 ay = unit(cross(n, ax));
     Transform t;
-    t.a = cs * insert.scale.x;
-    t.b = sn * insert.scale.x;
-    t.c = -sn * insert.scale.y;
-    t.d = cs * insert.scale.y;
-    t.tx = insert.center.x - (t.a * base.x + t.c * base.y);
-    t.ty = insert.center.y - (t.b * base.x + t.d * base.y);
-    t.tz = insert.center.z - base.z;
+    t.a = ax.x;
+    t.b = ax.y;
+    t.c = ay.x;
+    t.d = ay.y;
+    t.e = n.x;
+    t.f = n.y;
     return t;
+}
+
+Transform objectTransform(const Entity& e) {
+    if (e.extrusion == Vec3{0, 0, 1})
+        return {};
+    switch (e.type()) {
+    case EntityType::LwPolyline:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::Text:
+    case EntityType::AttDef:
+    case EntityType::Solid:
+    case EntityType::Trace:
+    case EntityType::Hatch:
+        return ocsTransform(e.extrusion);
+    case EntityType::Polyline:
+        return e.get<Polyline>()->is3d ? Transform{} : ocsTransform(e.extrusion);
+    default: // world coordinates; an insert's own system is part of its placement
+        return {};
+    }
+}
+
+Transform insertTransform(const Document& drawing, const Entity& e, int column, int row) {
+    const Insert* insert = e.get<Insert>();
+    if (!insert)
+        return {};
+    Vec3 base;
+    if (auto* block = drawing.findBlock(insert->block))
+        base = block->base;
+    double r = insert->rotation * kDeg;
+    double cs = std::cos(r), sn = std::sin(r);
+    // Copies of a multiple insert are spaced along the insert's turned axes, unscaled.
+    const double dx = column * insert->columnSpacing, dy = row * insert->rowSpacing;
+    Transform t;
+    t.a = cs * insert->scale.x;
+    t.b = sn * insert->scale.x;
+    t.c = -sn * insert->scale.y;
+    t.d = cs * insert->scale.y;
+    t.tx = insert->position.x + cs * dx - sn * dy - (t.a * base.x + t.c * base.y);
+    t.ty = insert->position.y + sn * dx + cs * dy - (t.b * base.x + t.d * base.y);
+    t.tz = insert->position.z - base.z;
+    return ocsTransform(e.extrusion).after(t);
+}
+
+void forEachInsertCopy(const Document& drawing, const Entity& e,
+                       const std::function<void(const Transform&)>& place, long limit) {
+    const Insert* insert = e.get<Insert>();
+    if (!insert)
+        return;
+    const int columns = std::max(insert->columns, 1), rows = std::max(insert->rows, 1);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            if (limit-- <= 0)
+                return;
+            place(insertTransform(drawing, e, column, row));
+        }
 }
 
 void forEachPath(const Document& drawing, const Entity& entity, const Transform& toWorld,
@@ -243,10 +318,11 @@ void forEachPath(const Document& drawing, const Entity& entity, const Transform&
 
 Box boundingBox(const Document& drawing, const Entity& entity, const Transform& toWorld) {
     Box box;
-    if (entity.type == EntityType::Circle && toWorld.b == 0 && toWorld.c == 0 &&
+    const Circle* circle = entity.get<Circle>();
+    if (circle && entity.extrusion == Vec3{0, 0, 1} && toWorld.b == 0 && toWorld.c == 0 &&
         toWorld.a == toWorld.d) {
-        Vec3 c = toWorld.apply(entity.center);
-        double r = entity.radius * std::abs(toWorld.a);
+        Vec3 c = toWorld.apply(circle->center);
+        double r = circle->radius * std::abs(toWorld.a);
         box.add({c.x - r, c.y - r, c.z});
         box.add({c.x + r, c.y + r, c.z});
         return box;
@@ -267,47 +343,67 @@ Box blockExtents(const Document& drawing, const Block& block) {
     return box;
 }
 
-std::vector<Vec3> textCorners(const Entity& e) {
-    double h = e.height > 0 ? e.height : 1;
-    double w = 0, top = 0, bottom = 0, left = 0, rotation = e.rotation;
-    Vec3 anchor = e.center;
-    if (e.type == EntityType::MText) {
-        auto lines = mtextLines(e.text);
-        for (auto& l : lines)
-            w = std::max(w, textColumns(l) * h);
-        if (e.width > 0)
-            w = std::max(std::min(w, e.width), e.width);
-        double total = h * (1 + 1.66 * (lines.size() - 1));
-        int att = std::clamp(e.attachment, 1, 9) - 1;
-        left = -w * (att % 3) / 2.0;
-        top = att / 3 == 0 ? 0 : att / 3 == 1 ? total / 2 : total;
-        bottom = top - total;
-    } else {
-        w = textColumns(e.text) * h * (e.widthFactor > 0 ? e.widthFactor : 1);
-        static const double hShift[] = {0, 0.5, 1, 0, 0.5, 0};
-        static const double vShift[] = {0, 0, 0.5, 1};
-        int ha = std::clamp(e.hAlign, 0, 5), va = std::clamp(e.vAlign, 0, 3);
-        if (ha == 3 || ha == 5) {
-            // Aligned and fitted texts run from the insertion point to the alignment point.
-            double dx = e.alignPoint.x - e.center.x, dy = e.alignPoint.y - e.center.y;
-            if (dx != 0 || dy != 0) {
-                w = std::hypot(dx, dy);
-                rotation = std::atan2(dy, dx) / kDeg;
-            }
-        } else if (ha != 0 || va != 0) {
-            anchor = e.alignPoint;
-        }
-        double vs = ha == 4 ? 0.5 : vShift[va];
-        left = -w * hShift[ha];
-        bottom = -h * vs;
-        top = bottom + h;
-    }
-    double r = rotation * kDeg, cs = std::cos(r), sn = std::sin(r);
+namespace {
+
+// The four corners of a box left..left+w, bottom..top about the anchor, turned.
+std::vector<Vec3> turnedBox(const Vec3& anchor, double rotationDeg, double left, double w,
+                            double bottom, double top) {
+    double r = rotationDeg * kDeg, cs = std::cos(r), sn = std::sin(r);
     auto corner = [&](double x, double y) {
         return Vec3{anchor.x + x * cs - y * sn, anchor.y + x * sn + y * cs, anchor.z};
     };
     return {corner(left, bottom), corner(left + w, bottom), corner(left + w, top),
             corner(left, top)};
+}
+
+} // namespace
+
+std::vector<Vec3> textCorners(const MText& e) {
+    double h = e.height > 0 ? e.height : 1;
+    double w = 0;
+    auto lines = mtextLines(e.text);
+    for (auto& l : lines)
+        w = std::max(w, textColumns(l) * h);
+    if (e.width > 0)
+        w = std::max(std::min(w, e.width), e.width);
+    double total = h * (1 + 1.66 * (lines.size() - 1));
+    int att = std::clamp(e.attachment, 1, 9) - 1;
+    double left = -w * (att % 3) / 2.0;
+    double top = att / 3 == 0 ? 0 : att / 3 == 1 ? total / 2 : total;
+    return turnedBox(e.position, e.rotation, left, w, top - total, top);
+}
+
+std::vector<Vec3> textCorners(const Text& e) {
+    double h = e.height > 0 ? e.height : 1;
+    double rotation = e.rotation;
+    Vec3 anchor = e.position;
+    double w = textColumns(e.text) * h * (e.widthFactor > 0 ? e.widthFactor : 1);
+    static const double hShift[] = {0, 0.5, 1, 0, 0.5, 0};
+    static const double vShift[] = {0, 0, 0.5, 1};
+    int ha = std::clamp(e.hAlign, 0, 5), va = std::clamp(e.vAlign, 0, 3);
+    if (ha == 3 || ha == 5) {
+        // Aligned and fitted texts run from the insertion point to the alignment point.
+        double dx = e.alignPoint.x - e.position.x, dy = e.alignPoint.y - e.position.y;
+        if (dx != 0 || dy != 0) {
+            w = std::hypot(dx, dy);
+            rotation = std::atan2(dy, dx) / kDeg;
+        }
+    } else if (ha != 0 || va != 0) {
+        anchor = e.alignPoint;
+    }
+    double vs = ha == 4 ? 0.5 : vShift[va];
+    double bottom = -h * vs;
+    return turnedBox(anchor, rotation, -w * hShift[ha], w, bottom, bottom + h);
+}
+
+std::vector<Vec3> textCorners(const Entity& e) {
+    if (auto* m = e.get<MText>())
+        return textCorners(*m);
+    if (auto* t = e.get<Text>())
+        return textCorners(*t);
+    if (auto* a = e.get<AttDef>())
+        return textCorners(*a);
+    return {};
 }
 
 } // namespace morvane::drawing

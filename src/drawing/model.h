@@ -1,8 +1,10 @@
 #pragma once
-// The drawing model of the built-in CAD server: an entity database keyed by handle, the layer
-// table, block definitions (model space and each paper space are blocks too) and layouts as
-// views over those blocks. Plain data: an undo mark is a copy of a Document.
+// The drawing model: an entity database keyed by handle, the layer table, block definitions
+// (model space and each paper space are blocks too) and layouts as views over those blocks.
+// A copy of a Document shares its entities with the original until either changes one, so an
+// undo mark costs the tables, not the drawing.
 
+#include "drawing/entity.h"
 #include "drawing/plot_settings.h"
 #include "platform/text_case.h"
 
@@ -12,22 +14,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace morvane::drawing {
-
-// A DXF handle; doubles as the automation ObjectID.
-using Handle = std::uint64_t;
-
-struct Vec3 {
-    double x = 0;
-    double y = 0;
-    double z = 0;
-    bool operator==(const Vec3&) const = default;
-};
 
 // An axis-aligned box; empty until a point is added.
 struct Box {
@@ -52,167 +46,28 @@ struct Box {
     }
 };
 
-// A plane transform (insert placement): x' = a x + c y + tx, y' = b x + d y + ty; z is
-// translated only.
+// A transform onto the world's XY plane (insert placement, object coordinates):
+// x' = a x + c y + e z + tx, y' = b x + d y + f z + ty; z is translated only.
 struct Transform {
-    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, tz = 0;
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, tz = 0, e = 0, f = 0;
     Vec3 apply(const Vec3& p) const {
-        return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, p.z + tz};
+        return {a * p.x + c * p.y + e * p.z + tx, b * p.x + d * p.y + f * p.z + ty, p.z + tz};
     }
     // This transform applied after inner: result(p) = this(inner(p)).
     Transform after(const Transform& in) const {
-        return {a * in.a + c * in.b, b * in.a + d * in.b,        a * in.c + c * in.d,
-                b * in.c + d * in.d, a * in.tx + c * in.ty + tx, b * in.tx + d * in.ty + ty,
-                in.tz + tz};
+        return {a * in.a + c * in.b,
+                b * in.a + d * in.b,
+                a * in.c + c * in.d,
+                b * in.c + d * in.d,
+                a * in.tx + c * in.ty + e * in.tz + tx,
+                b * in.tx + d * in.ty + f * in.tz + ty,
+                in.tz + tz,
+                a * in.e + c * in.f + e,
+                b * in.e + d * in.f + f};
     }
     // The larger axis scale, for flattening tolerances and text heights.
     double scale() const { return std::max(std::hypot(a, b), std::hypot(c, d)); }
 };
-
-enum class EntityType {
-    Line,
-    LwPolyline,
-    Polyline,
-    Circle,
-    Arc,
-    Ellipse,
-    Spline,
-    Text,
-    MText,
-    AttDef,
-    Insert,
-    Solid,
-    Trace,
-    Face3d,
-    Hatch,
-    Viewport,
-    Region,
-    Dimension,
-    Point,
-};
-
-// The DXF type name ("LWPOLYLINE") and the automation class name ("AcDbPolyline").
-inline const char* dxfTypeName(EntityType type) {
-    static const char* const names[] = {"LINE",     "LWPOLYLINE", "POLYLINE",  "CIRCLE", "ARC",
-                                        "ELLIPSE",  "SPLINE",     "TEXT",      "MTEXT",  "ATTDEF",
-                                        "INSERT",   "SOLID",      "TRACE",     "3DFACE", "HATCH",
-                                        "VIEWPORT", "REGION",     "DIMENSION", "POINT"};
-    return names[static_cast<int>(type)];
-}
-inline const char* className(EntityType type) {
-    static const char* const names[] = {"AcDbLine",
-                                        "AcDbPolyline",
-                                        "AcDb2dPolyline",
-                                        "AcDbCircle",
-                                        "AcDbArc",
-                                        "AcDbEllipse",
-                                        "AcDbSpline",
-                                        "AcDbText",
-                                        "AcDbMText",
-                                        "AcDbAttributeDefinition",
-                                        "AcDbBlockReference",
-                                        "AcDbSolid",
-                                        "AcDbTrace",
-                                        "AcDbFace",
-                                        "AcDbHatch",
-                                        "AcDbViewport",
-                                        "AcDbRegion",
-                                        "AcDbRotatedDimension",
-                                        "AcDbPoint"};
-    return names[static_cast<int>(type)];
-}
-
-struct Entity;
-// The class name of this entity (an aligned dimension differs from a rotated one).
-const char* className(const Entity& entity);
-
-inline constexpr int kColorByBlock = 0;
-inline constexpr int kColorByLayer = 256;
-
-// Lineweights are hundredths of a millimetre (DXF group 370); these are the special values.
-inline constexpr int kLineweightByLayer = -1;
-inline constexpr int kLineweightByBlock = -2;
-inline constexpr int kLineweightDefault = -3;
-
-// The widths of a polyline segment at its start and end vertex, in drawing units.
-struct SegmentWidth {
-    double start = 0;
-    double end = 0;
-    bool operator==(const SegmentWidth&) const = default;
-};
-
-struct Entity {
-    Handle handle = 0;
-    Handle owner = 0; // the block record (Block::handle) whose entity list holds it
-    EntityType type = EntityType::Line;
-    std::string layer = "0";
-    int color = kColorByLayer; // 0 by block, 1..255 colour index, 256 by layer
-    std::string linetype;      // empty: by layer
-    int lineweight = kLineweightByLayer;
-
-    // Geometry by type, in the coordinates of the owning block:
-    // LINE: points = start, end. LWPOLYLINE / POLYLINE: points = vertices, bulges one per
-    // vertex, closed. SOLID / TRACE / 3DFACE: points = the four corners in DXF order.
-    // SPLINE: points = control points (fit points when it has none), closed.
-    // HATCH: points = the boundary loops flattened one after another, loopStarts = where each
-    // loop begins; solidFill. DIMENSION: points = its definition points; block = its picture.
-    // POINT: points = the point.
-    std::vector<Vec3> points;
-    std::vector<double> bulges;
-    // LWPOLYLINE / POLYLINE: one per vertex, for the segment leaving it; empty: no width.
-    std::vector<SegmentWidth> widths;
-    std::vector<std::size_t> loopStarts;
-    bool closed = false;
-    bool solidFill = false;
-
-    // CIRCLE / ARC / ELLIPSE: centre. TEXT / MTEXT / ATTDEF / INSERT: insertion point.
-    // VIEWPORT: centre on the paper.
-    Vec3 center;
-    double radius = 0;     // CIRCLE / ARC
-    double startAngle = 0; // ARC: degrees; ELLIPSE: parameter in radians
-    double endAngle = 360; // ARC: degrees; ELLIPSE: parameter in radians
-    Vec3 majorAxis;        // ELLIPSE: end of the major axis relative to the centre
-    double ratio = 1;      // ELLIPSE: minor / major
-
-    // TEXT / MTEXT / ATTDEF. MTEXT keeps its codes ("\P" line breaks) as read.
-    std::string text;
-    double height = 0;      // text height; VIEWPORT: height on the paper
-    double width = 0;       // MTEXT: reference width (0: none); VIEWPORT: width on the paper
-    double rotation = 0;    // degrees; also INSERT
-    double widthFactor = 1; // TEXT / ATTDEF
-    int hAlign = 0;         // TEXT / ATTDEF horizontal justification (DXF 72)
-    int vAlign = 0;         // TEXT / ATTDEF vertical justification (DXF 73)
-    Vec3 alignPoint;        // TEXT / ATTDEF second alignment point (DXF 11)
-    int attachment = 1;     // MTEXT attachment point 1..9
-    std::string tag;        // ATTDEF tag
-
-    // INSERT (and DIMENSION's picture block).
-    std::string block;
-    Vec3 scale{1, 1, 1};
-
-    bool aligned = false; // DIMENSION: aligned, not rotated
-
-    // VIEWPORT: the model-space view shown.
-    Vec3 viewCenter;
-    double viewHeight = 0;
-    int viewportId = 0; // 1 is the paper space's own overall viewport
-};
-
-// The one width every segment of a polyline has at both ends (0 when it has none); nothing
-// when its widths vary.
-inline std::optional<double> constantWidth(const Entity& entity) {
-    const double first = entity.widths.empty() ? 0 : entity.widths.front().start;
-    for (const SegmentWidth& w : entity.widths)
-        if (w.start != first || w.end != first)
-            return std::nullopt;
-    return first;
-}
-
-inline const char* className(const Entity& entity) {
-    if (entity.type == EntityType::Dimension && entity.aligned)
-        return "AcDbAlignedDimension";
-    return className(entity.type);
-}
 
 struct Layer {
     std::string name;
@@ -244,11 +99,106 @@ struct Layout {
     PlotSettings plot;
 };
 
+// The entities by handle. Entities are shared between copies of a table; a change goes to a
+// copy of its own (copy on write), so copying a table of 100,000 entities is a copy of
+// pointers.
+class EntityTable {
+  public:
+    const Entity* find(Handle h) const {
+        auto it = lowerBound(h);
+        return it != items_.end() && it->first == h ? it->second.get() : nullptr;
+    }
+    // The entity to change; unshared from every copy first.
+    Entity* edit(Handle h) {
+        auto it = lowerBound(h);
+        if (it == items_.end() || it->first != h)
+            return nullptr;
+        if (it->second.use_count() > 1)
+            it->second = std::make_shared<Entity>(*it->second);
+        return it->second.get();
+    }
+    // Adds the entity, or replaces the one of its handle.
+    Entity& insert(Entity e) {
+        const Handle h = e.handle;
+        auto item = std::make_shared<Entity>(std::move(e));
+        Entity& out = *item;
+        if (items_.empty() || items_.back().first < h) {
+            items_.emplace_back(h, std::move(item));
+            return out;
+        }
+        auto it = lowerBound(h);
+        if (it != items_.end() && it->first == h)
+            it->second = std::move(item);
+        else
+            items_.emplace(it, h, std::move(item));
+        return out;
+    }
+    // Takes many entities at once (a drawing being read), each handle once.
+    void assign(std::vector<std::shared_ptr<Entity>> entities) {
+        items_.clear();
+        items_.reserve(entities.size());
+        for (auto& e : entities) {
+            const Handle h = e->handle;
+            items_.emplace_back(h, std::move(e));
+        }
+        std::sort(items_.begin(), items_.end(),
+                  [](const auto& x, const auto& y) { return x.first < y.first; });
+    }
+    template <class Predicate> std::size_t eraseIf(Predicate gone) {
+        return std::erase_if(items_, [&](const auto& item) { return gone(item.first); });
+    }
+    bool erase(Handle h) {
+        return eraseIf([h](Handle x) { return x == h; }) != 0;
+    }
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+
+  private:
+    using Item = std::pair<Handle, std::shared_ptr<Entity>>;
+
+  public:
+    // Every entity, in handle order.
+    class const_iterator {
+      public:
+        using difference_type = std::ptrdiff_t;
+        using value_type = Entity;
+        explicit const_iterator(std::vector<Item>::const_iterator at = {}) : at_(at) {}
+        const Entity& operator*() const { return *at_->second; }
+        const Entity* operator->() const { return at_->second.get(); }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            auto before = *this;
+            ++at_;
+            return before;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+      private:
+        std::vector<Item>::const_iterator at_;
+    };
+    const_iterator begin() const { return const_iterator(items_.begin()); }
+    const_iterator end() const { return const_iterator(items_.end()); }
+
+  private:
+    std::vector<Item>::const_iterator lowerBound(Handle h) const {
+        return std::lower_bound(items_.begin(), items_.end(), h,
+                                [](const Item& item, Handle x) { return item.first < x; });
+    }
+    std::vector<Item>::iterator lowerBound(Handle h) {
+        return std::lower_bound(items_.begin(), items_.end(), h,
+                                [](const Item& item, Handle x) { return item.first < x; });
+    }
+    std::vector<Item> items_;
+};
+
 struct Document {
     std::vector<Layer> layers; // table order
     std::vector<Block> blocks; // table order
     std::vector<Layout> layouts;
-    std::unordered_map<Handle, Entity> entities;
+    EntityTable entities;
     double ltscale = 1;
     Handle nextHandle = 0x100;
 
@@ -302,11 +252,9 @@ struct Document {
     const Layout* layoutByHandle(Handle h) const {
         return const_cast<Document*>(this)->layoutByHandle(h);
     }
-    Entity* entity(Handle h) {
-        auto it = entities.find(h);
-        return it == entities.end() ? nullptr : &it->second;
-    }
-    const Entity* entity(Handle h) const { return const_cast<Document*>(this)->entity(h); }
+    const Entity* entity(Handle h) const { return entities.find(h); }
+    // The entity to change (only this document's copy changes).
+    Entity* editEntity(Handle h) { return entities.edit(h); }
     // The model layout has tab order 0.
     const Layout* modelLayout() const {
         for (auto& l : layouts)

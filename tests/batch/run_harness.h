@@ -135,7 +135,7 @@ class RunHarness : private RecorderHolder, public app::testing::AppHarness {
             *server->drawing(platform::joinPath(active->Path(), active->Name()));
         const std::string runLayer = frameLayer();
         const auto* space = model.blockByHandle(active->ActiveLayout()->Block()->ObjectID());
-        for (const auto& [handle, entity] : model.entities)
+        for (const hosts::cad::Entity& entity : model.entities)
             if (entity.layer == runLayer && entity.owner != space->handle &&
                 model.blockByHandle(entity.owner)->isLayout())
                 ++pass.elsewhere;
