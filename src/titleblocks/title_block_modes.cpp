@@ -7,10 +7,16 @@
 namespace morvane::app {
 
 void Form1::tkauto_Click() {
+    if (quietTitleBlockMode_)
+        return;
+    chosenTitleBlockMode_ = &tkauto;
     program.TitleBlockMode = 3;
 }
 
 void Form1::tkzhiding_Click() {
+    if (quietTitleBlockMode_)
+        return;
+    chosenTitleBlockMode_ = &tkzhiding;
     titleblocks::Form4& form4 = program.form4();
     if (dqw.value() == 1)
         ListActiveDrawing();
