@@ -132,7 +132,8 @@ void Form1::ListLayersAndLayouts(ChoiceDialog choice) {
         document = app ? findDocument(*app, path) : nullptr;
         if (document)
             skip([&] { document->Activate(); });
-        if (program.UseOpenDrawings == 0)
+        // The user confirms the drawing once, and again while it is still loading.
+        if (program.UseOpenDrawings == 0 && (check == 0 || document))
             program.runtime().msgBox("请确认第一个CAD文件已经完全打开再点击<确定>\r\n"
                                      "有时因为字体不全、显示代理等原因导致CAD不能自动完全打开",
                                      ui::mb::OkOnly | ui::mb::Information, ProgramTitle);

@@ -11,10 +11,10 @@
 namespace morvane::titleblocks::testing {
 namespace {
 
-using runs::batch::testing::Frame;
-using runs::batch::testing::RunHarness;
 using hosts::cad::DxfBuilder;
 using hosts::cad::Handle;
+using runs::batch::testing::Frame;
+using runs::batch::testing::RunHarness;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
