@@ -433,8 +433,10 @@ class Form1 : public ui::Form {
     void emptyingSweeps(int count, bool rereadBeforeCount, bool rereadBeforeDelete);
 
     // Title-block modes and the pick.
+    bool drawingToDefineFrom();
     void tkauto_Click();
     void tkzhiding_Click();
+    void zhiding_Click();
     void Option8_Click();
     // The mode chosen before the pick, which a cancelled pick chooses again without its
     // handler running.

@@ -281,5 +281,25 @@ TEST(TitleBlockDialog, RefreshAndTheCloseBoxKeepTheDefinition) {
     EXPECT_EQ(lines.at(44), "TK");
 }
 
+// The hidden "指定" shows the dialog whatever the mode, with "我不知道" ticked; without a drawing
+// it says so and shows nothing.
+TEST(TitleBlockDialog, TheHiddenDefinitionOption) {
+    ChoiceHarness h;
+    h.addFiles({});
+    h.form1().zhiding.setValue(true);
+    EXPECT_THAT(h.boxTexts(), ElementsAre("没有选择需要打印的CAD文件，请选择..."));
+    Form4& form4 = h.program->form4();
+    EXPECT_FALSE(form4.visible());
+
+    DxfBuilder b = layoutsDrawing({{"A", 1}});
+    h.addFiles({h.save(b, "a.dxf")});
+    h.program->TitleBlockMode = 1;
+    h.form1().quanzidong.setValue(true);
+    h.form1().zhiding.setValue(true);
+    EXPECT_TRUE(form4.visible());
+    EXPECT_EQ(form4.buzhidao.value(), 1);
+    EXPECT_THAT(rows(form4.List1), ElementsAre("0", "TK", "DIM"));
+}
+
 } // namespace
 } // namespace morvane::titleblocks::testing
