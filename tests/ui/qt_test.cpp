@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -411,6 +412,25 @@ TEST_F(UiQt, FileDialogsSpeakChineseAndStartInTheFolderLastChosen) {
     EXPECT_EQ(third.directory, chosen);
     EXPECT_NE(third.lookIn, "请选择PDF文件保存目录");
     QDir(root).removeRecursively();
+}
+
+TEST_F(UiQt, MessageBoxTextKeepsAMarginToTheRightEdge) {
+    int margin = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->grab().save(MORVANE_BUILD_DIR "/ui_qt_message_box.png");
+        auto* label = dialog->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        const QRect text = label->fontMetrics().boundingRect(
+            label->contentsRect(), Qt::TextWordWrap | int(label->alignment()), label->text());
+        margin = dialog->width() - (label->mapTo(dialog, text.topLeft()).x() + text.width());
+        dialog->buttons().front()->click();
+    });
+    runtime.msgBox("自适应比例目前只适合A3,A4图纸，其他图纸暂时不适应；\r\n\r\n"
+                   "如有需要，请联系作者，联系方式见说明。",
+                   mb::OkOnly | mb::Information, "Morvane");
+    EXPECT_GE(margin, 20) << margin;
 }
 
 } // namespace

@@ -48,6 +48,7 @@ namespace {
 constexpr int TwipsPerPixel = 15;
 constexpr int PollMs = 10;
 const char* const FolderBrowserTitle = "浏览文件夹";
+constexpr int TextRightMargin = 12;
 const char* const CjkFont = "Noto Sans CJK SC";
 // Where the Chinese font lacks a glyph (a Thai or emoji character in a path), these draw it.
 const char* const FallbackFonts[] = {"Noto Sans Thai", "Noto Sans", "Noto Color Emoji",
@@ -917,6 +918,10 @@ void QtFrontEnd::runMessageBox(MessageBox& box) {
             button->setText(qs(box.buttonCaption(id)));
     };
     show();
+    // Room to the right of the text, as much as the icon keeps on the left: a line that fills
+    // the box does not run into its edge.
+    if (auto* label = dialog.findChild<QLabel*>("qt_msgbox_label"))
+        label->setContentsMargins(0, 0, TextRightMargin, 0);
 
     QEventLoop loop;
     box.onChanged([&] {
