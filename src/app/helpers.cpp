@@ -1,8 +1,6 @@
 #include "app/helpers.h"
 
-#include "app/ignore.h"
 #include "app/program.h"
-#include "platform/paths.h"
 #include "platform/platform.h"
 #include "ui/form.h"
 #include "ui/runtime.h"
@@ -36,7 +34,7 @@ void shellOpen(Program& program, const std::string& path) {
 }
 
 void centreOn(ui::Form& window, ui::Form& owner) {
-    ui::Rect outer = owner.rect();
+    ui::Rect outer = owner.screenPlace();
     ui::Rect rect = window.rect();
     rect.left = outer.left + (outer.width - rect.width) / 2;
     rect.top = outer.top + (outer.height - rect.height) / 2;
@@ -53,21 +51,6 @@ void centreOnScreen(ui::Form& window) {
     place.left = screen.left + (screen.width - place.width) / 2;
     place.top = screen.top + (screen.height - place.height) / 2;
     window.setRect(place);
-}
-
-std::string fullName(cad::Document& document) {
-    return platform::joinPath(document.Path(), document.Name());
-}
-
-cad::DocumentPtr findDocument(cad::Application& app, const std::string& path) {
-    cad::DocumentsPtr documents = valueOr([&] { return app.Documents(); }, cad::DocumentsPtr());
-    int count = valueOr([&] { return need(documents).Count(); }, 0);
-    for (int i = 0; i < count; ++i) {
-        cad::DocumentPtr document = valueOr([&] { return documents->Item(i); }, cad::DocumentPtr());
-        if (document && valueOr([&] { return fullName(*document); }, std::string()) == path)
-            return document;
-    }
-    return nullptr;
 }
 
 } // namespace morvane::app

@@ -1,7 +1,5 @@
 #pragma once
-// Small process, folder, window and drawing helpers that several windows and runs share.
-
-#include "cad/automation.h"
+// Small process, folder and window helpers that several windows and runs share.
 
 #include <string>
 
@@ -25,17 +23,11 @@ bool folderExists(Program& program, const std::string& path);
 // Asks the shell to open a file (a drawing opens in the CAD program, a folder in the file
 // manager); the result is ignored.
 void shellOpen(Program& program, const std::string& path);
-// Places a window at the centre of its owner.
+// Places a window at the centre of its owner, where the owner really stands on the screen.
 void centreOn(ui::Form& window, ui::Form& owner);
 // Removes the last item of the window's system menu (the first time: Close).
 void DisableCloseButton(ui::Form& window);
 // Places a window at the centre of the screen.
 void centreOnScreen(ui::Form& window);
-
-// A document's full name as the drawing list holds it: its folder and its name.
-std::string fullName(cad::Document& document);
-// The open document whose full name equals the path exactly (letter case included), or
-// nullptr; reads that fail count as no match.
-cad::DocumentPtr findDocument(cad::Application& app, const std::string& path);
 
 } // namespace morvane::app

@@ -9,6 +9,7 @@
 #include "titleblocks/a3a4.h"
 #include "titleblocks/choice_dialogs.h"
 #include "titleblocks/form4.h"
+#include "titleblocks/part_sheets.h"
 #include "titleblocks/prechuli.h"
 #include "titleblocks/xref_prep.h"
 #include "titleblocks/ycauto.h"

@@ -1,19 +1,12 @@
 #include "titleblocks/listed_drawing.h"
 
-#include "app/helpers.h"
-#include "app/ignore.h"
-#include "app/program.h"
-#include "cad/running_objects.h"
+#include "app/cad_documents.h"
 #include "platform/clock.h"
 
 namespace morvane::titleblocks {
 
-using app::need;
-using app::valueOr;
-
 cad::DocumentPtr findOpenDrawing(const std::string& path) {
-    cad::ApplicationPtr app = valueOr([] { return cad::RunningObjects::GetObject(app::CadProgId); },
-                                      cad::ApplicationPtr());
+    cad::ApplicationPtr app = app::attachOnce();
     if (!app || path.empty())
         return nullptr;
     return app::findDocument(*app, path);
@@ -23,7 +16,7 @@ cad::DocumentPtr waitForDrawing(platform::Clock& clock, const std::string& path,
                                 int intervalMs) {
     for (int check = 0; check < checks; ++check) {
         if (cad::DocumentPtr document = findOpenDrawing(path))
-            if (valueOr([&] { return need(document->Layouts()).Count(); }, 0) > 0)
+            if (app::hasLayouts(*document))
                 return document;
         clock.sleep(intervalMs);
     }

@@ -60,7 +60,7 @@ TEST(PrintLayerGuide, EveryListedDrawingGetsTheLayerAsItsCurrentOne) {
     guide.Command1.userClick();
 
     for (const std::string& path : {a, b}) {
-        hosts::cad::Document saved = h.reread(path);
+        drawing::Document saved = h.reread(path);
         ASSERT_NE(saved.findLayer("框线"), nullptr) << path;
         EXPECT_EQ(saved.findLayer("框线")->color, 7);
         EXPECT_EQ(saved.currentLayer, "框线");
@@ -74,7 +74,7 @@ TEST(PrintLayerGuide, EveryListedDrawingGetsTheLayerAsItsCurrentOne) {
     guide.Option4.userClick();
     guide.Text1.userType("TK");
     guide.Command1.press();
-    hosts::cad::Document saved = h.reread(a);
+    drawing::Document saved = h.reread(a);
     EXPECT_EQ(saved.findLayer("TK")->color, 5);
     EXPECT_EQ(saved.currentLayer, "TK");
     EXPECT_EQ(saved.findLayer("框线")->color, 7);

@@ -5,20 +5,20 @@
 
 #include "run_harness.h"
 
-#include "hosts/cad/dxf.h"
+#include "drawing/dxf.h"
 
 #include <string>
 #include <vector>
 
 namespace morvane::titleblocks::testing {
 
-using hosts::cad::DxfBuilder;
-using hosts::cad::Handle;
+using drawing::DxfBuilder;
+using drawing::Handle;
 
 class PrepHarness : public runs::batch::testing::RunHarness {
   public:
     // The drawing as saved, read back as the CAD program reads it.
-    hosts::cad::Document reread(const std::string& path) const { return hosts::cad::readDxf(path); }
+    drawing::Document reread(const std::string& path) const { return drawing::readDxf(path); }
     bool isOpen(const std::string& path) const { return server->drawing(path) != nullptr; }
     std::string bytes(const std::string& path) const { return app::testing::readBytes(path); }
     // Opens a drawing as the user would, and gives it a layer it does not save.
@@ -41,8 +41,8 @@ struct LayerAndColor {
     bool operator==(const LayerAndColor&) const = default;
 };
 
-inline LayerAndColor of(const hosts::cad::Document& doc, Handle h) {
-    const hosts::cad::Entity* e = doc.entity(h);
+inline LayerAndColor of(const drawing::Document& doc, Handle h) {
+    const drawing::Entity* e = doc.entity(h);
     return e ? LayerAndColor{e->layer, e->color} : LayerAndColor{"<missing>", -1};
 }
 

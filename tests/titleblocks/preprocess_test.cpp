@@ -60,7 +60,7 @@ TEST(Preprocess, AutomaticModeMovesTheOuterModelFramesOfEachDrawingAndSavesIt) {
 
     EXPECT_THAT(h.boxTexts(), ElementsAre(FirstNotice));
     const LayerAndColor moved{"print", 3}, tk{"TK", 256};
-    hosts::cad::Document savedA = h.reread(pathA);
+    drawing::Document savedA = h.reread(pathA);
     for (auto [handle, expected] :
          std::vector<std::pair<Handle, LayerAndColor>>{{a.outer, moved},
                                                        {a.wide100, moved},
@@ -78,7 +78,7 @@ TEST(Preprocess, AutomaticModeMovesTheOuterModelFramesOfEachDrawingAndSavesIt) {
     EXPECT_EQ(h.server->application()->Documents()->Open(pathA)->ActiveLayer()->Name(), "print");
     h.server->application()->ActiveDocument()->Close(false);
     for (const std::string& path : {pathA, pathB}) {
-        hosts::cad::Document saved = h.reread(path);
+        drawing::Document saved = h.reread(path);
         ASSERT_NE(saved.findLayer("print"), nullptr);
         EXPECT_EQ(saved.findLayer("print")->color, 3);
         EXPECT_EQ(saved.currentLayer, "print");
@@ -112,7 +112,7 @@ TEST(Preprocess, OnlyAddingTheLayerLeavesTheFramesWhereTheyWere) {
     h.form1().Option2.setValue(true);
     h.form1().yuxianchuli.press();
 
-    hosts::cad::Document saved = h.reread(path);
+    drawing::Document saved = h.reread(path);
     EXPECT_EQ(saved.findLayer("print")->color, 3);
     EXPECT_EQ(saved.currentLayer, "print");
     EXPECT_EQ(of(saved, a.outer), (LayerAndColor{"TK", 256}));
@@ -137,7 +137,7 @@ TEST(Preprocess, TickedDrawingsAloneAreProcessedAndAnEmptyPrintLayerOnlyRecolour
 
     EXPECT_THAT(rows(h.form1().List2), ElementsAre(first));
     EXPECT_EQ(h.bytes(second), secondBytes);
-    hosts::cad::Document saved = h.reread(first);
+    drawing::Document saved = h.reread(first);
     EXPECT_EQ(of(saved, frame), (LayerAndColor{"0", 3}));
     EXPECT_EQ(saved.layers.size(), 1u);
     EXPECT_THAT(rows(h.program->ycauto().List1), ElementsAre(first + "------>成功處理圖框1个"));

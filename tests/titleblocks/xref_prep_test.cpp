@@ -31,11 +31,11 @@ std::string titleBlockDrawing(PrepHarness& h, const std::string& name) {
     return h.save(b, name);
 }
 
-int count(const hosts::cad::Document& doc, hosts::cad::EntityType type) {
-    const hosts::cad::Block* model = doc.modelSpace();
+int count(const drawing::Document& doc, drawing::EntityType type) {
+    const drawing::Block* model = doc.modelSpace();
     int n = 0;
     for (Handle handle : model->entities)
-        n += doc.entity(handle)->type == type;
+        n += doc.entity(handle)->type() == type;
     return n;
 }
 
@@ -72,13 +72,13 @@ TEST(ExternalReference, TheMenuClosesEveryOpenDrawingAndTheWindowPreparesTheChos
     window.Command2.userClick();
     const std::string backup = (h.driveFile("job") / "frame-Back.dwg").string();
     EXPECT_EQ(h.bytes(backup), original);
-    hosts::cad::Document prepared = h.reread(frame);
-    EXPECT_EQ(count(prepared, hosts::cad::EntityType::Insert), 0);
+    drawing::Document prepared = h.reread(frame);
+    EXPECT_EQ(count(prepared, drawing::EntityType::Insert), 0);
     // The frame's rectangle came out in the first explode and became lines in the second;
     // the strip's rectangle came out of its block in the second.
-    EXPECT_EQ(count(prepared, hosts::cad::EntityType::Line), 4);
-    EXPECT_EQ(count(prepared, hosts::cad::EntityType::LwPolyline), 1);
-    EXPECT_EQ(count(prepared, hosts::cad::EntityType::Text), 1);
+    EXPECT_EQ(count(prepared, drawing::EntityType::Line), 4);
+    EXPECT_EQ(count(prepared, drawing::EntityType::LwPolyline), 1);
+    EXPECT_EQ(count(prepared, drawing::EntityType::Text), 1);
     EXPECT_FALSE(h.isOpen(frame));
     EXPECT_EQ(h.journalCount("SendCommand _ai_selall\rX\r"), 2);
     EXPECT_EQ(h.boxTexts().back(), Success);
@@ -145,7 +145,7 @@ TEST(ExternalReference, NoBackupOrNoDrawingMeansNothingIsChanged) {
     window.Command2.userClick();
     EXPECT_THAT(h.boxTexts().back(), HasSubstr("图框文件没有在CAD中打开：" + broken));
     EXPECT_TRUE(h.isOpen(other));
-    EXPECT_EQ(count(*h.server->drawing(other), hosts::cad::EntityType::Insert), 1);
+    EXPECT_EQ(count(*h.server->drawing(other), drawing::EntityType::Insert), 1);
     EXPECT_EQ(h.bytes(other), otherBytes);
     EXPECT_EQ(h.journalCount("SendCommand _ai_selall\rX\r"), 0);
 }

@@ -3,13 +3,14 @@
 // close the drawing when the run opened it, and give the CAD program back after the last one.
 #include "runs/batch/batch_run.h"
 
+#include "app/cad_documents.h"
 #include "app/form1.h"
 #include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
-#include "cad/running_objects.h"
 #include "output/windows.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "runs/batch/sheet_steps.h"
 #include "titleblocks/choice_dialogs.h"
 #include "ui/runtime.h"
@@ -20,11 +21,12 @@
 
 namespace morvane::runs::batch {
 
-using app::findDocument;
 using app::metOrFailed;
 using app::need;
 using app::skip;
 using app::valueOr;
+
+using app::findDocument;
 
 namespace {
 
@@ -41,8 +43,7 @@ constexpr const char* FirstDrawingConfirmation =
 // The running CAD program; waits for it without a limit, as the run cannot go on without it.
 cad::ApplicationPtr attach(platform::Clock& clock) {
     for (;;) {
-        auto app = valueOr([] { return cad::RunningObjects::GetObject(app::CadProgId); },
-                           cad::ApplicationPtr());
+        auto app = app::attachOnce();
         if (app)
             return app;
         clock.sleep(AttachRetryMs);
@@ -270,8 +271,7 @@ void BatchRun::CloseDrawing() {
 
 void BatchRun::GiveCadBack() {
     platform::Clock& clock = program_.clock();
-    acad = valueOr([] { return cad::RunningObjects::GetObject(app::CadProgId); },
-                   cad::ApplicationPtr());
+    acad = app::attachOnce();
     clock.sleep(AttachRetryMs);
     if (!acad)
         clock.sleep(AttachRetryMs);
