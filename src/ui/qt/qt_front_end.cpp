@@ -238,6 +238,7 @@ struct QtFrontEnd::Impl {
         std::set<Control*> dirty;
         bool placed = false;
         Rect placedAt;
+        bool shown = false; // the form was visible at the last sync
         Control* focused = nullptr;
     };
     struct ModalWait {
@@ -748,6 +749,8 @@ struct QtFrontEnd::Impl {
             window->setWindowModality(modality);
         }
 
+        const bool showing = form.visible() && !view.shown;
+        view.shown = form.visible();
         if (!form.visible()) {
             window->hide();
             return;
@@ -764,6 +767,11 @@ struct QtFrontEnd::Impl {
             window->showMaximized();
         else if (window->isHidden() || window->isMinimized() || window->isMaximized())
             window->showNormal();
+        // A form that is shown becomes the active window, so that keys go to it.
+        if (showing && form.windowState() != WindowState::Minimized) {
+            window->raise();
+            window->activateWindow();
+        }
     }
 
     // At its twips position, or centred on the screen when it has none.
