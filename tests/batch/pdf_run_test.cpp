@@ -233,8 +233,9 @@ TEST(BatchPdfRun, PartPrintOverSeveralDrawings) {
 
     EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("A-2MorvaneA-2", "A-3MorvaneA-3"));
     EXPECT_THAT(pageTexts(h.pdf("b.pdf")), ElementsAre("B-2MorvaneB-2"));
-    // Reported as converted although no first sheet was plotted.
-    EXPECT_THAT(rows(h.report().List2), ElementsAre("2", "2"));
+    // Reported as converted although no first sheet was plotted; b.dxf has no third sheet, so
+    // its PDF and its row hold one.
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("2", "1"));
     EXPECT_EQ(h.report().Label2.caption(), output::ReportSuccessText);
 }
 
@@ -356,6 +357,29 @@ TEST(BatchPdfRun, DrawingThatPlotsNothingIsReportedWithoutWaiting) {
     EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
     EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));
     EXPECT_EQ(h.program->ConvertedSheetCounts[0], "0");
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+}
+
+// The CAD server refuses one sheet's plot: the drawing's PDF lacks that page, its row counts
+// the sheets the PDF holds, and the report does not say that all was converted.
+TEST(BatchPdfRun, ASheetTheServerRefusesIsNotCounted) {
+    PdfRun h;
+    std::string a = h.drawing(
+        {{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}, {600, 0, 810, 297, "A-3"}}, "a.dxf");
+    std::string b = h.drawing({{0, 0, 210, 297, "B-1"}}, "b.dxf");
+    h.list({a, b});
+    h.server->failMemberCalls("PlotToDevice", {2});
+
+    h.pressOk();
+
+    EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("A-1MorvaneA-1", "A-3MorvaneA-3"));
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("2", "1"));
+    EXPECT_THAT(h.program->ConvertedSheetCounts, ::testing::Contains("2"));
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+
+    // The report shown again from the run's tables keeps that verdict.
+    h.report().hide();
+    h.form1().watch.userClick();
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
 }
 

@@ -36,11 +36,11 @@ namespace morvane::runs::batch {
 
 // How a step leaves the layout pass.
 enum class PassOutcome {
-    Continue,                 // go on with the next step / the next layout
-    RetryDrawing,             // start the drawing again at its opening step
-    EndRunEarly,              // end the click: companion ended, progress window left shown
-    EndRunEarlyHideProgress,  // the same, with the progress window hidden
-    EndRun,                   // the run ends here (the sheet-count confirmation's Cancel)
+    Continue,                // go on with the next step / the next layout
+    RetryDrawing,            // start the drawing again at its opening step
+    EndRunEarly,             // end the click: companion ended, progress window left shown
+    EndRunEarlyHideProgress, // the same, with the progress window hidden
+    EndRun,                  // the run ends here (the sheet-count confirmation's Cancel)
 };
 
 // A candidate frame in the user coordinate system, with its state: 0 kept, 99 dropped.
@@ -59,7 +59,7 @@ struct SheetExtent {
 };
 
 class BatchRun {
-public:
+  public:
     explicit BatchRun(app::Program& program);
 
     // Form1.print.Click: runs to the end of the run or to one of its early ends.
@@ -77,7 +77,11 @@ public:
     std::string DrawingPath;
     bool OpenBeforeRun = false;
     int DrawingPageCount = 0;
+    // The pages the device took over all layouts, the sheets it took in the last layout
+    // (each once, whatever the copies) and the sheets it refused.
     int DrawingSheetTotal = 0;
+    int LayoutSheetsTaken = 0;
+    int DrawingSheetsRefused = 0;
     int FirstTabOrder = 0;
     int LastTabOrder = 0;
     // Kept while the drawing is processed.
@@ -90,14 +94,14 @@ public:
     std::string LayoutStampLayer;
     int BlockFrameCorrection = 0;
     std::vector<CandidateBox> CandidateBoxes;
-    int SheetCount = 0;  // members of SS1 right after its selection
+    int SheetCount = 0; // members of SS1 right after its selection
 
     // ---- The run up to the frames on the run layer (run_start.cpp to frame_table.cpp) -------
     // Whether the run itself opened the current drawing (so it may close it).
     bool OpenedByRun = false;
-    std::string LayoutName;  // the current layout's, for the layout test
+    std::string LayoutName; // the current layout's, for the layout test
     int LayoutTabOrder = 0;
-    std::shared_ptr<cad::SelectionSet> SS2;  // the candidates, by row of CandidateBoxes
+    std::shared_ptr<cad::SelectionSet> SS2; // the candidates, by row of CandidateBoxes
     // Scan steps and grid ratio: kept for the whole run.
     double ScanStepX = 0, ScanStepY = 0, ScanRatio = 1;
 
@@ -126,16 +130,16 @@ public:
     void FrameEliminationPass();
 
     // ---- Steps of one layout pass, after the frames are on the run layer --------------------
-    PassOutcome SheetSetSelection();  // sheet_set.cpp
-    void LayerPlotRules();            // layer_rules.cpp
-    void SheetOrder();                // sheet_order.cpp
-    void SheetPlotting();             // sheet_plotting.cpp
+    PassOutcome SheetSetSelection(); // sheet_set.cpp
+    void LayerPlotRules();           // layer_rules.cpp
+    void SheetOrder();               // sheet_order.cpp
+    void SheetPlotting();            // sheet_plotting.cpp
     // After each drawing, and after the last one.
-    void DrawingPdfStep();  // pdf_step.cpp
-    void EndOfRun();        // pdf_step.cpp
+    void DrawingPdfStep(); // pdf_step.cpp
+    void EndOfRun();       // pdf_step.cpp
 
     // ---- Sheets of the layout pass (sheet_set.cpp to sheet_plotting.cpp) ------------------
-    std::vector<SheetExtent> SheetExtents;  // one per member of SS1, by index
+    std::vector<SheetExtent> SheetExtents; // one per member of SS1, by index
     double RowTolerance = 0;
     double ColumnTolerance = 0;
     // The adaptive scale of the last A-size sheet; kept for the whole run.
@@ -144,7 +148,7 @@ public:
     // Maps the scale choice onto the current layout; frameShortSide feeds "自适应比例".
     void PlotScaleChoice(double frameShortSide);
 
-private:
+  private:
     app::Program& program_;
 };
 

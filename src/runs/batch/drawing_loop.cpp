@@ -194,6 +194,8 @@ PassOutcome BatchRun::LayoutPasses() {
         LastTabOrder = layoutCount - 1;
     }
     DrawingSheetTotal = 0;
+    LayoutSheetsTaken = 0;
+    DrawingSheetsRefused = 0;
 
     titleblocks::laysel& choice = program_.laysel();
     const bool chosenOnly = f.layselect.value() == 1;

@@ -39,13 +39,16 @@ void recordNothingPlotted(app::Program& program, int drawingIndex, const std::st
 void BatchRun::DrawingPdfStep() {
     app::Program& p = program();
     if (output::selectedPdfMode(p)) {
-        // "布局多图" reports the sheets of all layouts, the other spaces the last layout's.
-        int sheets = form1().layoutprint.value() ? DrawingSheetTotal : p.CurrentSheetCount;
+        // "布局多图" reports the pages of all layouts, the other spaces the last layout's
+        // sheets: only what the device took.
+        int sheets = form1().layoutprint.value() ? DrawingSheetTotal : LayoutSheetsTaken;
         if (DrawingPageCount == 0)
             recordNothingPlotted(p, DrawingIndex, DrawingPath);
         else
             output::CollectDrawingPdf(p, DrawingIndex, DrawingPath, sheets,
                                       output::PrinterPause::Sleep);
+        if (DrawingIndex >= 0 && DrawingIndex < static_cast<int>(p.RefusedSheetCounts.size()))
+            p.RefusedSheetCounts[DrawingIndex] = DrawingSheetsRefused;
     }
     output::recordRotationPageList(p, DrawingPageCount);
 }

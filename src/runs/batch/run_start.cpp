@@ -100,6 +100,7 @@ bool BatchRun::RunStart() {
     if (f.zhiding.value())
         f.quanzidong.setValue(true);
     program.form11().List2.clear();
+    program.RefusedSheetCounts.fill(0);
     if (f.dqw.value() == 1 && f.openfile.listCount() > 0 &&
         characterCount(f.openfile.list(0)) > ShortestActivePath)
         f.ListActiveDrawing();
