@@ -115,7 +115,8 @@ class BatchRun {
     // that path became ready within the wait.
     bool OpenListedDrawing();
     PassOutcome LayoutPasses();
-    void PrepareLayout();
+    // False when the layout cannot be worked on without leaving changes in the drawing.
+    bool PrepareLayout();
     PassOutcome LayoutPass();
     void CleanUpLayout();
     void CloseDrawing();

@@ -210,9 +210,8 @@ PassOutcome BatchRun::LayoutPasses() {
                 continue;
             layout = item;
         }
-        if (!layout)
+        if (!layout || !PrepareLayout())
             continue;
-        PrepareLayout();
         PassOutcome outcome = LayoutPass();
         if (outcome != PassOutcome::Continue)
             return outcome;
@@ -221,7 +220,7 @@ PassOutcome BatchRun::LayoutPasses() {
     return PassOutcome::Continue;
 }
 
-void BatchRun::PrepareLayout() {
+bool BatchRun::PrepareLayout() {
     app::Form1& f = form1();
     cad::Document& d = *doc;
     skip([&] { d.SetActiveLayout(layout); });
@@ -231,7 +230,8 @@ void BatchRun::PrepareLayout() {
     skip([&] { d.SetVariable("BACKGROUNDPLOT", std::int32_t{0}); });
     skip([&] { d.SendCommand("_zoom\re\r"); });
     skip([&] { d.SendCommand("ucs\rw\r"); });
-    skip([&] { d.SendCommand("undo\rm\r"); });
+    if (!sheet_steps::undoMark(d))
+        return false;
     if (f.xxb1.value() == 1)
         if (std::optional<double> scale = lineTypeScale(f.xxbili.text()))
             skip([&] { d.SendCommand("lts\r" + numberText(*scale) + "\r"); });
@@ -243,6 +243,7 @@ void BatchRun::PrepareLayout() {
     skip([&] { need(layers).Add(LayoutStampLayer); });
     skip([&] { need(layers).Add(f.Text2.text()); });
     skip([&] { need(need(layers).Item(LayoutStampLayer)).SetFreeze(true); });
+    return true;
 }
 
 PassOutcome BatchRun::LayoutPass() {

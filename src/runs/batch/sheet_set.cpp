@@ -145,7 +145,9 @@ void BatchRun::FrameRectangleRebuild() {
 
     steps::deleteSet(d, "SS1");
     steps::undoBack(d);
-    skip([&] { d.SendCommand("undo\rm\r"); });
+    // Without a mark the rebuilt frames could not be taken back: none is made.
+    if (!steps::undoMark(d))
+        return;
     const std::string rebuildLayer = "Hobrant" + RunStamp;
     skip([&] { d.Layers()->Add(rebuildLayer); });
     const bool modelSpace = metOrFailed([&] { return need(layout).TabOrder() == 0; });
