@@ -383,6 +383,31 @@ TEST(BatchPdfRun, ASheetTheServerRefusesIsNotCounted) {
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
 }
 
+// Extents that cannot be read would leave the scan to guess where the sheets lie: the drawing
+// is skipped, the user told, and its row says it was not converted.
+TEST(BatchPdfRun, UnreadableExtentsSkipTheDrawing) {
+    PdfRun h;
+    std::vector<Sheet> six;
+    for (int k = 0; k < 6; ++k)
+        six.push_back({k * 300.0, (k % 2) * 400.0, k * 300.0 + 210, (k % 2) * 400.0 + 297,
+                       "S-" + std::to_string(k)});
+    std::string a = h.drawing(six, "a.dxf");
+    h.list({a});
+    h.server->failMember("GetVariable");
+
+    h.pressOk();
+
+    EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
+    EXPECT_TRUE(h.printer->pages().empty());
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+    EXPECT_THAT(
+        h.responder.boxTexts(),
+        ::testing::Contains("无法读取CAD文件的图形范围，图框无法识别，该文件没有打印或转换："
+                            "\r\n\r\n" +
+                            a));
+}
+
 // The disk fills up while the printer saves: the PDF of an earlier run stays whole, nothing is
 // left half written, and the report says the drawing was not converted.
 TEST(BatchPdfRun, AFullDiskKeepsTheEarlierPdfAndReportsNothingConverted) {

@@ -41,6 +41,7 @@ enum class PassOutcome {
     EndRunEarly,             // end the click: companion ended, progress window left shown
     EndRunEarlyHideProgress, // the same, with the progress window hidden
     EndRun,                  // the run ends here (the sheet-count confirmation's Cancel)
+    SkipDrawing,             // the drawing is given up: reported as not converted
 };
 
 // A candidate frame in the user coordinate system, with its state: 0 kept, 99 dropped.
@@ -123,7 +124,12 @@ class BatchRun {
     void GiveCadBack();
     void EndRunEarly(bool hideProgress);
 
-    void TitleBlockScan();
+    // False when the drawing's extents could not be read: the drawing cannot be scanned.
+    bool TitleBlockScan();
+    // Drops the pages this drawing sent to the PDF printer (in a per-drawing PDF mode).
+    void DiscardDrawingPages();
+    // Takes back a drawing the run cannot scan: nothing of it is plotted, and the user is told.
+    void SkipUnscannableDrawing();
     void ScanHit(cad::Entity& item, bool firstOfTwo);
     void TitleBlockClean();
     PassOutcome LinePairRectangles();

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "runs/batch/sheet_steps.h"
 #include "titleblocks/choice_dialogs.h"
+#include "ui/runtime.h"
 
 #include <charconv>
 #include <cmath>
@@ -33,6 +34,8 @@ constexpr int OpenCheckMs = 1000;
 constexpr int OpenChecks = 60;
 constexpr int DocumentSearchPasses = 4;
 constexpr int CleanUpRounds = 11;
+const std::string UnreadableExtentsText =
+    "无法读取CAD文件的图形范围，图框无法识别，该文件没有打印或转换：\r\n\r\n";
 
 std::string fullName(cad::Document& document) {
     return platform::joinPath(document.Path(), document.Name());
@@ -213,6 +216,11 @@ PassOutcome BatchRun::LayoutPasses() {
         if (!layout || !PrepareLayout())
             continue;
         PassOutcome outcome = LayoutPass();
+        if (outcome == PassOutcome::SkipDrawing) {
+            CleanUpLayout();
+            SkipUnscannableDrawing();
+            return PassOutcome::Continue;
+        }
         if (outcome != PassOutcome::Continue)
             return outcome;
         CleanUpLayout();
@@ -247,7 +255,8 @@ bool BatchRun::PrepareLayout() {
 }
 
 PassOutcome BatchRun::LayoutPass() {
-    TitleBlockScan();
+    if (!TitleBlockScan())
+        return PassOutcome::SkipDrawing;
     if (PassOutcome outcome = LinePairRectangles(); outcome != PassOutcome::Continue)
         return outcome;
     CandidateFrames();
@@ -258,6 +267,13 @@ PassOutcome BatchRun::LayoutPass() {
     SheetOrder();
     SheetPlotting();
     return PassOutcome::Continue;
+}
+
+void BatchRun::SkipUnscannableDrawing() {
+    DiscardDrawingPages();
+    DrawingPageCount = DrawingSheetTotal = LayoutSheetsTaken = DrawingSheetsRefused = 0;
+    program_.runtime().msgBox(UnreadableExtentsText + DrawingPath,
+                              ui::mb::OkOnly | ui::mb::Exclamation, app::ProgramTitle);
 }
 
 void BatchRun::CleanUpLayout() {
