@@ -13,6 +13,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <limits>
+
 namespace morvane::runs::batch::testing {
 namespace {
 
@@ -406,6 +409,35 @@ TEST(BatchPdfRun, UnreadableExtentsSkipTheDrawing) {
         ::testing::Contains("无法读取CAD文件的图形范围，图框无法识别，该文件没有打印或转换："
                             "\r\n\r\n" +
                             a));
+}
+
+// A shape with an infinite or undefined coordinate has no place on any sheet: the extents and
+// the scan leave it out, and the sheets are found as without it.
+TEST(BatchPdfRun, AShapeWithoutFiniteCoordinatesIsLeftOut) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::function<void(DxfBuilder&)> add;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a line to infinity", [&](DxfBuilder& b) { b.line(0, 0, inf, 0); }},
+             {"a line from minus infinity", [&](DxfBuilder& b) { b.line(-inf, -inf, 10, 10); }},
+             {"an undefined end", [&](DxfBuilder& b) { b.line(5, 5, nan, 5); }},
+             {"a circle of infinite radius", [&](DxfBuilder& b) { b.circle(5, 5, inf); }},
+             {"a circle about an undefined centre", [&](DxfBuilder& b) { b.circle(nan, 5, 1); }},
+         }) {
+        SCOPED_TRACE(c.what);
+        PdfRun h;
+        DxfBuilder b = sheetsDrawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}});
+        c.add(b);
+        h.list({h.save(b, "a.dxf")});
+
+        h.pressOk();
+
+        EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("A-1MorvaneA-1", "A-2MorvaneA-2"));
+        EXPECT_THAT(rows(h.report().List2), ElementsAre("2"));
+    }
 }
 
 // The disk fills up while the printer saves: the PDF of an earlier run stays whole, nothing is
