@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace morvane::runs::batch::testing {
 namespace {
@@ -457,6 +458,58 @@ TEST(BatchPdfRun, AFullDiskKeepsTheEarlierPdfAndReportsNothingConverted) {
               2);
     EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+}
+
+// Pages that a one-large-PDF run left in the printer never open the next per-drawing run's
+// first PDF: the user saves them first, discards them, or does not start.
+TEST(BatchPdfRun, APerDrawingRunStartsOnlyWithAnEmptyPrinter) {
+    struct Case {
+        const char* what;
+        int answer;
+        bool saveChosen; // the user picks a file in the printer's save dialog
+        bool runs;       // the run goes on
+    };
+    for (const Case& c : {Case{"save first", ui::mb::IdYes, true, true},
+                          Case{"save first, then cancel the save", ui::mb::IdYes, false, false},
+                          Case{"discard", ui::mb::IdNo, false, true},
+                          Case{"do not start", ui::mb::IdCancel, false, false}}) {
+        SCOPED_TRACE(c.what);
+        PdfRun h;
+        h.form1().onepdf.userClick();
+        h.list({h.drawing({{0, 0, 210, 297, "A-1"}}, "a.dxf")});
+        h.pressOk();
+        ASSERT_EQ(h.printer->pages().size(), 1u);
+        const fs::path big = h.driveFile("job") / "一个大的.pdf";
+        h.printer->setSaveChooser([&]() -> std::optional<fs::path> {
+            return c.saveChosen ? std::optional<fs::path>(big) : std::nullopt;
+        });
+
+        h.form1().cadmulu.userClick();
+        h.list({h.drawing({{0, 0, 210, 297, "B-1"}}, "b.dxf")});
+        h.responder.clearRecords();
+        h.responder.expectBox(c.answer);
+        h.pressOk();
+
+        ASSERT_FALSE(h.responder.boxes().empty());
+        const ui::BoxRecord& asked = h.responder.boxes().front();
+        EXPECT_EQ(asked.text, "PDF虚拟打印机中还有上次打印留下的-1-页没有保存，开始打印后这些页会"
+                              "并入第一个文件的PDF。\r\n\r\n《先保存》在pdfFactory窗口中保存这"
+                              "些页，再开始打印；\r\n《放弃》丢弃这些页，开始打印；\r\n《不打印》"
+                              "不开始打印。");
+        EXPECT_EQ(asked.buttons.at(ui::mb::IdYes), "先保存");
+        EXPECT_EQ(asked.buttons.at(ui::mb::IdNo), "放弃");
+        EXPECT_EQ(asked.buttons.at(ui::mb::IdCancel), "不打印");
+        EXPECT_EQ(asked.answer, c.answer);
+        if (c.saveChosen)
+            EXPECT_THAT(pageTexts(big), ElementsAre("A-1MorvaneA-1"));
+        if (c.runs) {
+            EXPECT_THAT(pageTexts(h.pdf("b.pdf")), ElementsAre("B-1MorvaneB-1"));
+            EXPECT_THAT(rows(h.report().List2), ElementsAre("1"));
+        } else {
+            EXPECT_FALSE(fs::exists(h.pdf("b.pdf")));
+            EXPECT_EQ(h.printer->pages().size(), 1u); // nothing lost
+        }
+    }
 }
 
 // One large PDF (or a printer): the sheets stay with the device and the run says it is done.

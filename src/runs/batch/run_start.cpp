@@ -8,6 +8,7 @@
 #include "app/ignore.h"
 #include "app/program.h"
 #include "output/pdf_collection.h"
+#include "output/print_progress.h"
 #include "output/windows.h"
 #include "platform/clock.h"
 #include "ui/runtime.h"
@@ -119,6 +120,8 @@ bool BatchRun::RunStart() {
         return false;
     }
     if (!output::ensurePdfOutputFolder(program))
+        return false;
+    if (output::selectedPdfMode(program) && !output::ensureEmptyPdfPrinter(program))
         return false;
 
     RunStamp = TimeStamp();
