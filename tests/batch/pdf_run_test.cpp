@@ -13,6 +13,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -439,6 +440,30 @@ TEST(BatchPdfRun, AShapeWithoutFiniteCoordinatesIsLeftOut) {
         EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("A-1MorvaneA-1", "A-2MorvaneA-2"));
         EXPECT_THAT(rows(h.report().List2), ElementsAre("2"));
     }
+}
+
+// A sheet holding blocks nested 8 deep, each inserting the one below 10 times, would put 10^8
+// lines on its page: that page fails as a whole within seconds, the other sheet is plotted,
+// and the report does not call the drawing converted.
+TEST(BatchPdfRun, ASheetTooLargeForAPageFailsAndIsNotCounted) {
+    PdfRun h;
+    DxfBuilder b = sheetsDrawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}});
+    b.block("B0").line(0, 0, 1, 1);
+    for (int level = 1; level <= 8; ++level)
+        for (int k = 0; k < 10; ++k)
+            b.block("B" + std::to_string(level))
+                .insert("B" + std::to_string(level - 1), k * 0.1, 0);
+    b.model().insert("B8", 350, 100);
+    h.list({h.save(b, "a.dxf")});
+    const auto started = std::chrono::steady_clock::now();
+
+    h.pressOk();
+
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+              20.0);
+    EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("A-1MorvaneA-1"));
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("1"));
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
 }
 
 // The disk fills up while the printer saves: the PDF of an earlier run stays whole, nothing is
