@@ -10,6 +10,7 @@
 #include "output/windows.h"
 #include "support/full_disk.h"
 #include "titleblocks/choice_dialogs.h"
+#include "titleblocks/part_sheets.h"
 
 #include <gmock/gmock.h>
 
