@@ -131,6 +131,9 @@ class Program {
     // Per listed drawing: its path and the number of sheets output.
     std::array<std::string, 1001> ConvertedFileNames;
     std::array<std::string, 1001> ConvertedSheetCounts;
+    // Per listed drawing: the sheets of the last run that the device refused. Such a drawing
+    // is not converted whole, whatever its count says.
+    std::array<int, 1001> RefusedSheetCounts{};
     // Candidate title-block frames of the last selection (Form1::zcwsf marks them).
     FrameTable FrameBoxes;
 

@@ -80,4 +80,10 @@ class VBGetPrintProgress {
 // when there is no printer window it says so and ends the program at once.
 void ClosePdfPrinterWindow(app::Program& program);
 
+// Before a per-drawing PDF run: pages an earlier job left in the PDF printer (the page count
+// of its window's status bar) would open the first drawing's PDF. The user saves them first
+// (the printer window's save), discards them, or does not start; false when the run must not
+// start (also when the save was not made).
+bool ensureEmptyPdfPrinter(app::Program& program);
+
 } // namespace morvane::output

@@ -395,6 +395,31 @@ TEST(BatchMended, FlatExtentsAreScannedAlongTheirEdgesOnly) {
     }
 }
 
+// Whichever command of a layout pass the CAD program fails, a drawing open before the run
+// keeps its layers and its entities on theirs.
+TEST(BatchMended, AFailedCommandStillTakesTheLayoutPassBack) {
+    for (int failing = 1; failing <= 12; ++failing) {
+        SCOPED_TRACE(failing);
+        RunHarness h;
+        DxfBuilder a = layoutSet();
+        const std::string open = h.save(a, "open.dxf");
+        h.openBeforeRun(open);
+        const std::vector<std::string> layersBefore = h.layers(open);
+        std::map<hosts::cad::Handle, std::string> entityLayers;
+        for (const hosts::cad::Entity& e : h.server->drawing(open)->entities)
+            entityLayers[e.handle] = e.layer;
+        h.list({open});
+        h.form1().modellayoutprint.setValue(true);
+        h.server->failMemberCalls("SendCommand", {failing});
+        h.pressOk();
+
+        ASSERT_NE(h.server->drawing(open), nullptr);
+        EXPECT_EQ(h.layers(open), layersBefore);
+        for (const hosts::cad::Entity& e : h.server->drawing(open)->entities)
+            EXPECT_EQ(e.layer, entityLayers[e.handle]) << e.handle;
+    }
+}
+
 // More than 20000 lines ask first; Cancel ends the run with the drawing taken back to where the
 // layout pass began, Retry goes on.
 TEST(BatchMended, CancelAtTooManyLinesLeavesTheDrawingAsItWas) {

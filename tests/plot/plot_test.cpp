@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sys/resource.h>
 
 namespace morvane::testing {
 namespace {
@@ -681,6 +683,41 @@ TEST(PlotFrontEnd, IndexedWindowPlotDrawsWhatAFullWalkDraws) {
         for (std::size_t i = 0; i < full.polylines.size(); ++i)
             EXPECT_EQ(full.polylines[i].points.front().x, fast.polylines[i].points.front().x);
     }
+}
+
+// Blocks nested 8 deep, each inserting the one below 10 times: 10^8 lines on one page. The
+// page fails as a whole, quickly and without holding the shapes it visited.
+TEST(PlotBudget, APageOfFanningInsertsFailsClearlyAndQuickly) {
+    Scene scene;
+    scene.line(scene.block("B0"), {0, 0}, {1, 1});
+    for (int level = 1; level <= 8; ++level) {
+        Handle block = scene.block("B" + std::to_string(level));
+        for (int k = 0; k < 10; ++k)
+            scene.insert(block, "B" + std::to_string(level - 1), {k * 0.1, 0});
+    }
+    scene.insert(scene.model(), "B8", {0, 0});
+    scene.rectangle(scene.model(), 0, 0, 2, 2);
+    DeviceRegistry devices;
+    auto recorder = std::make_shared<RecordingDevice>("pdfFactory Pro");
+    devices.add(recorder);
+    PlotSettings settings = windowPlot(0, 0, 2, 2);
+    settings.configName = "pdfFactory Pro";
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(plotLayout({scene.document(), scene.modelLayout(), "bomb.dwg"}, settings, devices),
+              PlotResult::PageTooLarge);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
+    EXPECT_LT(seconds.count(), 10.0);
+    EXPECT_TRUE(recorder->pages().empty());
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 500 * 1024) << "peak kilobytes";
+
+    bool overBudget = false;
+    const PlotPage page =
+        composePage({scene.document(), scene.modelLayout(), "bomb.dwg"}, settings, &overBudget);
+    EXPECT_TRUE(overBudget);
+    EXPECT_TRUE(page.polylines.empty());
 }
 
 // ---- devices ----

@@ -37,6 +37,9 @@ void ServerState::check(const std::string& member) {
     advance();
     if (failing.count(member))
         throw AutomationError(member + ": the call failed");
+    auto counted = failingCalls.find(member);
+    if (counted != failingCalls.end() && counted->second.second.count(++counted->second.first))
+        throw AutomationError(member + ": the call failed");
 }
 
 std::shared_ptr<DocState> ServerState::find(const std::string& fullPath) const {
@@ -134,6 +137,10 @@ bool CadServer::running() {
 
 morvane::cad::ApplicationPtr CadServer::application() {
     return running() ? makeApplication(state_) : nullptr;
+}
+
+void CadServer::failMemberCalls(const std::string& member, std::set<int> calls) {
+    state_->failingCalls[member] = {0, std::move(calls)};
 }
 
 void CadServer::failMember(const std::string& member, bool fail) {

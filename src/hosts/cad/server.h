@@ -62,6 +62,9 @@ class CadServer {
 
     // For tests: any member of that name fails with AutomationError while set.
     void failMember(const std::string& member, bool fail = true);
+    // For tests: the calls of that member with these numbers fail, counted from now (1 is the
+    // next call).
+    void failMemberCalls(const std::string& member, std::set<int> calls);
     // For tests: the calls that matter, one line each ("Open /d/a.dxf", "Close false",
     // "SendCommand undo\rm\r", "Select 5", "PlotToDevice Layout1 pdfFactory Pro", ...).
     const std::vector<std::string>& journal() const;

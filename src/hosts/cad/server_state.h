@@ -91,6 +91,8 @@ struct ServerState {
     bool visible = true;
     int windowState = morvane::cad::acNorm;
     std::set<std::string> failing;
+    // Member -> the calls made so far and the numbers of those that fail.
+    std::map<std::string, std::pair<int, std::set<int>>> failingCalls;
     std::vector<std::string> journal;
     std::shared_ptr<PickProvider> picker;
 
