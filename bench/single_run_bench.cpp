@@ -9,7 +9,7 @@
 
 #include "app/form1.h"
 #include "app/program.h"
-#include "hosts/cad/dxf_writer.h"
+#include "drawing/dxf_writer.h"
 #include "hosts/cad/server.h"
 #include "hosts/pdfprinter/printer.h"
 #include "output/windows.h"
@@ -47,14 +47,14 @@ std::vector<std::string> drawings(bool layouts, int n) {
     const fs::path folder = benchFolder() / ((layouts ? "layouts-" : "model-") + std::to_string(n));
     fs::create_directories(folder);
     std::vector<std::string> paths;
-    auto write = [&](hosts::cad::DxfBuilder& b, const std::string& name) {
+    auto write = [&](drawing::DxfBuilder& b, const std::string& name) {
         const fs::path path = folder / name;
         if (!fs::exists(path))
             b.save(path);
         paths.push_back(path.string());
     };
     if (layouts) {
-        hosts::cad::DxfBuilder b;
+        drawing::DxfBuilder b;
         bench::addFrameLayers(b);
         for (int t = 1; t <= n; ++t) {
             b.layout("布局" + std::to_string(t), t);
@@ -63,7 +63,7 @@ std::vector<std::string> drawings(bool layouts, int n) {
         write(b, "layouts.dxf");
     } else {
         for (int k = 0; k < n; ++k) {
-            hosts::cad::DxfBuilder b;
+            drawing::DxfBuilder b;
             bench::addFrameLayers(b);
             bench::addFrame(b, 0, 0, kEntitiesPerSheet);
             write(b, "sheet-" + std::to_string(k) + ".dxf");
