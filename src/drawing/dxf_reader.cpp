@@ -480,11 +480,11 @@ class Reader {
         Groups record;
         while (have) {
             const std::string_view type = g.text();
+            if (type == "EOF")
+                return; // whatever follows is no part of the drawing
             record.clear();
             while ((have = stream_.next(g)) && g.code != 0)
                 record.push_back(g);
-            if (type == "EOF")
-                return;
             take(type, record);
         }
         // A file cut short after its last section is whole; one cut inside a section is not.
@@ -706,11 +706,25 @@ class Reader {
         common(r, *e);
         if (!geometry(type, r, *e))
             return;
+        if (type == "MTEXT")
+            linkColumns(r, e.get());
         owner.entities.push_back(e);
         if (type == "POLYLINE")
             polyline_ = e.get();
         else if (type == "INSERT")
             insert_ = e.get();
+    }
+
+    // Older files keep each further column of a text in columns as an MTEXT of its own, named
+    // in the first one's extended data; those become columns of the first.
+    void linkColumns(const Groups& r, Entity* first) {
+        bool inList = false;
+        for (const Group& g : r) {
+            if (g.code == 1000)
+                inList = g.text() == "ACAD_MTEXT_COLUMNS_BEGIN";
+            else if (inList && g.code == 1005 && g.handle() != 0)
+                columnOf_.emplace(g.handle(), first);
+        }
     }
 
     void endSequence() {
@@ -1151,6 +1165,11 @@ class Reader {
             for (auto& e : info->entities) {
                 if (!geometryFinite(*e))
                     continue;
+                if (auto column = columnOf_.find(e->handle);
+                    column != columnOf_.end() && e->get<MText>() && column->second != e.get()) {
+                    column->second->get<MText>()->columns.push_back(*e->get<MText>());
+                    continue;
+                }
                 e->handle = claim(e->handle);
                 if (e->handle == 0)
                     e->handle = fresh();
@@ -1298,6 +1317,7 @@ class Reader {
     SegmentWidth defaultWidth_;
     bool polyface_ = false;
 
+    std::unordered_map<Handle, Entity*> columnOf_; // a column's handle, its first text
     std::unordered_set<Handle> used_;
     Handle maxHandle_ = 0;
     std::vector<std::pair<BlockInfo*, Block*>> placed_;

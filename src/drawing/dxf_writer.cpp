@@ -361,6 +361,15 @@ void writeEntity(Out& o, const Entity& e, bool paper) {
         writeExtrusion(o, e);
     if (auto* insert = e.get<Insert>(); insert && !insert->attributes.empty())
         writeAttributes(o, e, *insert, paper);
+    if (auto* mtext = e.get<MText>()) // further columns as texts of their own
+        for (const MText& column : mtext->columns) {
+            Entity header;
+            header.layer = e.layer;
+            header.color = e.color;
+            header.owner = e.owner;
+            writeHeader(o, header, paper, "MTEXT");
+            writeMText(o, column);
+        }
 }
 
 void writeEntities(Out& o, const Document& doc, const Block& b, bool paper) {

@@ -239,6 +239,7 @@ struct QtFrontEnd::Impl {
         std::set<Control*> dirty;
         bool placed = false;
         Rect placedAt;
+        bool shown = false; // the form was visible at the last sync
         Control* focused = nullptr;
     };
     struct ModalWait {
@@ -750,6 +751,8 @@ struct QtFrontEnd::Impl {
             window->setWindowModality(modality);
         }
 
+        const bool showing = form.visible() && !view.shown;
+        view.shown = form.visible();
         if (!form.visible()) {
             window->hide();
             return;
@@ -766,6 +769,11 @@ struct QtFrontEnd::Impl {
             window->showMaximized();
         else if (window->isHidden() || window->isMinimized() || window->isMaximized())
             window->showNormal();
+        // A form that is shown becomes the active window, so that keys go to it.
+        if (showing && form.windowState() != WindowState::Minimized) {
+            window->raise();
+            window->activateWindow();
+        }
     }
 
     // Colours the code set; the system's ones stay with the desktop's theme.
