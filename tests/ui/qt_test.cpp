@@ -339,8 +339,7 @@ TEST_F(UiQt, EndingTheProgramLeavesTheModalLoops) {
 class AskForm : public Form {
   public:
     explicit AskForm(Runtime& rt) : Form(rt, "Ask", "Morvane", Rect{0, 0, 4500, 1500}) {
-        setWindowStyle(
-            {.border = BorderStyle::FixedDialog, .minButton = false, .maxButton = false});
+        setWindowStyle(FixedDialogNoButtons);
         setDefaultButton(&ok);
         setCancelButton(&cancel);
         ok.onClick([this] { pressed.push_back("ok"); });
