@@ -1,6 +1,7 @@
 #include "pdf_probe.h"
 #include "scene.h"
 
+#include "drawing/dxf.h"
 #include "drawing/spatial_index.h"
 #include "hosts/cad/plot/devices.h"
 #include "hosts/cad/plot/papers.h"
@@ -651,6 +652,23 @@ TEST(PlotFrontEnd, TextHeightAndWidthFactorAsDrawn) {
     EXPECT_NEAR(slim / wide, 0.5, 0.05) << wide << " " << slim;
     // From the baseline to the capitals' top.
     EXPECT_NEAR(inkedSpan(0, 0, 100, 30, false), 10, 0.5);
+}
+
+// Texts of a drawing in its code page (GBK here, a Latin degree byte there) and with the
+// escapes DXF writes reach the PDF as the characters they are.
+TEST(PlotFrontEnd, TextsInTheDrawingsCodePagePlotAsTheirCharacters) {
+    TempFolder folder;
+    const std::string dxf =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1018\n9\n$DWGCODEPAGE\n3\nANSI_936\n"
+        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+        "0\nTEXT\n8\n0\n10\n10\n20\n10\n30\n0\n40\n5\n1\n\xCD\xBC\xBA\xC5 \\U+00B0^J\n"
+        "0\nENDSEC\n0\nEOF\n";
+    const Document d = parseDxf(dxf);
+    const PlotPage page = composePage({d, *d.modelLayout(), "a.dwg"}, windowPlot(0, 0, 100, 100));
+    ASSERT_EQ(page.texts.size(), 1u);
+    EXPECT_EQ(page.texts[0].text, "图号 ° ");
+    ASSERT_TRUE(renderPdf({page}, folder / "codepage.pdf"));
+    EXPECT_NE(pdfText(folder / "codepage.pdf").find("图号 °"), std::string::npos);
 }
 
 TEST(PlotFrontEnd, FlatWindowGivesABlankPage) {

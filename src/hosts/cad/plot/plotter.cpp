@@ -181,10 +181,14 @@ std::vector<std::string> mtextLines(const std::string& text) {
 }
 
 // "%%c", "%%d", "%%p" are the diameter, degree and plus-minus signs; "%%u" and "%%o" toggle
-// under- and overlining, which is not drawn.
+// under- and overlining, which is not drawn. Control characters plot as spaces.
 std::string specialCharacters(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) < 0x20) { // control characters (caret codes)
+            out += ' ';
+            continue;
+        }
         if (text.compare(i, 2, "%%") != 0 || i + 2 >= text.size()) {
             out += text[i];
             continue;
