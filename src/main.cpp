@@ -1,7 +1,7 @@
 // The composition root: the real clock, the operating system's services, the built-in CAD
 // server with its plot devices and the built-in PDF printer, the control runtime with its Qt
 // front end, and then the program, whose main window's Load runs the start-up. Ending the
-// program unwinds to here.
+// program, or a fault of its own, unwinds to here.
 
 #include "app/program.h"
 #include "hosts/cad/plot/devices.h"
@@ -60,13 +60,9 @@ int main(int argc, char** argv) {
 
     ui::qt::QtFrontEnd frontEnd;
     ui::Runtime runtime(clock, frontEnd);
-    int exitCode = 0;
-    try {
+    return app::runUntilEnd(runtime, [&] {
         app::Program program(runtime, platform);
         program.start();
         frontEnd.exec();
-    } catch (const ui::EndProgram& end) {
-        exitCode = end.exitCode;
-    }
-    return exitCode;
+    });
 }

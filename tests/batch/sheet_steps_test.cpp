@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace morvane::runs::batch::testing {
 namespace {
@@ -157,6 +158,64 @@ TEST(BatchSheetSet, PartPrintOfOneDrawingTakesThePickedFramesOnly) {
     EXPECT_EQ(h.responder.boxes()[0].style, ui::mb::OkOnly | ui::mb::Information);
     EXPECT_EQ(journalCount(*h.server, "SelectOnScreen SS1"), 1);
 }
+
+// The on-screen pick failing inside the step that ignores the pick's errors: either as the
+// CAD program fails a call, or as a fault of the program itself (an index past an end).
+struct PickFailure {
+    const char* name;
+    bool programFault;
+    int exitCode;
+    std::string lastBox;
+    friend void PrintTo(const PickFailure& c, std::ostream* out) { *out << c.name; }
+};
+
+class FaultyPick : public hosts::cad::PickProvider {
+  public:
+    std::vector<hosts::cad::Handle> pick(const hosts::cad::Document&, hosts::cad::Handle) override {
+        throw std::out_of_range("picked item 3 of 2");
+    }
+};
+
+class BatchPickFailure : public ::testing::TestWithParam<PickFailure> {};
+
+TEST_P(BatchPickFailure, OnlyTheCadFailureIsSkippedAndAFaultEndsTheProgramKeepingTheSettings) {
+    const PickFailure& c = GetParam();
+    StepHarness h;
+    DxfBuilder b;
+    b.layer(FrameLayer);
+    b.rect(0, 0, 420, 297, FrameLayer);
+    h.open(b);
+    h.writeConfig({"False", "True", "A3"});
+    const std::string saved = app::testing::readBytes(h.programFile("config.dat"));
+    if (c.programFault)
+        h.server->setPickProvider(std::make_shared<FaultyPick>());
+    else
+        h.server->failMember("SelectOnScreen");
+    h.form1().List2.addItem(h.run->DrawingPath);
+    h.form1().partprint.setValue(true);
+
+    bool stepEnded = false;
+    int exitCode = app::runUntilEnd(h.runtime, [&] {
+        h.run->SheetSetSelection();
+        stepEnded = true;
+    });
+
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_EQ(stepEnded, !c.programFault);
+    EXPECT_THAT(h.boxTexts(), ElementsAre("请在CAD中选择需要打印的区域", c.lastBox));
+    EXPECT_EQ(h.responder.boxes().back().style & 0xF0, ui::mb::Critical);
+    EXPECT_EQ(app::testing::readBytes(h.programFile("config.dat")), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , BatchPickFailure,
+    ::testing::Values(
+        PickFailure{"CadCallFails", false, 0,
+                    "请注意：\r\n\r\n1.图框没有被识别-->务必先手工干预完全打开CAD文件，再点击《重"
+                    "试》\r\n\r\n2.解决办法请见软件使用说明7.4或咨询软件作者.QQ:800012345"},
+        PickFailure{"ProgramFault", true, app::FaultExitCode,
+                    "程序内部错误，即将退出，本次的设置未保存：\r\npicked item 3 of 2"}),
+    [](const ::testing::TestParamInfo<PickFailure>& info) { return info.param.name; });
 
 TEST(BatchSheetSet, CorrectedBlockFramesAreRebuiltAsFrozenRectangles) {
     StepHarness h;

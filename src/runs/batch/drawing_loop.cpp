@@ -156,7 +156,7 @@ bool BatchRun::OpenListedDrawing() {
         // drawing was closed would leave it open again.
         try {
             need(acad->Documents()).Open(DrawingPath);
-        } catch (const std::exception&) {
+        } catch (const platform::ServiceError&) {
             skip([&] { app::shellOpen(program, DrawingPath); });
         }
     }

@@ -103,7 +103,9 @@ bool listed(ui::ListBox& list, const std::string& text) {
 }
 
 cad::Point3 pointVariable(cad::Document& doc, const char* name, const cad::Point3& previous) {
-    return valueOr([&] { return std::get<cad::Point3>(doc.GetVariable(name)); }, previous);
+    cad::Variable value = valueOr([&] { return doc.GetVariable(name); }, cad::Variable(previous));
+    const cad::Point3* point = std::get_if<cad::Point3>(&value);
+    return point ? *point : previous;
 }
 
 } // namespace
