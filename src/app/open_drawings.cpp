@@ -3,18 +3,10 @@
 #include "app/form1.h"
 #include "app/ignore.h"
 #include "app/program.h"
+#include "cad/full_name.h"
 #include "cad/running_objects.h"
-#include "platform/paths.h"
 
 namespace morvane::app {
-
-namespace {
-
-std::string fullName(cad::Document& document) {
-    return platform::joinPath(document.Path(), document.Name());
-}
-
-} // namespace
 
 void Form1::ListOpenDocuments() {
     // Waits for the CAD program without a limit, with the wait notice between attempts.
@@ -35,7 +27,7 @@ void Form1::ListOpenDocuments() {
     for (int i = 0; i < count; ++i)
         skip([&] {
             cad::DocumentPtr document = documents->Item(i);
-            openfile.addItem(fullName(need(document)));
+            openfile.addItem(cad::fullName(need(document)));
             if (valueOr([&] { return document->Active(); }, false))
                 active = openfile.listCount() - 1;
         });

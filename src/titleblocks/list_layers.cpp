@@ -4,21 +4,13 @@
 #include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
+#include "cad/full_name.h"
 #include "cad/running_objects.h"
 #include "platform/clock.h"
-#include "platform/paths.h"
 #include "titleblocks/choice_dialogs.h"
 #include "titleblocks/form4.h"
 
 namespace morvane::app {
-
-namespace {
-
-std::string fullName(cad::Document& document) {
-    return platform::joinPath(document.Path(), document.Name());
-}
-
-} // namespace
 
 void Form1::ListLayers() {
     titleblocks::Form4& form4 = program.form4();
@@ -40,7 +32,7 @@ void Form1::ListLayers() {
             cad::DocumentsPtr documents = need(app).Documents();
             for (int i = 0; i < need(documents).Count(); ++i) {
                 cad::DocumentPtr document = documents->Item(i);
-                if (fullName(need(document)) == path) {
+                if (cad::fullName(need(document)) == path) {
                     document->Activate();
                     break;
                 }

@@ -4,7 +4,7 @@
 #include "hosts/cad/dxf.h"
 #include "hosts/cad/dxf_writer.h"
 #include "hosts/cad/geometry.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <chrono>
 #include <fstream>

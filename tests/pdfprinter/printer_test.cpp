@@ -4,11 +4,11 @@
 #include "hosts/cad/plot/plotter.h"
 #include "hosts/pdfprinter/printer.h"
 #include "platform/platform.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 namespace morvane::testing {
@@ -22,8 +22,6 @@ constexpr const char* kKey = "HKEY_CURRENT_USER\\Software\\FinePrint Software\\p
 class PdfPrinterTest : public ::testing::Test {
   protected:
     PdfPrinterTest() {
-        std::string pattern = std::filesystem::temp_directory_path() / "morvane-printer-XXXXXX";
-        root_ = ::mkdtemp(pattern.data());
         platform_ = std::make_unique<platform::Platform>(clock_, root_ / "program", root_ / "c");
         autoSave_ = root_ / "c" / "pdftemp" / "autosave";
         std::filesystem::create_directories(autoSave_);
@@ -33,7 +31,6 @@ class PdfPrinterTest : public ::testing::Test {
     ~PdfPrinterTest() override {
         printer_.reset();
         platform_.reset();
-        std::filesystem::remove_all(root_);
     }
 
     // What the program's start-up writes: every pdfFactory key points at the folder.
@@ -75,7 +72,7 @@ class PdfPrinterTest : public ::testing::Test {
     }
 
     platform::VirtualClock clock_;
-    std::filesystem::path root_;
+    const tests::TempFolder root_{"morvane-printer"};
     std::filesystem::path autoSave_;
     std::unique_ptr<platform::Platform> platform_;
     std::unique_ptr<PdfPrinter> printer_;

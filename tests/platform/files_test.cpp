@@ -1,12 +1,12 @@
 #include "platform/files.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 using namespace morvane::platform;
-using namespace morvane::platform::testing;
+using namespace morvane::tests;
 
 TEST(PlatformPattern, WindowsStyleMatching) {
     struct Case {
@@ -96,6 +96,22 @@ TEST(PlatformAtomicWrite, ReplacesTheFileAndKeepsItsPermissions) {
     EXPECT_EQ(std::filesystem::status(dir / "config.dat").permissions(),
               std::filesystem::perms(0640));
     // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(PlatformAtomicWrite, AWriterThatFailsHalfWayKeepsTheOldFileAndLeavesNoTemporary) {
+    TempFolder dir;
+    writeBytes(dir / "plan.pdf", "old plot");
+    std::filesystem::path written;
+    EXPECT_FALSE(replaceFileWith(dir / "plan.pdf", [&](const std::filesystem::path& temporary) {
+        written = temporary;
+        writeBytes(temporary, "half a plot");
+        return false;
+    }));
+    EXPECT_EQ(written.parent_path(), dir.path());
+    EXPECT_EQ(readBytes(dir / "plan.pdf"), "old plot");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1);

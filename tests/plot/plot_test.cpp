@@ -8,6 +8,7 @@
 #include "hosts/cad/plot/space_index.h"
 #include "hosts/cad/plot/styles.h"
 #include "platform/processes.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,19 +27,7 @@ constexpr const char* kA4 = "ISO_A4_(210.00_x_297.00_MM)";
 constexpr const char* kA3 = "ISO_A3_(297.00_x_420.00_MM)";
 constexpr double kPtPerMm = 72.0 / 25.4;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morvane-plot-XXXXXX");
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
+using tests::TempFolder;
 
 PlotPage blankPage(double width, double height) {
     PlotPage page;

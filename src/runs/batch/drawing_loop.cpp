@@ -7,10 +7,10 @@
 #include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
+#include "cad/full_name.h"
 #include "cad/running_objects.h"
 #include "output/windows.h"
 #include "platform/clock.h"
-#include "platform/paths.h"
 #include "runs/batch/sheet_steps.h"
 #include "titleblocks/choice_dialogs.h"
 
@@ -34,10 +34,6 @@ constexpr int OpenChecks = 60;
 constexpr int DocumentSearchPasses = 4;
 constexpr int CleanUpRounds = 11;
 
-std::string fullName(cad::Document& document) {
-    return platform::joinPath(document.Path(), document.Name());
-}
-
 // The running CAD program; waits for it without a limit, as the run cannot go on without it.
 cad::ApplicationPtr attach(platform::Clock& clock) {
     for (;;) {
@@ -55,7 +51,7 @@ cad::DocumentPtr findDocument(cad::Application& app, const std::string& path) {
     int count = valueOr([&] { return need(documents).Count(); }, 0);
     for (int i = 0; i < count; ++i) {
         cad::DocumentPtr document = valueOr([&] { return documents->Item(i); }, cad::DocumentPtr());
-        if (document && valueOr([&] { return fullName(*document); }, std::string()) == path)
+        if (document && valueOr([&] { return cad::fullName(*document); }, std::string()) == path)
             return document;
     }
     return nullptr;

@@ -1,13 +1,13 @@
 #include "hosts/cad/plot/render.h"
 
+#include "platform/files.h"
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <cmath>
 #include <map>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 
 namespace morvane::hosts::cad::plot {
 namespace {
@@ -197,11 +197,6 @@ void drawPage(cairo_t* cr, Fonts& fonts, const PlotPage& page) {
     cairo_show_page(cr);
 }
 
-std::filesystem::path temporaryBeside(const std::filesystem::path& path) {
-    return path.parent_path() /
-           ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
-}
-
 bool drawAll(const std::vector<PlotPage>& pages, const std::filesystem::path& file) {
     cairo_surface_t* surface = cairo_pdf_surface_create(
         file.c_str(), pages[0].widthMm * kPointsPerMm, pages[0].heightMm * kPointsPerMm);
@@ -228,18 +223,8 @@ bool renderPdf(const std::vector<PlotPage>& pages, const std::filesystem::path& 
     for (const PlotPage& page : pages)
         if (!(page.widthMm > 0) || !(page.heightMm > 0))
             return false;
-    const std::filesystem::path temporary = temporaryBeside(path);
-    std::error_code error;
-    if (!drawAll(pages, temporary)) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return platform::replaceFileWith(
+        path, [&](const std::filesystem::path& temporary) { return drawAll(pages, temporary); });
 }
 
 } // namespace morvane::hosts::cad::plot
