@@ -4,6 +4,7 @@
 #include "app_harness.h"
 
 #include "hosts/cad/dxf_writer.h"
+#include "support/rows.h"
 #include "titleblocks/form4.h"
 
 #include <gmock/gmock.h>
@@ -26,12 +27,7 @@ class AppList : public ::testing::Test {
     }
 
     Form1& f() { return app.form1(); }
-    std::vector<std::string> entries() {
-        std::vector<std::string> out;
-        for (int i = 0; i < f().List2.listCount(); ++i)
-            out.push_back(f().List2.list(i));
-        return out;
-    }
+    std::vector<std::string> entries() { return tests::rows(f().List2); }
     std::vector<bool> ticks() {
         std::vector<bool> out;
         for (int i = 0; i < f().List2.listCount(); ++i)

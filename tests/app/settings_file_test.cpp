@@ -2,6 +2,7 @@
 // damaged files are handled line by line, and a failed write keeps the old file.
 #include "app_harness.h"
 
+#include "support/rows.h"
 #include "titleblocks/form4.h"
 
 #include <gmock/gmock.h>
@@ -236,10 +237,8 @@ TEST_F(AppSettingsFile, UntickingTheRestoreByHandRestoresTwice) {
     app.form1().syc.userClick();
     EXPECT_EQ(app.form1().syc.value(), 1);
     EXPECT_EQ(app.form1().moren.value(), 0);
-    std::vector<std::string> remembered;
-    for (int i = 0; i < form4.List3.listCount(); ++i)
-        remembered.push_back(form4.List3.list(i));
-    EXPECT_THAT(remembered, ElementsAre("TK", "FRAME-2", "TK", "FRAME-2", "TK", "FRAME-2"));
+    EXPECT_THAT(tests::rows(form4.List3),
+                ElementsAre("TK", "FRAME-2", "TK", "FRAME-2", "TK", "FRAME-2"));
 }
 
 } // namespace
