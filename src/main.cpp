@@ -17,6 +17,7 @@
 
 #include <QApplication>
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 
@@ -24,6 +25,9 @@ namespace {
 
 using namespace morvane;
 namespace fs = std::filesystem;
+
+// The CAD server journals every call that matters; a long session keeps only its last lines.
+constexpr std::size_t CadJournalLines = 1000;
 
 // The CAD program keeps its plot style tables in a user folder of its own; a fresh one comes
 // with the standard tables, which the program folder ships.
@@ -55,6 +59,7 @@ int main(int argc, char** argv) {
     hosts::pdfprinter::PrinterWindow printerWindow(printer);
 
     hosts::cad::CadServer server(clock, cadPlotStyleFolder(platform), devices);
+    server.setJournalLimit(CadJournalLines);
     server.registerWith(platform.shell);
     server.setPickProvider(std::make_shared<hosts::cad::qt::QtPickProvider>());
 
