@@ -161,7 +161,9 @@ TEST_F(AppList, FileFillAddsWhatTheDialogReturns) {
         app.responder.clearRecords();
         app.responder.answerOpenFile(c.chosen);
         f().Command12.userClick();
-        ASSERT_EQ(app.responder.fileDialogs().size(), 1u);
+        EXPECT_EQ(app.responder.fileDialogs().size(), 1u);
+        if (app.responder.fileDialogs().size() != 1u)
+            continue;
         EXPECT_EQ(app.responder.fileDialogs()[0].request.filter, c.filter);
         EXPECT_TRUE(app.responder.fileDialogs()[0].request.multiSelect);
         std::vector<std::string> expected{"/old/x.dwg"};

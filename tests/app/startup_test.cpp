@@ -197,12 +197,16 @@ TEST(AppStartup, TheUserReachesTheSettingsAndNotTheHiddenControls) {
         "Option1",    "seehelp"};
     for (const char* name : shown) {
         ui::Control* control = f.find(name);
-        ASSERT_NE(control, nullptr) << name;
+        EXPECT_NE(control, nullptr) << name;
+        if (control == nullptr)
+            continue;
         EXPECT_TRUE(control->reachable()) << name;
     }
     for (const char* name : hidden) {
         ui::Control* control = f.find(name);
-        ASSERT_NE(control, nullptr) << name;
+        EXPECT_NE(control, nullptr) << name;
+        if (control == nullptr)
+            continue;
         EXPECT_FALSE(control->reachable()) << name;
     }
     EXPECT_EQ(f.Frame1.caption(), "1.选择文件<<" + std::string(36, ' ') + ">>");

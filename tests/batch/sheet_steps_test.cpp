@@ -85,7 +85,9 @@ TEST(BatchSheetSet, NoFrameAsksRetryOrCancel) {
 
         EXPECT_EQ(h.run->SheetSetSelection(), c.outcome);
 
-        ASSERT_EQ(h.responder.boxes().size(), 1u);
+        EXPECT_EQ(h.responder.boxes().size(), 1u);
+        if (h.responder.boxes().size() != 1u)
+            continue;
         const ui::BoxRecord& box = h.responder.boxes()[0];
         EXPECT_EQ(box.title, "Morvane");
         EXPECT_EQ(box.style, ui::mb::RetryCancel | ui::mb::Critical | ui::mb::DefaultButton2);
@@ -111,7 +113,9 @@ TEST(BatchSheetSet, SheetCountConfirmation) {
 
         PassOutcome outcome = h.run->SheetSetSelection();
 
-        ASSERT_EQ(h.responder.boxes().size(), 1u);
+        EXPECT_EQ(h.responder.boxes().size(), 1u);
+        if (h.responder.boxes().size() != 1u)
+            continue;
         EXPECT_EQ(h.responder.boxes()[0].text,
                   "当前文件识别-3-页\r\n\r\n是否继续打印\r\n\r\n如识别图框不正确，请调整速度重试");
         EXPECT_EQ(h.responder.boxes()[0].style, ui::mb::OkCancel);
@@ -315,12 +319,17 @@ TEST(BatchSheetOrder, RanksRowsFirstAndColumnsFirst) {
             b.layout("Layout1", 1).rect(0, 0, 1, 1, FrameLayer);
             h.open(b);
             (rows ? h.form1().xhhl : h.form1().xlhh).setValue(true);
-            ASSERT_EQ(h.run->SheetSetSelection(), PassOutcome::Continue);
+            const PassOutcome outcome = h.run->SheetSetSelection();
+            EXPECT_EQ(outcome, PassOutcome::Continue) << c.what;
+            if (outcome != PassOutcome::Continue)
+                continue;
 
             h.run->SheetOrder();
 
             std::vector<int> onModel = h.ranks();
-            ASSERT_EQ(onModel.size(), c.frames.size() + 1) << c.what;
+            EXPECT_EQ(onModel.size(), c.frames.size() + 1) << c.what;
+            if (onModel.size() != c.frames.size() + 1)
+                continue;
             onModel.resize(c.frames.size());
             EXPECT_THAT(onModel, ElementsAreArray(rows ? c.rowsFirst : c.columnsFirst))
                 << c.what << (rows ? ", rows first" : ", columns first");
@@ -514,7 +523,9 @@ TEST(BatchSheetPlotting, AutomaticPaperFromTheFramesShorterSide) {
         h.run->SheetPlotting();
 
         EXPECT_EQ(h.form1().cboPaperSize.text(), c.paper) << c.frame.x1;
-        ASSERT_EQ(h.printer->pages().size(), 1u);
+        EXPECT_EQ(h.printer->pages().size(), 1u);
+        if (h.printer->pages().size() != 1u)
+            continue;
         const auto& page = h.printer->pages()[0];
         EXPECT_NEAR(std::min(page.widthMm, page.heightMm), c.pageShortMm, 0.01) << c.frame.x1;
     }

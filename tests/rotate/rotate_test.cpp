@@ -158,7 +158,9 @@ TEST_F(RotateTool, TurnsOnlyTheListedPages) {
         SCOPED_TRACE(testing::PrintToString(c.switches));
         fs::remove(output_);
         auto result = rotate(c.switches);
-        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        if (result.exitCode != 0)
+            continue;
         auto pages = readPages(output_);
         EXPECT_EQ(rotations(pages), c.expected);
         EXPECT_EQ(rotationsShownByPdfinfo(output_, 4), c.expected);
