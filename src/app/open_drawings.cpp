@@ -1,18 +1,16 @@
 // The drawings open in the CAD program: the hidden list openfile (the active one first) and
 // the drawing list made of the active drawing.
+#include "app/cad_documents.h"
 #include "app/form1.h"
 #include "app/ignore.h"
 #include "app/program.h"
-#include "cad/full_name.h"
-#include "cad/running_objects.h"
 
 namespace morvane::app {
 
 void Form1::ListOpenDocuments() {
     // Waits for the CAD program without a limit, with the wait notice between attempts.
     cad::ApplicationPtr app;
-    while (!(app = valueOr([] { return cad::RunningObjects::GetObject(CadProgId); },
-                           cad::ApplicationPtr())))
+    while (!(app = attachOnce()))
         ShowWaitNotice();
     cad::DocumentsPtr documents;
     skip([&] {
@@ -27,7 +25,7 @@ void Form1::ListOpenDocuments() {
     for (int i = 0; i < count; ++i)
         skip([&] {
             cad::DocumentPtr document = documents->Item(i);
-            openfile.addItem(cad::fullName(need(document)));
+            openfile.addItem(fullName(need(document)));
             if (valueOr([&] { return document->Active(); }, false))
                 active = openfile.listCount() - 1;
         });

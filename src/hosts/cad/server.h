@@ -6,8 +6,8 @@
 
 #include "cad/automation.h"
 #include "cad/running_objects.h"
-#include "hosts/cad/model.h"
 #include "hosts/cad/plot/devices.h"
+#include "hosts/cad/plot/drawing_names.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 

@@ -3,16 +3,17 @@
 // close the drawing when the run opened it, and give the CAD program back after the last one.
 #include "runs/batch/batch_run.h"
 
+#include "app/cad_documents.h"
 #include "app/form1.h"
 #include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
-#include "cad/full_name.h"
-#include "cad/running_objects.h"
 #include "output/windows.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "runs/batch/sheet_steps.h"
 #include "titleblocks/choice_dialogs.h"
+#include "ui/runtime.h"
 
 #include <charconv>
 #include <cmath>
@@ -25,6 +26,8 @@ using app::need;
 using app::skip;
 using app::valueOr;
 
+using app::findDocument;
+
 namespace {
 
 constexpr int AttachRetryMs = 1000;
@@ -33,28 +36,18 @@ constexpr int OpenCheckMs = 1000;
 constexpr int OpenChecks = 60;
 constexpr int DocumentSearchPasses = 4;
 constexpr int CleanUpRounds = 11;
+constexpr const char* FirstDrawingConfirmation =
+    "请确认第一个CAD文件已经完全打开再点击<确定>\r\n"
+    "有时因为字体不全、显示代理等原因导致CAD不能自动完全打开";
 
 // The running CAD program; waits for it without a limit, as the run cannot go on without it.
 cad::ApplicationPtr attach(platform::Clock& clock) {
     for (;;) {
-        auto app = valueOr([] { return cad::RunningObjects::GetObject(app::CadProgId); },
-                           cad::ApplicationPtr());
+        auto app = app::attachOnce();
         if (app)
             return app;
         clock.sleep(AttachRetryMs);
     }
-}
-
-// The open document of exactly that path, or nullptr.
-cad::DocumentPtr findDocument(cad::Application& app, const std::string& path) {
-    cad::DocumentsPtr documents = valueOr([&] { return app.Documents(); }, cad::DocumentsPtr());
-    int count = valueOr([&] { return need(documents).Count(); }, 0);
-    for (int i = 0; i < count; ++i) {
-        cad::DocumentPtr document = valueOr([&] { return documents->Item(i); }, cad::DocumentPtr());
-        if (document && valueOr([&] { return cad::fullName(*document); }, std::string()) == path)
-            return document;
-    }
-    return nullptr;
 }
 
 bool listed(ui::ListBox& list, const std::string& text) {
@@ -88,7 +81,6 @@ std::optional<double> lineTypeScale(const std::string& text) {
 } // namespace
 
 PassOutcome BatchRun::ProcessDrawing() {
-    app::Program& program = program_;
     app::Form1& f = form1();
 
     // The canonical paper name at the index of the shown one.
@@ -100,11 +92,7 @@ PassOutcome BatchRun::ProcessDrawing() {
                 f.userpaper.setListIndex(i);
             }
         });
-    std::fill(program.RotatePages.begin() + 1, program.RotatePages.end(), 0);
-    skip([&] { f.pdfdelete_Click(); });
-    skip([&] { f.List2.setListIndex(DrawingIndex); });
-
-    OpenedByRun = false;
+    BeginDrawing();
     const bool last = DrawingIndex == valueOr([&] { return f.List2.listCount(); }, 0) - 1;
     for (;;) {
         if (!OpenListedDrawing()) {
@@ -130,7 +118,15 @@ PassOutcome BatchRun::ProcessDrawing() {
     return PassOutcome::Continue;
 }
 
-bool BatchRun::OpenListedDrawing() {
+void BatchRun::BeginDrawing() {
+    app::Form1& f = form1();
+    std::fill(program_.RotatePages.begin() + 1, program_.RotatePages.end(), 0);
+    skip([&] { f.pdfdelete_Click(); });
+    skip([&] { f.List2.setListIndex(DrawingIndex); });
+    OpenedByRun = false;
+}
+
+bool BatchRun::OpenListedDrawing(bool confirmFirst) {
     app::Program& program = program_;
     app::Form1& f = form1();
     platform::Clock& clock = program.clock();
@@ -166,6 +162,9 @@ bool BatchRun::OpenListedDrawing() {
         OpenBeforeRun = listed(f.openfile, DrawingPath);
         if (cad::DocumentPtr document = findDocument(*acad, DrawingPath)) {
             skip([&] { document->Activate(); });
+            if (confirmFirst)
+                program.runtime().msgBox(FirstDrawingConfirmation,
+                                         ui::mb::OkOnly | ui::mb::Information, app::ProgramTitle);
             if (valueOr([&] { return need(document->Layouts()).Count(); }, 0) > 0) {
                 doc = document;
                 return true;
@@ -191,19 +190,8 @@ PassOutcome BatchRun::LayoutPasses() {
     }
     DrawingSheetTotal = 0;
 
-    titleblocks::laysel& choice = program_.laysel();
-    const bool chosenOnly = f.layselect.value() == 1;
     for (int t = FirstTabOrder; t <= LastTabOrder; ++t) {
-        cad::LayoutsPtr layouts = valueOr([&] { return doc->Layouts(); }, cad::LayoutsPtr());
-        layout = nullptr;
-        for (int d = 0; d < layoutCount && !layout; ++d) {
-            cad::LayoutPtr item = valueOr([&] { return need(layouts).Item(d); }, cad::LayoutPtr());
-            if (!item || !metOrFailed([&] { return item->TabOrder() == t; }))
-                continue;
-            if (chosenOnly && !metOrFailed([&] { return listed(choice.List2, item->Name()); }))
-                continue;
-            layout = item;
-        }
+        layout = LayoutOfTab(t, layoutCount);
         if (!layout)
             continue;
         PrepareLayout();
@@ -213,6 +201,21 @@ PassOutcome BatchRun::LayoutPasses() {
         CleanUpLayout();
     }
     return PassOutcome::Continue;
+}
+
+cad::LayoutPtr BatchRun::LayoutOfTab(int tabOrder, int layoutCount) {
+    titleblocks::laysel& choice = program_.laysel();
+    const bool chosenOnly = form1().layselect.value() == 1;
+    cad::LayoutsPtr layouts = valueOr([&] { return need(doc).Layouts(); }, cad::LayoutsPtr());
+    for (int d = 0; d < layoutCount; ++d) {
+        cad::LayoutPtr item = valueOr([&] { return need(layouts).Item(d); }, cad::LayoutPtr());
+        if (!item || !metOrFailed([&] { return item->TabOrder() == tabOrder; }))
+            continue;
+        if (chosenOnly && !metOrFailed([&] { return listed(choice.List2, item->Name()); }))
+            continue;
+        return item;
+    }
+    return nullptr;
 }
 
 void BatchRun::PrepareLayout() {
@@ -268,8 +271,7 @@ void BatchRun::CloseDrawing() {
 
 void BatchRun::GiveCadBack() {
     platform::Clock& clock = program_.clock();
-    acad = valueOr([] { return cad::RunningObjects::GetObject(app::CadProgId); },
-                   cad::ApplicationPtr());
+    acad = app::attachOnce();
     clock.sleep(AttachRetryMs);
     if (!acad)
         clock.sleep(AttachRetryMs);
