@@ -1,5 +1,6 @@
 // "点选图框": the user picks the frame in the CAD server's on-screen pick; its types and layer
 // become the title-block definition, and a batch run then finds frames by it.
+#include "pdf_views.h"
 #include "run_harness.h"
 
 #include "support/rows.h"
@@ -15,6 +16,7 @@ namespace {
 using hosts::cad::DxfBuilder;
 using hosts::cad::Handle;
 using runs::batch::testing::Frame;
+using runs::batch::testing::rows;
 using runs::batch::testing::RunHarness;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
