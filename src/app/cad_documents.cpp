@@ -22,6 +22,14 @@ cad::DocumentPtr findDocument(cad::Application& app, const std::string& path) {
     return nullptr;
 }
 
+cad::Point3 pointVariable(cad::Document& document, const std::string& name,
+                          const cad::Point3& fallback) {
+    cad::Variable value =
+        valueOr([&] { return document.GetVariable(name); }, cad::Variable(fallback));
+    const cad::Point3* point = std::get_if<cad::Point3>(&value);
+    return point ? *point : fallback;
+}
+
 bool hasLayouts(cad::Document& document) {
     return valueOr([&] { return need(document.Layouts()).Count(); }, 0) > 0;
 }

@@ -5,6 +5,7 @@
 // block definitions that were hit.
 #include "runs/batch/batch_run.h"
 
+#include "app/cad_documents.h"
 #include "app/form1.h"
 #include "app/ignore.h"
 #include "app/program.h"
@@ -102,12 +103,6 @@ bool listed(ui::ListBox& list, const std::string& text) {
     return false;
 }
 
-cad::Point3 pointVariable(cad::Document& doc, const char* name, const cad::Point3& previous) {
-    cad::Variable value = valueOr([&] { return doc.GetVariable(name); }, cad::Variable(previous));
-    const cad::Point3* point = std::get_if<cad::Point3>(&value);
-    return point ? *point : previous;
-}
-
 } // namespace
 
 void BatchRun::TitleBlockScan() {
@@ -116,8 +111,8 @@ void BatchRun::TitleBlockScan() {
     output::Form5& progress = program.form5();
     cad::Document& d = *doc;
 
-    const cad::Point3 extMax = pointVariable(d, "EXTMAX", {});
-    const cad::Point3 extMin = pointVariable(d, "EXTMIN", {});
+    const cad::Point3 extMax = app::pointVariable(d, "EXTMAX");
+    const cad::Point3 extMin = app::pointVariable(d, "EXTMIN");
     const double w = std::abs(extMax.x - extMin.x);
     const double h = std::abs(extMax.y - extMin.y);
     // Flat or unreadable extents give no grid: the scan then runs along their edges only.
