@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -159,5 +160,12 @@ class Program {
     std::unique_ptr<output::Form11> form11_;
     std::unique_ptr<output::RotatePDF> rotatePdf_;
 };
+
+// Runs the program as the composition root does: `run` builds, starts and drives it. Ending
+// the program returns its exit code (0 when `run` returns). Any other exception is a fault of
+// the program itself: it is shown in a message box and the program ends with FaultExitCode,
+// leaving the settings file as the last exit wrote it.
+int runUntilEnd(ui::Runtime& runtime, const std::function<void()>& run);
+inline constexpr int FaultExitCode = 1;
 
 } // namespace morvane::app

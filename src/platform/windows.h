@@ -66,7 +66,9 @@ class WindowTable {
     };
     const Entry* entry(WindowHandle window) const;
     Entry* entry(WindowHandle window);
-    mutable std::mutex mutex_; // the built-in hosts may update their windows from a thread
+    // Every call comes from the program's thread (the built-in hosts move on the clock, on no
+    // thread of their own); the lock only keeps each call whole, and callbacks run outside it.
+    mutable std::mutex mutex_;
     std::vector<Entry> entries_;
     WindowHandle next_ = 0x10010;
 };

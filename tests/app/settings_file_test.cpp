@@ -3,6 +3,7 @@
 #include "app_harness.h"
 #include "support/full_disk.h"
 
+#include "support/rows.h"
 #include "titleblocks/form4.h"
 
 #include <gmock/gmock.h>
@@ -269,10 +270,8 @@ TEST_F(AppSettingsFile, UntickingTheRestoreByHandRestoresTwice) {
     app.form1().syc.userClick();
     EXPECT_EQ(app.form1().syc.value(), 1);
     EXPECT_EQ(app.form1().moren.value(), 0);
-    std::vector<std::string> remembered;
-    for (int i = 0; i < form4.List3.listCount(); ++i)
-        remembered.push_back(form4.List3.list(i));
-    EXPECT_THAT(remembered, ElementsAre("TK", "FRAME-2", "TK", "FRAME-2", "TK", "FRAME-2"));
+    EXPECT_THAT(tests::rows(form4.List3),
+                ElementsAre("TK", "FRAME-2", "TK", "FRAME-2", "TK", "FRAME-2"));
 }
 
 } // namespace

@@ -182,7 +182,9 @@ TEST(BatchPdfRun, ScaleAndOffsetPlaceTheSheetOnThePaper) {
     for (const Case& c : {Case{false, 55}, Case{true, 10}}) {
         PdfRun h;
         h.form1().cboPlotScale.userPick(2);
-        ASSERT_EQ(h.form1().cboPlotScale.text(), "1:1");
+        EXPECT_EQ(h.form1().cboPlotScale.text(), "1:1");
+        if (h.form1().cboPlotScale.text() != "1:1")
+            continue;
         if (c.offsets) {
             h.form1().pianyi.userClick();
             h.form1().offx.userType("10");
@@ -192,7 +194,7 @@ TEST(BatchPdfRun, ScaleAndOffsetPlaceTheSheetOnThePaper) {
 
         h.pressOk();
 
-        ASSERT_THAT(pageViews(h.pdf("f.pdf")), ElementsAre(A4Portrait));
+        EXPECT_THAT(pageViews(h.pdf("f.pdf")), ElementsAre(A4Portrait)) << c.offsets;
         EXPECT_GT(inkAlongX(h.pdf("f.pdf"), c.leftEdgeMm), 50) << c.offsets;
         EXPECT_EQ(inkAlongX(h.pdf("f.pdf"), c.leftEdgeMm - 5), 0) << c.offsets;
     }

@@ -9,6 +9,7 @@
 #include "hosts/cad/plot/render.h"
 #include "hosts/cad/plot/styles.h"
 #include "platform/processes.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,19 +30,7 @@ constexpr const char* kA4 = "ISO_A4_(210.00_x_297.00_MM)";
 constexpr const char* kA3 = "ISO_A3_(297.00_x_420.00_MM)";
 constexpr double kPtPerMm = 72.0 / 25.4;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morvane-plot-XXXXXX");
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
+using tests::TempFolder;
 
 PlotPage blankPage(double width, double height) {
     PlotPage page;
@@ -103,7 +92,9 @@ TEST(PlotPapers, LocalNamesFindTheirCanonicalPaper) {
     };
     for (const Case& c : cases) {
         const Paper* paper = findPaperByLocalName(c.local);
-        ASSERT_NE(paper, nullptr) << c.local;
+        EXPECT_NE(paper, nullptr) << c.local;
+        if (paper == nullptr)
+            continue;
         EXPECT_EQ(paper->canonicalName, c.canonical);
         EXPECT_NEAR(paper->widthMm, c.width, 1e-9) << c.local;
         EXPECT_NEAR(paper->heightMm, c.height, 1e-9) << c.local;
@@ -230,7 +221,9 @@ TEST(PlotFrontEnd, PageIsThePaperAsListedWhateverTheRotation) {
             plotToPdf(scene, scene.modelLayout(), windowPlot(0, 0, 100, 50, c.paper, c.rotation),
                       folder / "turned.pdf");
         const auto pages = pdfPages(pdf);
-        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages.size(), 1u) << c.paper << " " << c.rotation;
+        if (pages.size() != 1u)
+            continue;
         EXPECT_NEAR(pages[0].widthPt, c.width * kPtPerMm, 0.01) << c.paper << " " << c.rotation;
         EXPECT_NEAR(pages[0].heightPt, c.height * kPtPerMm, 0.01) << c.paper << " " << c.rotation;
     }
@@ -389,7 +382,9 @@ TEST(PlotFrontEnd, ScaleOffsetUnitsAndRotationPlaceTheArea) {
         s.centerPlot = c.centred;
         s.plotOrigin = c.origin;
         const PlotPage page = composePage({scene.document(), scene.modelLayout(), "a.dwg"}, s);
-        ASSERT_EQ(page.fills.size(), 1u) << c.what;
+        EXPECT_EQ(page.fills.size(), 1u) << c.what;
+        if (page.fills.size() != 1u)
+            continue;
         const auto [x0, y0, x1, y1] = boxOf(page.fills[0]);
         EXPECT_NEAR(x0, c.x0, 1e-6) << c.what;
         EXPECT_NEAR(y0, c.y0, 1e-6) << c.what;
@@ -487,7 +482,9 @@ TEST(PlotFrontEnd, PolylineWidthScalesAndLineweightsPlotWhenAsked) {
         settings.plotWithLineweights = c.lineweights;
         const auto pdf = plotToPdf(scene, scene.modelLayout(), settings, folder / "wide.pdf");
         const Raster raster(pdf, 1, kDpi);
-        ASSERT_TRUE(raster.valid()) << c.what;
+        EXPECT_TRUE(raster.valid()) << c.what;
+        if (!raster.valid())
+            continue;
         const double k = c.standardScale == 17 ? 0.5 : 1; // paper mm per drawing unit
         // Measured along the middle of the lines, away from their ends.
         const double x0 = 30 * k, x1 = 90 * k;

@@ -158,6 +158,10 @@ void CadServer::clearJournal() {
     state_->journal.clear();
 }
 
+void CadServer::setJournalLimit(std::size_t lines) {
+    state_->journalLimit = lines;
+}
+
 void CadServer::setPickProvider(std::shared_ptr<PickProvider> provider) {
     state_->picker = std::move(provider);
 }

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/shell.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -69,6 +70,8 @@ class CadServer {
     // "SendCommand undo\rm\r", "Select 5", "PlotToDevice Layout1 pdfFactory Pro", ...).
     const std::vector<std::string>& journal() const;
     void clearJournal();
+    // Keeps only the last `lines` lines of the journal from now on (tests keep them all).
+    void setJournalLimit(std::size_t lines);
     void setPickProvider(std::shared_ptr<PickProvider> provider);
 
     // The model of an open drawing, by its full path; nullptr when it is not open.

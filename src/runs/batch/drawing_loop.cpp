@@ -150,7 +150,7 @@ bool BatchRun::OpenListedDrawing(bool confirmFirst) {
         // drawing was closed would leave it open again.
         try {
             need(acad->Documents()).Open(DrawingPath);
-        } catch (const std::exception&) {
+        } catch (const platform::ServiceError&) {
             skip([&] { app::shellOpen(program, DrawingPath); });
         }
     }

@@ -157,7 +157,7 @@ bool BatchRun::PrepareRun(std::optional<int> progressWidth) {
     skip([&] { progress.Label3.setCaption("Printing;Please wait ..."); });
     try {
         f.List2.setListIndex(0);
-    } catch (const std::exception&) {
+    } catch (const platform::ServiceError&) {
         program.runtime().msgBox("没有选择文件，请重新选择", ui::mb::OkOnly, app::ProgramTitle);
         return false;
     }

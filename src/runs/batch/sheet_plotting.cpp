@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -103,7 +104,9 @@ double numberIn(const std::string& text, double fallback) {
         std::size_t used = 0;
         double value = std::stod(text, &used);
         return used > 0 ? value : fallback;
-    } catch (const std::exception&) {
+    } catch (const std::invalid_argument&) {
+        return fallback;
+    } catch (const std::out_of_range&) {
         return fallback;
     }
 }

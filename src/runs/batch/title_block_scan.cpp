@@ -5,6 +5,7 @@
 // block definitions that were hit.
 #include "runs/batch/batch_run.h"
 
+#include "app/cad_documents.h"
 #include "app/form1.h"
 #include "app/ignore.h"
 #include "app/program.h"
@@ -103,18 +104,6 @@ bool listed(ui::ListBox& list, const std::string& text) {
     return false;
 }
 
-// A point variable of the drawing; nothing when the read fails or gives no point.
-std::optional<cad::Point3> pointVariable(cad::Document& doc, const char* name) {
-    return valueOr(
-        [&]() -> std::optional<cad::Point3> {
-            cad::Variable value = doc.GetVariable(name);
-            if (const cad::Point3* point = std::get_if<cad::Point3>(&value))
-                return *point;
-            return std::nullopt;
-        },
-        std::optional<cad::Point3>());
-}
-
 } // namespace
 
 bool BatchRun::TitleBlockScan() {
@@ -124,8 +113,8 @@ bool BatchRun::TitleBlockScan() {
     cad::Document& d = *doc;
 
     // Without its extents the scan would search a guessed area and miss sheets.
-    const std::optional<cad::Point3> readMax = pointVariable(d, "EXTMAX");
-    const std::optional<cad::Point3> readMin = pointVariable(d, "EXTMIN");
+    const std::optional<cad::Point3> readMax = app::readPointVariable(d, "EXTMAX");
+    const std::optional<cad::Point3> readMin = app::readPointVariable(d, "EXTMIN");
     if (!readMax || !readMin)
         return false;
     const cad::Point3 extMax = *readMax, extMin = *readMin;
