@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -583,6 +584,7 @@ struct QtFrontEnd::Impl {
         // Qt draws those a little smaller (a list of whole rows).
         widget->setVisible(control.visible() && !control.covered());
         widget->setEnabled(control.enabled());
+        syncColors(widget, control);
         const QString caption = plainText(control.caption());
         switch (control.kind()) {
         case ControlKind::CheckBox: {
@@ -783,6 +785,19 @@ struct QtFrontEnd::Impl {
             window->raise();
             window->activateWindow();
         }
+    }
+
+    // Colours the code set; the system's ones stay with the desktop's theme.
+    static void syncColors(QWidget* widget, Control& control) {
+        QStringList rules;
+        auto rgb = [](Color c) { return QColor::fromRgb(c & 0xFFFFFF).name(); };
+        if (!color::isSystem(control.foreColor()))
+            rules << "color: " + rgb(control.foreColor());
+        if (!color::isSystem(control.backColor()))
+            rules << "background-color: " + rgb(control.backColor());
+        QString sheet = rules.join("; ");
+        if (widget->styleSheet() != sheet)
+            widget->setStyleSheet(sheet);
     }
 
     // At its twips position, or centred on the screen when it has none.
