@@ -110,10 +110,9 @@ void blackconfig::Command3_Click() {
         }
     }
     // The substitute font, when one was chosen; without a choice there is nothing to copy.
-    skip([&] {
-        std::filesystem::copy_file(Text1.text(), Text2.text(),
-                                   std::filesystem::copy_options::overwrite_existing);
-    });
+    std::error_code ignored;
+    std::filesystem::copy_file(Text1.text(), Text2.text(),
+                               std::filesystem::copy_options::overwrite_existing, ignored);
 
     std::string failure;
     if (tables == 0)
