@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvane::runs::single {
@@ -181,38 +182,27 @@ void BM_Run(benchmark::State& state, Kind kind) {
     state.SetComplexityN(n);
 }
 
-BENCHMARK_CAPTURE(BM_Run, layout_run, Kind::LayoutRun)
-    ->Arg(10)
-    ->Arg(25)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_Run, batch_layouts, Kind::BatchLayouts)
-    ->Arg(10)
-    ->Arg(25)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_Run, model_run, Kind::ModelRun)
-    ->Arg(10)
-    ->Arg(25)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Complexity(benchmark::oN);
+// Each single-sheet run is followed by the batch run over the same sheets.
+const int registered = [] {
+    const std::pair<const char*, Kind> runs[] = {{"layout_run", Kind::LayoutRun},
+                                                 {"batch_layouts", Kind::BatchLayouts},
+                                                 {"model_run", Kind::ModelRun},
+                                                 {"batch_model", Kind::BatchModel}};
+    for (const auto& [name, kind] : runs)
+        benchmark::RegisterBenchmark((std::string("BM_Run/") + name).c_str(), BM_Run, kind)
+            ->Arg(10)
+            ->Arg(25)
+            ->Arg(50)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2)
+            ->Complexity(benchmark::oN);
+    return 0;
+}();
+// The batch run over the drawing of the CAD benchmark: 200 frames, 100,000 entities.
 BENCHMARK_CAPTURE(BM_Run, batch_frames, Kind::BatchFrames)
     ->Arg(200)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-BENCHMARK_CAPTURE(BM_Run, batch_model, Kind::BatchModel)
-    ->Arg(10)
-    ->Arg(25)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Complexity(benchmark::oN);
 
 } // namespace
 } // namespace morvane::runs::single

@@ -538,6 +538,7 @@ class Reader {
     }
 
     void header(const Groups& r) {
+        std::string_view currentLayer;
         for (std::size_t k = 0; k + 1 < r.size(); ++k) {
             if (r[k].code != 9)
                 continue;
@@ -551,12 +552,15 @@ class Reader {
                 ltscale_ = value.real(1);
             else if (name == "$HANDSEED")
                 handseed_ = value.handle();
+            else if (name == "$CLAYER")
+                currentLayer = value.text();
         }
         // Files from AC1021 on are UTF-8 whatever their code page says.
         const bool utf8 = version_ >= "AC1021";
         decoder_ = TextDecoder(utf8                ? std::string_view{}
                                : codePage_.empty() ? "ANSI_1252"
                                                    : codePage_);
+        currentLayer_ = decoder_.decode(currentLayer);
     }
 
     std::string text(const Group& g) const { return decoder_.decode(g.text()); }
@@ -1214,6 +1218,8 @@ class Reader {
         for (auto& [name, _] : missingLayers)
             doc.layers.push_back(Layer{name});
         doc.ltscale = ltscale_ > 0 ? ltscale_ : 1;
+        if (const Layer* current = doc.findLayer(currentLayer_))
+            doc.currentLayer = current->name;
         doc.nextHandle =
             std::max<Handle>({doc.nextHandle, handseed_, maxHandle_ + 1, nextFresh_ + 1});
     }
@@ -1325,6 +1331,7 @@ class Reader {
     std::string codePage_;
     TextDecoder decoder_{"ANSI_1252"};
     double ltscale_ = 1;
+    std::string currentLayer_;
     Handle handseed_ = 0;
 
     std::vector<Layer> layers_;

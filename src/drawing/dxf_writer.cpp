@@ -452,6 +452,8 @@ std::string formatDxf(const Document& doc) {
     o.handle(5, doc.nextHandle);
     o.pair(9, "$LTSCALE");
     o.real(40, doc.ltscale);
+    o.pair(9, "$CLAYER");
+    o.pair(8, doc.currentLayer);
     o.pair(0, "ENDSEC");
     o.pair(0, "SECTION");
     o.pair(2, "TABLES");

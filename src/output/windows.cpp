@@ -1,5 +1,6 @@
 #include "output/windows.h"
 
+#include "app/helpers.h"
 #include "app/program.h"
 #include "ui/runtime.h"
 
@@ -53,16 +54,14 @@ void Form5::Command1_Click() {
 Form11::Form11(app::Program& program)
     : ui::Form(program.runtime(), "Form11", app::ProgramTitle, ui::Rect{0, 0, 13365, 5265}),
       program_(program) {
+    setWindowStyle(
+        {.border = ui::BorderStyle::FixedSingle, .minButton = false, .maxButton = false});
     Command2.onClick([this] { Command2_Click(); });
 }
 
 // Centred on the screen whenever it is created afresh.
 void Form11::Load() {
-    ui::Rect screen = runtime().frontEnd().screen();
-    ui::Rect place = rect();
-    place.left = screen.left + (screen.width - place.width) / 2;
-    place.top = screen.top + (screen.height - place.height) / 2;
-    setRect(place);
+    app::centreOnScreen(*this);
 }
 
 RotatePDF::RotatePDF(app::Program& program)
