@@ -43,7 +43,8 @@ std::string_view trim(std::string_view s) {
 }
 
 // One group: its code and value. ASCII values are the text of the value line; binary ones
-// are strings, or numbers already decoded.
+// are strings, or numbers already decoded. A number that is not finite reads as the fallback,
+// so every coordinate of the model is finite.
 struct Group {
     int code = 0;
     std::string_view value;
@@ -248,10 +249,6 @@ const Group* after(const Groups& r, std::string_view marker, int code) {
     return nullptr;
 }
 
-double realOf(const Groups& r, int code, double fallback = 0) {
-    const Group* g = find(r, code);
-    return g ? g->real(fallback) : fallback;
-}
 int intOf(const Groups& r, int code, int fallback = 0) {
     const Group* g = find(r, code);
     return g ? g->small(fallback) : fallback;
@@ -1193,8 +1190,6 @@ class Reader {
         const std::string* lastLayer = nullptr; // runs of entities share a layer
         for (auto& [info, block] : placed_) {
             for (auto& e : info->entities) {
-                if (!geometryFinite(*e))
-                    continue;
                 if (auto column = columnOf_.find(e->handle);
                     column != columnOf_.end() && e->get<MText>() && column->second != e.get()) {
                     column->second->get<MText>()->columns.push_back(*e->get<MText>());
@@ -1298,29 +1293,6 @@ class Reader {
         l.name = name;
         l.tabOrder = tabOrder;
         return l;
-    }
-
-    static bool geometryFinite(const Entity& e) {
-        bool ok = true;
-        auto check = [&](const Vec3& v) { ok = ok && finite(v); };
-        e.visit([&](const auto& g) {
-            using Kind = std::decay_t<decltype(g)>;
-            if constexpr (std::is_same_v<Kind, Line>) {
-                check(g.start);
-                check(g.end);
-            } else if constexpr (std::is_base_of_v<Vertices, Kind>) {
-                for (const Vec3& p : g.points)
-                    check(p);
-                for (double b : g.bulges)
-                    ok = ok && std::isfinite(b);
-            } else if constexpr (std::is_same_v<Kind, Insert>) {
-                check(g.position);
-                check(g.scale);
-                ok = ok && std::isfinite(g.rotation) && std::isfinite(g.columnSpacing) &&
-                     std::isfinite(g.rowSpacing);
-            }
-        });
-        return ok;
     }
 
     std::string_view data_;
