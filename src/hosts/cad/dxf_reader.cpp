@@ -582,15 +582,26 @@ class Builder final : public DL_CreationAdapter {
         auto& e = add(EntityType::Spline);
         e.closed = d.flags & 1;
         spline_ = entities.size() - 1;
-        fitPoints_.clear();
+        splineFitted_ = false;
     }
+    // A spline is drawn over its control points; one that has none, over all its fit points.
     void addControlPoint(const DL_ControlPointData& d) override {
-        if (spline_ < entities.size())
-            entities[spline_].second.points.push_back({d.x, d.y, d.z});
+        if (spline_ >= entities.size())
+            return;
+        auto& points = entities[spline_].second.points;
+        if (splineFitted_)
+            points.clear();
+        splineFitted_ = false;
+        points.push_back({d.x, d.y, d.z});
     }
     void addFitPoint(const DL_FitPointData& d) override {
-        if (spline_ < entities.size() && entities[spline_].second.points.empty())
-            entities[spline_].second.points.push_back({d.x, d.y, d.z});
+        if (spline_ >= entities.size())
+            return;
+        auto& points = entities[spline_].second.points;
+        if (points.empty())
+            splineFitted_ = true;
+        if (splineFitted_)
+            points.push_back({d.x, d.y, d.z});
     }
     void addText(const DL_TextData& d) override {
         auto& e = add(EntityType::Text);
@@ -694,7 +705,7 @@ class Builder final : public DL_CreationAdapter {
     bool inBlock_ = false;
     std::size_t polyline_ = SIZE_MAX, spline_ = SIZE_MAX;
     std::string chunks_;
-    std::vector<Vec3> fitPoints_;
+    bool splineFitted_ = false; // the spline's points are its fit points so far
 };
 
 // One width per vertex, none negative or unreadable; none at all for a polyline without width.
