@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
 
     hosts::cad::CadServer server(clock, cadPlotStyleFolder(platform), devices);
     server.registerWith(platform.shell);
+    server.setDwgConverter(hosts::cad::DwgConverter::inProgramFolder(platform.programFolder));
     server.setPickProvider(std::make_shared<hosts::cad::qt::QtPickProvider>());
 
     ui::qt::QtFrontEnd frontEnd;

@@ -6,6 +6,7 @@
 
 #include "cad/automation.h"
 #include "cad/running_objects.h"
+#include "hosts/cad/dwg_import.h"
 #include "hosts/cad/model.h"
 #include "hosts/cad/plot/devices.h"
 #include "platform/clock.h"
@@ -56,6 +57,9 @@ class CadServer {
     // shell's use of it.
     void registerWith(platform::Shell& shell);
 
+    // The converter that DWG drawings are read through; without one they fail to open.
+    void setDwgConverter(DwgConverter converter);
+
     bool running();
     // The application object; nullptr while not running.
     morvane::cad::ApplicationPtr application();
@@ -63,7 +67,8 @@ class CadServer {
     // For tests: any member of that name fails with AutomationError while set.
     void failMember(const std::string& member, bool fail = true);
     // For tests: the calls that matter, one line each ("Open /d/a.dxf", "Close false",
-    // "SendCommand undo\rm\r", "Select 5", "PlotToDevice Layout1 pdfFactory Pro", ...).
+    // "SendCommand undo\rm\r", "Select 5", "PlotToDevice Layout1 pdfFactory Pro",
+    // "ConvertDwg /d/a.dwg", ...).
     const std::vector<std::string>& journal() const;
     void clearJournal();
     void setPickProvider(std::shared_ptr<PickProvider> provider);

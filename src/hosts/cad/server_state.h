@@ -2,6 +2,7 @@
 // The server's state behind the automation objects (internal to the server).
 
 #include "cad/automation.h"
+#include "hosts/cad/dwg_import.h"
 #include "hosts/cad/model.h"
 #include "hosts/cad/plot/devices.h"
 #include "hosts/cad/server.h"
@@ -38,6 +39,7 @@ struct DocState {
     std::string folder; // Path(): no trailing separator
     std::string name;   // Name()
     Document model;
+    bool fromDwg = false;        // read from a DWG file, which a save never overwrites
     std::vector<Document> marks; // undo marks, last on top
     std::map<std::string, morvane::cad::Variable> variables;
     Handle activeLayout = 0;
@@ -92,6 +94,7 @@ struct ServerState {
     std::set<std::string> failing;
     std::vector<std::string> journal;
     std::shared_ptr<PickProvider> picker;
+    DwgImport dwg;
 
     // One automation object per collection, block and selection set, kept until its drawing
     // closes (or the set is deleted): a loop over what a call just returned stays valid.
