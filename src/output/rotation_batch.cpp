@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
+#include "ui/runtime.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -23,6 +24,11 @@ namespace {
 constexpr const char* BatchFileName = "rotatepdf.bat";
 // Ends the name of the rotated copy of a PDF, after the PDF's own name less ".pdf".
 constexpr const char* CopySuffix = "xxxxx.pdf";
+constexpr const char* UnturnedText =
+    "以下PDF文件的路径含有换行、双引号或系统编码不支持的字符，页面没有旋转，请手工旋转：";
+constexpr const char* NotWrittenText =
+    "无法在程序目录写入或启动旋转批处理文件rotatepdf.bat，PDF文件的页面没有旋转，"
+    "请检查程序目录是否可写。";
 
 enum class Rotation {
     ListedPages, // "纵横向自适应": the pages plotted turned
@@ -62,6 +68,17 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+// A text that a quoted word of a batch line holds exactly: a line break would start a line of
+// its own, a double quote would end the word, and a character the GBK file cannot hold would
+// name another file.
+bool lineHolds(const std::string& text) {
+    return text.find_first_of("\r\n\"") == std::string::npos && platform::gbkHolds(text);
+}
+
+bool linesHold(const std::vector<std::string>& texts) {
+    return std::all_of(texts.begin(), texts.end(), lineHolds);
+}
+
 std::string withSeparator(const std::string& folder) {
     return folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
@@ -87,12 +104,45 @@ std::vector<std::string> rotateAndReplaceLines(const PdfNames& pdf, const std::s
     };
 }
 
-void appendBlock(const fs::path& batchFile, const std::vector<std::string>& lines) {
+bool appendBlock(const fs::path& batchFile, const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines)
         text += line + "\r\n";
-    platform::appendGbkFile(batchFile, text);
+    return platform::appendGbkFile(batchFile, text);
 }
+
+// What became of the PDFs of one writing: those whose names no batch line can hold, and
+// whether the batch file was written and started.
+struct BatchOutcome {
+    std::vector<std::string> unturned;
+    bool written = true;
+    int blocks = 0;
+
+    void append(const fs::path& batchFile, const std::vector<std::string>& lines) {
+        ++blocks;
+        written = app::valueOr([&] { return appendBlock(batchFile, lines); }, false) && written;
+    }
+    // Starts the batch when it holds a block; an empty list gives nothing to start.
+    void start(app::Program& program, const fs::path& batchFile, platform::Shell::Show show) {
+        if (blocks == 0 || !written)
+            return;
+        written = app::valueOr(
+            [&] { return program.platform().shell.open(batchFile.string(), show); }, false);
+    }
+    // Tells the user which pages stay as they were plotted.
+    void report(app::Program& program) const {
+        std::string text;
+        if (!written)
+            text = NotWrittenText;
+        else if (!unturned.empty()) {
+            text = std::string(UnturnedText) + "\r\n";
+            for (const std::string& pdf : unturned)
+                text += "\r\n" + pdf;
+        }
+        if (!text.empty())
+            program.runtime().msgBox(text, ui::mb::OkOnly | ui::mb::Exclamation, app::ProgramTitle);
+    }
+};
 
 // The rows of RotatePDF.List1 that name a PDF.
 std::vector<std::string> plannedPdfs(RotatePDF& store) {
@@ -135,7 +185,10 @@ void WriteRotationBatch(app::Program& program) {
     fs::path batchFile = freshBatchFile(program);
     const std::string programFolder = withSeparator(program.programFolder().string());
     std::vector<std::string> pdfs = plannedPdfs(store);
-    for (std::size_t i = 0; i < pdfs.size(); ++i) {
+    BatchOutcome outcome;
+    // A program folder that no path line can hold leaves every PDF unturned.
+    outcome.written = pdfs.empty() || lineHolds(programFolder);
+    for (std::size_t i = 0; i < pdfs.size() && outcome.written; ++i) {
         if (pdfs[i].empty())
             continue;
         PdfNames pdf = namesOf(pdfs[i]);
@@ -149,32 +202,40 @@ void WriteRotationBatch(app::Program& program) {
         std::string rotatedCopy = chosenFolder ? chosenCopy : ownCopy;
         std::string renamedCopy =
             chosenFolder && batchCase->rotation == Rotation::ListedPages ? chosenCopy : ownCopy;
+        if (!linesHold({pdf.path, rotatedCopy, renamedCopy})) {
+            outcome.unturned.push_back(pdf.path);
+            continue;
+        }
         std::vector<std::string> lines{"@echo off", "path " + quoted(programFolder)};
         for (std::string& line : rotateAndReplaceLines(
                  pdf, rotatedCopy, renamedCopy, rotationSwitches(batchCase->rotation, pageList)))
             lines.push_back(std::move(line));
-        app::skip([&] { appendBlock(batchFile, lines); });
+        outcome.append(batchFile, lines);
     }
-    app::skip(
-        [&] { program.platform().shell.open(batchFile.string(), platform::Shell::Show::Hidden); });
+    outcome.start(program, batchFile, platform::Shell::Show::Hidden);
+    outcome.report(program);
 }
 
 void RotatePDF::Command1_Click() {
     fs::path batchFile = freshBatchFile(program_);
+    BatchOutcome outcome;
     for (const std::string& pdfPath : plannedPdfs(*this)) {
         if (pdfPath.empty())
             continue;
         PdfNames pdf = namesOf(pdfPath);
         program_.PdfOutputFolder = pdf.folder;
         std::string copy = pdf.folder + pdf.baseName + CopySuffix;
+        if (!linesHold({pdf.path, copy})) {
+            outcome.unturned.push_back(pdf.path);
+            continue;
+        }
         std::vector<std::string> lines =
             rotateAndReplaceLines(pdf, copy, copy, rotationSwitches(Rotation::AllPages, ""));
         lines.push_back("pause");
-        app::skip([&] { appendBlock(batchFile, lines); });
+        outcome.append(batchFile, lines);
     }
-    app::skip([&] {
-        program_.platform().shell.open(batchFile.string(), platform::Shell::Show::Minimized);
-    });
+    outcome.start(program_, batchFile, platform::Shell::Show::Minimized);
+    outcome.report(program_);
 }
 
 } // namespace morvane::output

@@ -59,13 +59,16 @@ bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesy
 
 class Interpreter {
   public:
-    explicit Interpreter(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    Interpreter(std::filesystem::path folder, const BatchTools& tools)
+        : folder_(std::move(folder)), tools_(tools) {}
 
     void runLine(const std::string& line);
     BatchReport report;
 
   private:
-    void setSearchFolders(const std::string& value);
+    bool setSearchFolders(const std::string& value);
+    bool isToolFolder(const std::filesystem::path& folder) const;
+    bool isTool(const std::string& lowerName) const;
     void runProgram(const std::vector<std::string>& words, const std::string& line);
     void deleteFiles(const std::vector<std::string>& words, const std::string& line);
     void renameFile(const std::vector<std::string>& words, const std::string& line);
@@ -77,6 +80,7 @@ class Interpreter {
     void fail(const std::string& line) { report.failedLines.push_back(line); }
 
     std::filesystem::path folder_;
+    const BatchTools& tools_;
     std::vector<std::filesystem::path> searchFolders_;
 };
 
@@ -100,8 +104,8 @@ void Interpreter::runLine(const std::string& rawLine) {
     if (command == "path" || command.starts_with("path=")) {
         // "path" alone only shows the search folders.
         std::string value = command == "path" ? restOf(line, pos) : line.substr(5);
-        if (!value.empty())
-            setSearchFolders(value);
+        if (!value.empty() && !setSearchFolders(value))
+            fail(rawLine);
         return;
     }
     if (command == "if") {
@@ -119,13 +123,16 @@ void Interpreter::runLine(const std::string& rawLine) {
         report.unknownLines.push_back(rawLine);
 }
 
-void Interpreter::setSearchFolders(const std::string& value) {
+// Only the tool folder may be searched: a line naming any other folder leaves no folder at
+// all, so no program runs until a proper path line.
+bool Interpreter::setSearchFolders(const std::string& value) {
     searchFolders_.clear();
+    std::vector<std::filesystem::path> folders;
     std::string folder;
     bool quoted = false;
     auto flush = [&] {
         if (!folder.empty())
-            searchFolders_.push_back(resolve(folder));
+            folders.push_back(resolve(folder));
         folder.clear();
     };
     for (char c : value) {
@@ -137,6 +144,24 @@ void Interpreter::setSearchFolders(const std::string& value) {
             folder += c;
     }
     flush();
+    for (const auto& one : folders)
+        if (!isToolFolder(one))
+            return false;
+    searchFolders_ = std::move(folders);
+    return true;
+}
+
+bool Interpreter::isToolFolder(const std::filesystem::path& folder) const {
+    std::error_code ec, ownError;
+    auto own = std::filesystem::canonical(tools_.folder, ownError);
+    return !ownError && std::filesystem::canonical(folder, ec) == own && !ec;
+}
+
+bool Interpreter::isTool(const std::string& lowerName) const {
+    for (const auto& tool : tools_.names)
+        if (asciiLower(tool) == lowerName)
+            return true;
+    return false;
 }
 
 // Windows names ignore case; a tool built here as "rotate" also answers to "rotate.exe".
@@ -144,6 +169,8 @@ std::optional<std::filesystem::path> Interpreter::findProgram(const std::string&
     if (name.empty() || name.find('/') != std::string::npos)
         return std::nullopt;
     std::vector<std::string> wanted{asciiLower(name)};
+    if (!isTool(wanted[0]))
+        return std::nullopt;
     if (wanted[0].ends_with(".exe"))
         wanted.push_back(wanted[0].substr(0, wanted[0].size() - 4));
     for (const auto& want : wanted) {
@@ -224,8 +251,9 @@ std::vector<std::string> splitBatchLine(const std::string& line) {
     return words;
 }
 
-BatchReport runBatchText(const std::string& text, const std::filesystem::path& folder) {
-    Interpreter interpreter(folder);
+BatchReport runBatchText(const std::string& text, const std::filesystem::path& folder,
+                         const BatchTools& tools) {
+    Interpreter interpreter(folder, tools);
     std::stringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -236,11 +264,11 @@ BatchReport runBatchText(const std::string& text, const std::filesystem::path& f
     return interpreter.report;
 }
 
-BatchReport runBatchFile(const std::filesystem::path& file) {
+BatchReport runBatchFile(const std::filesystem::path& file, const BatchTools& tools) {
     auto text = readGbkFile(file);
     if (!text)
         return BatchReport{{}, {file.string()}, 0};
-    return runBatchText(*text, std::filesystem::absolute(file).parent_path());
+    return runBatchText(*text, std::filesystem::absolute(file).parent_path(), tools);
 }
 
 } // namespace morvane::platform

@@ -201,6 +201,10 @@ std::string gbkToUtf8(const std::string& gbk) {
     return convert(gbk, "UTF-8", "GBK", "\xEF\xBF\xBD", false);
 }
 
+bool gbkHolds(const std::string& utf8) {
+    return gbkToUtf8(utf8ToGbk(utf8)) == utf8;
+}
+
 std::optional<std::string> readGbkFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)

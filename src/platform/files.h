@@ -20,6 +20,8 @@ std::vector<std::string> listFolders(const std::filesystem::path& folder);
 
 std::string utf8ToGbk(const std::string& utf8);
 std::string gbkToUtf8(const std::string& gbk);
+// Whether GBK holds `utf8` exactly: every character has a GBK form that reads back the same.
+bool gbkHolds(const std::string& utf8);
 // Whole-file reads and writes of text in GBK; nullopt / false on failure.
 std::optional<std::string> readGbkFile(const std::filesystem::path& file);
 // Written safely: a temporary file beside it, then a rename, so a failed write keeps the old.

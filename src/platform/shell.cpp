@@ -11,6 +11,9 @@ namespace morvane::platform {
 
 namespace {
 
+// The only tool the program's batch files run, from the program folder.
+const std::vector<std::string> BatchToolNames{"rotate.exe"};
+
 bool isWebAddress(const std::string& target) {
     auto colon = target.find(':');
     if (colon == std::string::npos || colon < 2 ||
@@ -95,8 +98,9 @@ void Shell::startBatch(const std::filesystem::path& file) {
         return true;
     });
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([file = std::filesystem::absolute(file), done] {
-        runBatchFile(file);
+    std::thread thread([file = std::filesystem::absolute(file), done,
+                        tools = BatchTools{programFolder_, BatchToolNames}] {
+        runBatchFile(file, tools);
         done->store(true);
     });
     batches_.push_back(Batch{std::move(thread), done});

@@ -35,7 +35,8 @@ class Shell {
     // Opens `target` and returns at once; false when nothing could be done with it:
     // - a file of a registered extension: its handler, whose answer is returned;
     // - a ".bat" file: run by the batch interpreter on a thread of this program, not waited
-    //   for (there is no console, so `show` changes nothing);
+    //   for (there is no console, so `show` changes nothing); it may run rotate.exe from the
+    //   program folder and no other program;
     // - an executable file without an extension or with ".exe", in the program folder:
     //   started as a program, detached; such a file anywhere else is not run;
     // - a folder, a web address ("scheme://...", "mailto:...") or any other existing file:

@@ -15,6 +15,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(OutputRotationBatch, PageListNamesTheTurnedSheets) {
     struct Case {
@@ -248,6 +249,58 @@ TEST(OutputRotationBatch, FailedRotationKeepsTheOriginals) {
         EXPECT_EQ(readBytes(pdf), before) << c.name;
         EXPECT_THAT(platform::listFiles(app.jobFolder(), "*.*"), ElementsAre("A1.pdf")) << c.name;
     }
+}
+
+// A folder name that a batch line cannot hold exactly never reaches the batch: its PDF keeps
+// its pages as plotted, the user is told which one, and the other PDFs are turned.
+TEST(OutputRotationBatch, NamesNoBatchLineHoldsAreLeftUnturnedAndNamed) {
+    for (const std::string& folder :
+         {std::string("x\npath /usr/bin\ntouch pwned\nrem y"), std::string("a\" \"..\\B1"),
+          std::string("图纸\xF0\x9F\x98\x80"), std::string("c\rd")}) {
+        SCOPED_TRACE(folder);
+        OutputHarness app;
+        app.copyDataFile("rotate.exe");
+        const fs::path hostile = app.jobFolder() / folder / "A1.pdf";
+        const fs::path plain = app.jobFolder() / "B1.pdf";
+        writePdf(hostile, 2);
+        writePdf(plain, 2);
+        choose(app, Mode::NextToDrawing, Orientation::Landscape, "");
+        plan(app, {hostile.string(), plain.string()}, {"", ""});
+        app.responder.clearRecords();
+
+        WriteRotationBatch(*app.program);
+        app.platform.shell.waitForBatches();
+
+        EXPECT_THAT(rotations(hostile), ElementsAre(0, 0));
+        EXPECT_THAT(rotations(plain), ElementsAre(270, 270));
+        EXPECT_FALSE(fs::exists(app.programFile("pwned")));
+        EXPECT_FALSE(fs::exists(app.jobFolder() / "pwned"));
+        EXPECT_THAT(readBytes(app.programFile("rotatepdf.bat")), Not(HasSubstr("A1")));
+        EXPECT_THAT(app.responder.boxTexts(),
+                    ElementsAre("以下PDF文件的路径含有换行、双引号或系统编码不支持的字符，页面没有"
+                                "旋转，请手工旋转：\r\n\r\n" +
+                                hostile.string()));
+    }
+}
+
+TEST(OutputRotationBatch, ABatchFileThatCannotBeWrittenIsToldAndTurnsNothing) {
+    OutputHarness app;
+    app.copyDataFile("rotate.exe");
+    // A folder in the batch file's place cannot be replaced, as a read-only folder would not.
+    fs::create_directories(app.programFile("rotatepdf.bat") / "kept");
+    const fs::path pdf = app.jobFolder() / "A1.pdf";
+    writePdf(pdf, 1);
+    choose(app, Mode::NextToDrawing, Orientation::Landscape, "");
+    plan(app, {pdf.string()}, {""});
+    app.responder.clearRecords();
+
+    WriteRotationBatch(*app.program);
+    app.platform.shell.waitForBatches();
+
+    EXPECT_THAT(rotations(pdf), ElementsAre(0));
+    EXPECT_THAT(app.responder.boxTexts(),
+                ElementsAre("无法在程序目录写入或启动旋转批处理文件rotatepdf.bat，PDF文件的页面"
+                            "没有旋转，请检查程序目录是否可写。"));
 }
 
 TEST(OutputRotationBatch, WindowsOwnWriterTurnsEveryPageAndPauses) {

@@ -23,7 +23,7 @@ class PlatformBatch : public ::testing::Test {
         for (const auto& line : lines)
             text += line + "\r\n";
         EXPECT_TRUE(writeGbkFile(root / "rotatepdf.bat", text));
-        return runBatchFile(root / "rotatepdf.bat");
+        return runBatchFile(root / "rotatepdf.bat", BatchTools{tools, {"echo-args.exe"}});
     }
     std::string pathLine() const { return "path \"" + tools.string() + "/\""; }
     std::string recorded() const { return readBytes(tools / "argv.txt"); }
@@ -75,6 +75,30 @@ TEST_F(PlatformBatch, ProgramsComeOnlyFromThePathFolders) {
               (std::vector<std::string>{"echo-args.exe before-path", "local.exe"}));
     EXPECT_EQ(report.unknownLines, (std::vector<std::string>{"/bin/touch " + q(root / "touched"),
                                                              "sh -c \"touch pwned\""}));
+}
+
+TEST_F(PlatformBatch, RunsOnlyItsToolsFromTheToolFolder) {
+    // A program beside the tool that is not one of the tools, and a folder of other programs.
+    writeBytes(tools / "other.exe", "#!/bin/sh\ntouch \"$0.ran\"\n");
+    std::filesystem::permissions(tools / "other.exe", std::filesystem::perms(0755));
+    const std::vector<std::string> lines = {
+        "path /usr/bin",
+        "touch " + q(root / "pwned"),
+        "echo-args.exe no-folder",
+        "path \"" + tools.string() + "/\";/usr/bin",
+        "echo-args.exe still-no-folder",
+        "path=" + (root / "my tools 工具" / ".." / "my tools 工具").string(),
+        "other.exe",
+        "echo-args.exe from-the-tool-folder",
+    };
+    auto report = run(lines);
+    EXPECT_FALSE(std::filesystem::exists(root / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(tools / "other.exe.ran"));
+    EXPECT_EQ(recorded(), "argc 1\n[from-the-tool-folder]\ncwd " + root.path().string() + "\n");
+    EXPECT_EQ(report.programsRun, 1);
+    EXPECT_EQ(report.failedLines,
+              (std::vector<std::string>{lines[0], lines[2], lines[3], lines[4], lines[6]}));
+    EXPECT_EQ(report.unknownLines, (std::vector<std::string>{lines[1]}));
 }
 
 TEST_F(PlatformBatch, GuardedBlockReplacesThePdfOnlyWhenTheTurnedFileExists) {

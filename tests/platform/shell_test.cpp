@@ -65,10 +65,13 @@ TEST_F(PlatformShell, OnlyTheProgramsOwnToolsRunAsPrograms) {
 }
 
 TEST_F(PlatformShell, BatchFilesRunThroughTheInterpreter) {
+    // The program's batch runs its rotation tool and nothing else of the program folder.
+    std::filesystem::copy_file(ECHO_ARGS_EXE, program / "rotate.exe");
     std::filesystem::copy_file(ECHO_ARGS_EXE, program / "echo-args.exe");
     ASSERT_TRUE(writeGbkFile(program / "rotatepdf.bat",
                              "@echo off\r\npath \"" + program.path().string() +
-                                 "/\"\r\necho-args.exe \"页 1.pdf\"\r\npause\r\n"));
+                                 "/\"\r\necho-args.exe other\r\nrotate.exe \"页 1.pdf\"\r\n"
+                                 "pause\r\n"));
     EXPECT_TRUE(shell.open((program / "rotatepdf.bat").string(), Shell::Show::Hidden));
     shell.waitForBatches();
     EXPECT_EQ(readBytes(program / "argv.txt"),

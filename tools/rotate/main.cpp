@@ -181,7 +181,9 @@ void rotate(const Request& request) {
 
     fs::path temporary = createTemporaryBeside(request.output);
     try {
-        QPDFWriter writer(pdf, temporary.string().c_str());
+        // The writer keeps the name it is given until it is done, so the name must outlive it.
+        const std::string temporaryName = temporary.string();
+        QPDFWriter writer(pdf, temporaryName.c_str());
         writer.write();
         if (pdf.anyWarnings()) {
             throw std::runtime_error(request.input +

@@ -645,7 +645,9 @@ class PlotImpl final : public ac::Plot, DocBound {
     }
     bool PlotToDevice(const std::string& configName) override {
         auto& d = doc("PlotToDevice");
-        std::vector<std::string> names = d.layoutsToPlot;
+        // The layouts chosen hold for this plot only; the next one plots the active layout
+        // again unless it is given its own.
+        std::vector<std::string> names = std::exchange(d.layoutsToPlot, {});
         if (names.empty())
             names.push_back(d.layout().name);
         bool ok = true;

@@ -45,7 +45,7 @@ struct DocState {
     Handle activeLayout = 0;
     std::string activeLayer = "0";
     std::vector<std::shared_ptr<SelectionSetState>> sets;
-    std::vector<std::string> layoutsToPlot;
+    std::vector<std::string> layoutsToPlot; // for the next plot only
     int copies = 1;
     std::vector<Handle> pickFirst; // what "ai_selall" selected for the next command
     bool closed = false;

@@ -18,10 +18,17 @@
 //   sheet_order.cpp       rows first or columns first
 //   sheet_plotting.cpp    the plot of each sheet with its window, rotation and paper
 //   pdf_step.cpp          per-drawing PDF collection, page list, end of the run
+//
+// The single-sheet runs (runs/single) work through a BatchRun too: opening and closing a listed
+// drawing, giving the CAD program back, the set-up and end of the run, the PDF step, the scale
+// choice, the offsets and the layer rules are these steps, with the runs' differences as
+// parameters.
 
 #include "cad/automation.h"
+#include "output/pdf_collection.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,13 +41,24 @@ class Form1;
 
 namespace morvane::runs::batch {
 
+// The report window's end sentence of a per-drawing PDF run, and the end box of the others.
+inline constexpr const char* ReportCaption = "恭喜，转换完毕，请查看下面的转换报告，结果都为："
+                                             "success 才正确，否则没有成功转换的文件需要重新转换";
+inline constexpr const char* RunDoneText = "恭喜，<打印>或<转换一个大的PDF文件>完毕";
+
+// The box that ends a print or one-large-PDF run.
+struct EndBox {
+    std::string text;
+    int style = 0;
+};
+
 // How a step leaves the layout pass.
 enum class PassOutcome {
-    Continue,                 // go on with the next step / the next layout
-    RetryDrawing,             // start the drawing again at its opening step
-    EndRunEarly,              // end the click: companion ended, progress window left shown
-    EndRunEarlyHideProgress,  // the same, with the progress window hidden
-    EndRun,                   // the run ends here (the sheet-count confirmation's Cancel)
+    Continue,                // go on with the next step / the next layout
+    RetryDrawing,            // start the drawing again at its opening step
+    EndRunEarly,             // end the click: companion ended, progress window left shown
+    EndRunEarlyHideProgress, // the same, with the progress window hidden
+    EndRun,                  // the run ends here (the sheet-count confirmation's Cancel)
 };
 
 // A candidate frame in the user coordinate system, with its state: 0 kept, 99 dropped.
@@ -59,7 +77,7 @@ struct SheetExtent {
 };
 
 class BatchRun {
-public:
+  public:
     explicit BatchRun(app::Program& program);
 
     // Form1.print.Click: runs to the end of the run or to one of its early ends.
@@ -90,14 +108,14 @@ public:
     std::string LayoutStampLayer;
     int BlockFrameCorrection = 0;
     std::vector<CandidateBox> CandidateBoxes;
-    int SheetCount = 0;  // members of SS1 right after its selection
+    int SheetCount = 0; // members of SS1 right after its selection
 
     // ---- The run up to the frames on the run layer (run_start.cpp to frame_table.cpp) -------
     // Whether the run itself opened the current drawing (so it may close it).
     bool OpenedByRun = false;
-    std::string LayoutName;  // the current layout's, for the layout test
+    std::string LayoutName; // the current layout's, for the layout test
     int LayoutTabOrder = 0;
-    std::shared_ptr<cad::SelectionSet> SS2;  // the candidates, by row of CandidateBoxes
+    std::shared_ptr<cad::SelectionSet> SS2; // the candidates, by row of CandidateBoxes
     // Scan steps and grid ratio: kept for the whole run.
     double ScanStepX = 0, ScanStepY = 0, ScanRatio = 1;
 
@@ -105,11 +123,21 @@ public:
     std::string TimeStamp() const;
     // The click up to the head of the drawing loop; false when the click ends there.
     bool RunStart();
+    // From the progress window shown to the first row made current (sized `progressWidth`
+    // wide when given); false when the click ends there.
+    bool PrepareRun(std::optional<int> progressWidth);
     // One entry of the drawing list, from opening to the drawing's PDF step.
     PassOutcome ProcessDrawing();
+    // Before a drawing is opened: no turned pages yet, the auto-save folder empty, its row
+    // current.
+    void BeginDrawing();
     // Opens or activates the listed drawing and keeps it in `doc`; false when no document of
-    // that path became ready within the wait.
-    bool OpenListedDrawing();
+    // that path became ready within the wait. With `confirmFirst` the user is asked to confirm
+    // that the drawing has opened fully once it is found, and again while it shows no layout.
+    bool OpenListedDrawing(bool confirmFirst = false);
+    // The layout of that tab order among the first `layoutCount`; with "选择打印布局" only one
+    // whose name the layout choice lists. Nothing when none is.
+    cad::LayoutPtr LayoutOfTab(int tabOrder, int layoutCount);
     PassOutcome LayoutPasses();
     void PrepareLayout();
     PassOutcome LayoutPass();
@@ -126,16 +154,21 @@ public:
     void FrameEliminationPass();
 
     // ---- Steps of one layout pass, after the frames are on the run layer --------------------
-    PassOutcome SheetSetSelection();  // sheet_set.cpp
-    void LayerPlotRules();            // layer_rules.cpp
-    void SheetOrder();                // sheet_order.cpp
-    void SheetPlotting();             // sheet_plotting.cpp
+    PassOutcome SheetSetSelection(); // sheet_set.cpp
+    // With `freezeReserved` the layer "printX" is also frozen.
+    void LayerPlotRules(bool freezeReserved = false); // layer_rules.cpp
+    void SheetOrder();                                // sheet_order.cpp
+    void SheetPlotting();                             // sheet_plotting.cpp
     // After each drawing, and after the last one.
-    void DrawingPdfStep();  // pdf_step.cpp
-    void EndOfRun();        // pdf_step.cpp
+    void DrawingPdfStep(); // pdf_step.cpp
+    // In a per-drawing PDF mode: the drawing's PDF collected and reported with `sheets`, or
+    // reported as "0" at once when the device took no page of it.
+    void CollectPdf(int sheets, output::PrinterPause pause);
+    void EndOfRun();
+    void EndOfRun(const std::string& reportCaption, const EndBox& endBox);
 
     // ---- Sheets of the layout pass (sheet_set.cpp to sheet_plotting.cpp) ------------------
-    std::vector<SheetExtent> SheetExtents;  // one per member of SS1, by index
+    std::vector<SheetExtent> SheetExtents; // one per member of SS1, by index
     double RowTolerance = 0;
     double ColumnTolerance = 0;
     // The adaptive scale of the last A-size sheet; kept for the whole run.
@@ -143,8 +176,15 @@ public:
     void FrameRectangleRebuild();
     // Maps the scale choice onto the current layout; frameShortSide feeds "自适应比例".
     void PlotScaleChoice(double frameShortSide);
+    // The scale choice onto a layout; "自适应比例" sets 1 to what `adaptive` gives (nothing
+    // when it gives none).
+    void PlotScaleChoice(cad::Layout& l, const std::function<std::optional<double>()>& adaptive);
+    // The frame's shorter side over the chosen A-size paper's; kept for the papers after it.
+    std::optional<double> FrameAdaptiveScale(double frameShortSide);
+    // Centred, or at the offsets "偏移量" gives (a text that is no number counts 0).
+    void PlaceOnPaper(cad::Layout& l);
 
-private:
+  private:
     app::Program& program_;
 };
 

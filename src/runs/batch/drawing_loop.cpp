@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "runs/batch/sheet_steps.h"
 #include "titleblocks/choice_dialogs.h"
+#include "ui/runtime.h"
 
 #include <charconv>
 #include <cmath>
@@ -33,6 +34,9 @@ constexpr int OpenCheckMs = 1000;
 constexpr int OpenChecks = 60;
 constexpr int DocumentSearchPasses = 4;
 constexpr int CleanUpRounds = 11;
+constexpr const char* FirstDrawingConfirmation =
+    "请确认第一个CAD文件已经完全打开再点击<确定>\r\n"
+    "有时因为字体不全、显示代理等原因导致CAD不能自动完全打开";
 
 std::string fullName(cad::Document& document) {
     return platform::joinPath(document.Path(), document.Name());
@@ -92,7 +96,6 @@ std::optional<double> lineTypeScale(const std::string& text) {
 } // namespace
 
 PassOutcome BatchRun::ProcessDrawing() {
-    app::Program& program = program_;
     app::Form1& f = form1();
 
     // The canonical paper name at the index of the shown one.
@@ -104,11 +107,7 @@ PassOutcome BatchRun::ProcessDrawing() {
                 f.userpaper.setListIndex(i);
             }
         });
-    std::fill(program.RotatePages.begin() + 1, program.RotatePages.end(), 0);
-    skip([&] { f.pdfdelete_Click(); });
-    skip([&] { f.List2.setListIndex(DrawingIndex); });
-
-    OpenedByRun = false;
+    BeginDrawing();
     const bool last = DrawingIndex == valueOr([&] { return f.List2.listCount(); }, 0) - 1;
     for (;;) {
         if (!OpenListedDrawing()) {
@@ -134,7 +133,15 @@ PassOutcome BatchRun::ProcessDrawing() {
     return PassOutcome::Continue;
 }
 
-bool BatchRun::OpenListedDrawing() {
+void BatchRun::BeginDrawing() {
+    app::Form1& f = form1();
+    std::fill(program_.RotatePages.begin() + 1, program_.RotatePages.end(), 0);
+    skip([&] { f.pdfdelete_Click(); });
+    skip([&] { f.List2.setListIndex(DrawingIndex); });
+    OpenedByRun = false;
+}
+
+bool BatchRun::OpenListedDrawing(bool confirmFirst) {
     app::Program& program = program_;
     app::Form1& f = form1();
     platform::Clock& clock = program.clock();
@@ -170,6 +177,9 @@ bool BatchRun::OpenListedDrawing() {
         OpenBeforeRun = listed(f.openfile, DrawingPath);
         if (cad::DocumentPtr document = findDocument(*acad, DrawingPath)) {
             skip([&] { document->Activate(); });
+            if (confirmFirst)
+                program.runtime().msgBox(FirstDrawingConfirmation,
+                                         ui::mb::OkOnly | ui::mb::Information, app::ProgramTitle);
             if (valueOr([&] { return need(document->Layouts()).Count(); }, 0) > 0) {
                 doc = document;
                 return true;
@@ -195,19 +205,8 @@ PassOutcome BatchRun::LayoutPasses() {
     }
     DrawingSheetTotal = 0;
 
-    titleblocks::laysel& choice = program_.laysel();
-    const bool chosenOnly = f.layselect.value() == 1;
     for (int t = FirstTabOrder; t <= LastTabOrder; ++t) {
-        cad::LayoutsPtr layouts = valueOr([&] { return doc->Layouts(); }, cad::LayoutsPtr());
-        layout = nullptr;
-        for (int d = 0; d < layoutCount && !layout; ++d) {
-            cad::LayoutPtr item = valueOr([&] { return need(layouts).Item(d); }, cad::LayoutPtr());
-            if (!item || !metOrFailed([&] { return item->TabOrder() == t; }))
-                continue;
-            if (chosenOnly && !metOrFailed([&] { return listed(choice.List2, item->Name()); }))
-                continue;
-            layout = item;
-        }
+        layout = LayoutOfTab(t, layoutCount);
         if (!layout)
             continue;
         PrepareLayout();
@@ -217,6 +216,21 @@ PassOutcome BatchRun::LayoutPasses() {
         CleanUpLayout();
     }
     return PassOutcome::Continue;
+}
+
+cad::LayoutPtr BatchRun::LayoutOfTab(int tabOrder, int layoutCount) {
+    titleblocks::laysel& choice = program_.laysel();
+    const bool chosenOnly = form1().layselect.value() == 1;
+    cad::LayoutsPtr layouts = valueOr([&] { return need(doc).Layouts(); }, cad::LayoutsPtr());
+    for (int d = 0; d < layoutCount; ++d) {
+        cad::LayoutPtr item = valueOr([&] { return need(layouts).Item(d); }, cad::LayoutPtr());
+        if (!item || !metOrFailed([&] { return item->TabOrder() == tabOrder; }))
+            continue;
+        if (chosenOnly && !metOrFailed([&] { return listed(choice.List2, item->Name()); }))
+            continue;
+        return item;
+    }
+    return nullptr;
 }
 
 void BatchRun::PrepareLayout() {

@@ -1,5 +1,6 @@
-// Which layers take part in the plots of a layout pass. Only the layers' plot flags change;
-// the undo back at the end of the pass gives every layer its own flag again.
+// Which layers take part in the plots. The batch run changes only the layers' plot flags, and
+// the undo back at the end of its layout pass gives every layer its own flag again; the model
+// single-sheet run also freezes "printX" and leaves its changes in the drawing.
 
 #include "app/form1.h"
 #include "app/ignore.h"
@@ -17,16 +18,23 @@ using app::valueOr;
 
 namespace {
 
-// The first layer of that exact name gets the flag; the walk stops there.
-void setFirstPlottable(cad::Document& doc, const std::string& name, bool plottable) {
+// A layer of this name never plots.
+constexpr const char* ReservedLayer = "printX";
+
+// The first layer of that exact name; the walk stops there.
+cad::LayerPtr firstLayerNamed(cad::Document& doc, const std::string& name) {
     int count = valueOr([&] { return doc.Layers()->Count(); }, 0);
     for (int i = 0; i < count; ++i) {
         cad::LayerPtr layer = valueOr([&] { return doc.Layers()->Item(i); }, cad::LayerPtr());
-        if (!layer || valueOr([&] { return layer->Name(); }, std::string()) != name)
-            continue;
-        skip([&] { layer->SetPlottable(plottable); });
-        return;
+        if (layer && valueOr([&] { return layer->Name(); }, std::string()) == name)
+            return layer;
     }
+    return nullptr;
+}
+
+void setFirstPlottable(cad::Document& doc, const std::string& name, bool plottable) {
+    if (cad::LayerPtr layer = firstLayerNamed(doc, name))
+        skip([&] { layer->SetPlottable(plottable); });
 }
 
 // Layers the user left unticked in the layer choice do not plot.
@@ -48,14 +56,17 @@ void applyLayerChoice(cad::Document& doc, ui::ListBox& choice) {
 
 } // namespace
 
-void BatchRun::LayerPlotRules() {
+void BatchRun::LayerPlotRules(bool freezeReserved) {
     app::Form1& f = form1();
     if (!doc)
         return;
     cad::Document& d = *doc;
-    setFirstPlottable(d, "printX", false);
+    if (freezeReserved)
+        if (cad::LayerPtr reserved = firstLayerNamed(d, ReservedLayer))
+            skip([&] { reserved->SetFreeze(true); });
     if (f.Check3.value() == 1)
         applyLayerChoice(d, program().form2().List1);
+    setFirstPlottable(d, ReservedLayer, false);
     const std::string printLayer = valueOr([&] { return f.Text2.text(); }, std::string());
     if (f.printlayeroff.value())
         setFirstPlottable(d, printLayer, false);

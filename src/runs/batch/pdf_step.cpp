@@ -20,10 +20,6 @@ using app::skip;
 
 namespace {
 
-constexpr const char* ReportCaption = "恭喜，转换完毕，请查看下面的转换报告，结果都为：success "
-                                      "才正确，否则没有成功转换的文件需要重新转换";
-constexpr const char* RunDoneText = "恭喜，<打印>或<转换一个大的PDF文件>完毕";
-
 // A drawing that plotted nothing gives the printer no job: it is reported as not converted.
 void recordNothingPlotted(app::Program& program, int drawingIndex, const std::string& path) {
     skip([&] { program.form11().List1.addItem(path); });
@@ -37,20 +33,27 @@ void recordNothingPlotted(app::Program& program, int drawingIndex, const std::st
 } // namespace
 
 void BatchRun::DrawingPdfStep() {
+    // "布局多图" reports the sheets of all layouts, the other spaces the last layout's.
+    CollectPdf(form1().layoutprint.value() ? DrawingSheetTotal : program().CurrentSheetCount,
+               output::PrinterPause::Sleep);
+    output::recordRotationPageList(program(), DrawingPageCount);
+}
+
+void BatchRun::CollectPdf(int sheets, output::PrinterPause pause) {
     app::Program& p = program();
-    if (output::selectedPdfMode(p)) {
-        // "布局多图" reports the sheets of all layouts, the other spaces the last layout's.
-        int sheets = form1().layoutprint.value() ? DrawingSheetTotal : p.CurrentSheetCount;
-        if (DrawingPageCount == 0)
-            recordNothingPlotted(p, DrawingIndex, DrawingPath);
-        else
-            output::CollectDrawingPdf(p, DrawingIndex, DrawingPath, sheets,
-                                      output::PrinterPause::Sleep);
-    }
-    output::recordRotationPageList(p, DrawingPageCount);
+    if (!output::selectedPdfMode(p))
+        return;
+    if (DrawingPageCount == 0)
+        recordNothingPlotted(p, DrawingIndex, DrawingPath);
+    else
+        output::CollectDrawingPdf(p, DrawingIndex, DrawingPath, sheets, pause);
 }
 
 void BatchRun::EndOfRun() {
+    EndOfRun(ReportCaption, {RunDoneText, ui::mb::OkOnly | ui::mb::Information});
+}
+
+void BatchRun::EndOfRun(const std::string& reportCaption, const EndBox& endBox) {
     app::Program& p = program();
     app::Form1& f = form1();
     output::Form5& progress = p.form5();
@@ -64,11 +67,11 @@ void BatchRun::EndOfRun() {
 
     const bool perDrawingPdf = output::selectedPdfMode(p).has_value();
     if (perDrawingPdf) {
-        skip([&] { p.form11().Label1.setCaption(ReportCaption); });
+        skip([&] { p.form11().Label1.setCaption(reportCaption); });
         skip([&] { p.form11().show(); });
     } else {
         skip([&] { f.show(); });
-        p.runtime().msgBox(RunDoneText, ui::mb::OkOnly | ui::mb::Information, app::ProgramTitle);
+        p.runtime().msgBox(endBox.text, endBox.style, app::ProgramTitle);
     }
     skip([&] { output::WriteRotationBatch(p); });
     if (perDrawingPdf)

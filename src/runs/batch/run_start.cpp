@@ -109,6 +109,9 @@ bool BatchRun::RunStart() {
         return false;
     }
     f.ListOpenDocuments();
+    // Every run needs its PDF folder in the chosen-folder mode.
+    if (!output::ensurePdfOutputFolder(program))
+        return false;
     if (f.modelone.value()) {
         f.moxingd_Click();
         return false;
@@ -117,12 +120,16 @@ bool BatchRun::RunStart() {
         f.bujud_Click();
         return false;
     }
-    if (!output::ensurePdfOutputFolder(program))
-        return false;
 
     RunStamp = TimeStamp();
     RunFrameLayer = "printok" + RunStamp;
     f.Text2.setText(RunFrameLayer);
+    return PrepareRun(ProgressWidth);
+}
+
+bool BatchRun::PrepareRun(std::optional<int> progressWidth) {
+    app::Program& program = program_;
+    app::Form1& f = form1();
 
     // From here on every step runs with errors ignored.
     output::Form5& progress = program.form5();
@@ -132,10 +139,11 @@ bool BatchRun::RunStart() {
     skip([&] { progress.PBar2.refresh(); });
     skip([&] { program.form11().hide(); });
     skip([&] { f.setWindowState(ui::WindowState::Minimized); });
-    skip([&] {
-        progress.setWindowSize(ProgressWidth,
-                               f.onepdf.value() ? ProgressHeightOnePdf : ProgressHeight);
-    });
+    if (progressWidth)
+        skip([&] {
+            progress.setWindowSize(*progressWidth,
+                                   f.onepdf.value() ? ProgressHeightOnePdf : ProgressHeight);
+        });
     skip([&] { pruneUnticked(f.List2); });
     skip([&] { program.form11().List1.clear(); });
     planPdfNames(program);
@@ -145,7 +153,7 @@ bool BatchRun::RunStart() {
     try {
         f.List2.setListIndex(0);
     } catch (const std::exception&) {
-        runtime.msgBox("没有选择文件，请重新选择", ui::mb::OkOnly, app::ProgramTitle);
+        program.runtime().msgBox("没有选择文件，请重新选择", ui::mb::OkOnly, app::ProgramTitle);
         return false;
     }
     return true;
@@ -168,10 +176,5 @@ namespace morvane::app {
 void Form1::print_Click() {
     runs::batch::BatchRun(program).run();
 }
-
-// The single-sheet runs have their own start and end; until they are built OK with "模型单图"
-// or "布局单图" hands over to nothing.
-void Form1::moxingd_Click() {}
-void Form1::bujud_Click() {}
 
 } // namespace morvane::app

@@ -13,6 +13,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -141,22 +143,41 @@ int textAsInteger(const std::string& text, int fallback) {
 } // namespace
 
 void BatchRun::PlotScaleChoice(double frameShortSide) {
+    if (layout)
+        PlotScaleChoice(*layout, [&] { return FrameAdaptiveScale(frameShortSide); });
+}
+
+void BatchRun::PlotScaleChoice(cad::Layout& l,
+                               const std::function<std::optional<double>()>& adaptive) {
     app::Form1& f = form1();
-    if (!layout)
-        return;
-    cad::Layout& l = *layout;
     const std::string choice = valueOr([&] { return f.cboPlotScale.text(); }, std::string());
     if (choice == "自定义比例") {
         skip([&] { l.SetCustomScale(f.txtNumerator.text(), f.txtDenominator.text()); });
     } else if (choice == "自适应比例") {
-        double paperSide = aPaperShortSide(f.cboPaperSize.text());
-        if (paperSide > 0)
-            AdaptiveScaleDenominator = frameShortSide / paperSide;
         // Before the first A-size sheet there is no scale to set.
-        if (AdaptiveScaleDenominator)
-            skip([&] { l.SetCustomScale(1.0, *AdaptiveScaleDenominator); });
+        if (std::optional<double> denominator = adaptive())
+            skip([&] { l.SetCustomScale(1.0, *denominator); });
     } else if (std::optional<int> scale = standardScaleOf(choice)) {
         skip([&] { l.SetStandardScale(*scale); });
+    }
+}
+
+std::optional<double> BatchRun::FrameAdaptiveScale(double frameShortSide) {
+    double paperSide =
+        aPaperShortSide(valueOr([&] { return form1().cboPaperSize.text(); }, std::string()));
+    if (paperSide > 0)
+        AdaptiveScaleDenominator = frameShortSide / paperSide;
+    return AdaptiveScaleDenominator;
+}
+
+void BatchRun::PlaceOnPaper(cad::Layout& l) {
+    app::Form1& f = form1();
+    if (f.pianyi.value() == 1) {
+        cad::Point3 origin{numberIn(f.offx.text(), 0), numberIn(f.offy.text(), 0), 0};
+        skip([&] { l.SetCenterPlot(false); });
+        skip([&] { l.SetPlotOrigin(origin); });
+    } else {
+        skip([&] { l.SetCenterPlot(true); });
     }
 }
 
@@ -239,13 +260,7 @@ static bool SheetPlotSetup(BatchRun& run, SheetWindow window, int page) {
     skip([&] { l.SetPaperUnits(f.haomi.value() ? MillimetreUnits : InchUnits); });
     run.PlotScaleChoice(frameShortSide);
     repeat(100, [&] { l.SetCenterPlot(true); });
-    if (f.pianyi.value() == 1) {
-        cad::Point3 origin{numberIn(f.offx.text(), 0), numberIn(f.offy.text(), 0), 0};
-        skip([&] { l.SetCenterPlot(false); });
-        skip([&] { l.SetPlotOrigin(origin); });
-    } else {
-        skip([&] { l.SetCenterPlot(true); });
-    }
+    run.PlaceOnPaper(l);
     for (int n = 0; n < 101; ++n) {
         skip(styles);
         skip([&] { l.SetPlotWithPlotStyles(true); });

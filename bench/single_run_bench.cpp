@@ -1,0 +1,202 @@
+// The single-sheet runs from OK to the collected PDFs, on the virtual clock: a layout run over
+// one drawing of n paper-space layouts and a model run over n drawings, each sheet an A3 frame
+// of 2,000 entities. Beside each, the batch run over the same content ("布局多图" over the same
+// drawing, "模型多图" over the same drawings) measures what a sheet costs there. A whole run
+// should grow linearly in n and cost no more per sheet than the batch run's.
+//
+// Counters: "ms/sheet" (wall time of the whole run per sheet) and "virtual s/sheet" (the run's
+// own waits on the virtual clock per sheet).
+
+#include "app/form1.h"
+#include "app/program.h"
+#include "hosts/cad/dxf_writer.h"
+#include "hosts/cad/server.h"
+#include "hosts/pdfprinter/printer.h"
+#include "output/windows.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "title_block_frames.h"
+#include "ui/runtime.h"
+#include "ui/scripted.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvane::runs::single {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEntitiesPerSheet = 2000;
+
+enum class Kind { LayoutRun, ModelRun, BatchLayouts, BatchModel };
+
+const fs::path& benchFolder() {
+    static const fs::path folder = fs::temp_directory_path() / "morvane-single-run-bench";
+    return folder;
+}
+
+// One drawing of n paper-space layouts, or n drawings of one model-space sheet; written once.
+std::vector<std::string> drawings(bool layouts, int n) {
+    const fs::path folder = benchFolder() / ((layouts ? "layouts-" : "model-") + std::to_string(n));
+    fs::create_directories(folder);
+    std::vector<std::string> paths;
+    auto write = [&](hosts::cad::DxfBuilder& b, const std::string& name) {
+        const fs::path path = folder / name;
+        if (!fs::exists(path))
+            b.save(path);
+        paths.push_back(path.string());
+    };
+    if (layouts) {
+        hosts::cad::DxfBuilder b;
+        bench::addFrameLayers(b);
+        for (int t = 1; t <= n; ++t) {
+            b.layout("布局" + std::to_string(t), t);
+            bench::addFrame(b, 0, 0, kEntitiesPerSheet);
+        }
+        write(b, "layouts.dxf");
+    } else {
+        for (int k = 0; k < n; ++k) {
+            hosts::cad::DxfBuilder b;
+            bench::addFrameLayers(b);
+            bench::addFrame(b, 0, 0, kEntitiesPerSheet);
+            write(b, "sheet-" + std::to_string(k) + ".dxf");
+        }
+    }
+    return paths;
+}
+
+// The program as a user has it: the CAD server running, the PDF printer, the data files.
+struct Program {
+    fs::path root;
+    platform::VirtualClock clock;
+    ui::ScriptedFrontEnd responder;
+    ui::Runtime runtime{clock, responder};
+    std::unique_ptr<platform::Platform> platform;
+    hosts::cad::plot::DeviceRegistry devices;
+    std::unique_ptr<hosts::pdfprinter::PdfPrinter> printer;
+    std::unique_ptr<hosts::cad::CadServer> server;
+    std::unique_ptr<app::Program> program;
+
+    explicit Program(int run) : root(benchFolder() / ("run-" + std::to_string(run))) {
+        fs::remove_all(root);
+        const fs::path programFolder = root / "program", drive = root / "drive";
+        fs::create_directories(programFolder);
+        fs::create_directories(drive);
+        for (const auto& entry : fs::directory_iterator(MORVANE_BIN_DIR))
+            if (entry.is_regular_file() &&
+                (entry.path().extension() == ".ctb" || entry.path().filename() == "Morvane.dwg" ||
+                 entry.path().filename() == "printlayer.dat"))
+                fs::copy_file(entry.path(), programFolder / entry.path().filename());
+        platform = std::make_unique<platform::Platform>(clock, programFolder, drive);
+        platform->printers.setSystemPrintersEnabled(false);
+        platform->processes.setSystemProcessesVisible(false);
+        printer = std::make_unique<hosts::pdfprinter::PdfPrinter>(*platform);
+        devices.add(printer->device());
+        server = std::make_unique<hosts::cad::CadServer>(clock, programFolder, devices);
+        server->registerWith(platform->shell);
+        server->shellOpen((programFolder / "Morvane.dwg").string());
+        clock.advance(hosts::cad::CadServer::kStartDelayMs);
+        responder.letBoxesRun();
+        program = std::make_unique<app::Program>(runtime, *platform);
+        program->start();
+    }
+    ~Program() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    app::Form1& form1() { return program->form1(); }
+
+    void choose(Kind kind, const std::vector<std::string>& paths) {
+        app::Form1& f = form1();
+        f.dqw.setValue(0);
+        f.List2.clear();
+        for (const std::string& path : paths)
+            f.List2.addItem(path);
+        ui::OptionButton* space = kind == Kind::LayoutRun      ? &f.layoutone
+                                  : kind == Kind::ModelRun     ? &f.modelone
+                                  : kind == Kind::BatchLayouts ? &f.layoutprint
+                                                               : &f.modelprint;
+        space->userClick();
+        f.cadmulu.userClick();
+    }
+    // The pages of the run's PDFs, from the report's counts.
+    int sheetsReported() {
+        int sheets = 0;
+        ui::ListBox& counts = program->form11().List2;
+        for (int i = 0; i < counts.listCount(); ++i)
+            sheets += std::stoi(counts.list(i));
+        return sheets;
+    }
+};
+
+void BM_Run(benchmark::State& state, Kind kind) {
+    const int n = static_cast<int>(state.range(0));
+    const bool layouts = kind == Kind::LayoutRun || kind == Kind::BatchLayouts;
+    const std::vector<std::string> paths = drawings(layouts, n);
+    int sheets = 0;
+    double virtualSeconds = 0;
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto program = std::make_unique<Program>(run++);
+        program->choose(kind, paths);
+        const std::int64_t started = program->clock.tickCount();
+        state.ResumeTiming();
+
+        program->form1().print.userClick();
+
+        state.PauseTiming();
+        virtualSeconds = (program->clock.tickCount() - started) / 1000.0;
+        sheets = program->sheetsReported();
+        program.reset();
+        state.ResumeTiming();
+    }
+    if (sheets != n)
+        state.SkipWithError(("the PDFs hold " + std::to_string(sheets) + " sheets").c_str());
+    state.counters["sheets"] = sheets;
+    // Seconds per thousand sheets read as milliseconds per sheet.
+    state.counters["ms/sheet"] = benchmark::Counter(
+        n / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["virtual s/sheet"] = virtualSeconds / n;
+    state.SetComplexityN(n);
+}
+
+BENCHMARK_CAPTURE(BM_Run, layout_run, Kind::LayoutRun)
+    ->Arg(10)
+    ->Arg(25)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_Run, batch_layouts, Kind::BatchLayouts)
+    ->Arg(10)
+    ->Arg(25)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_Run, model_run, Kind::ModelRun)
+    ->Arg(10)
+    ->Arg(25)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_Run, batch_model, Kind::BatchModel)
+    ->Arg(10)
+    ->Arg(25)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Complexity(benchmark::oN);
+
+} // namespace
+} // namespace morvane::runs::single
+
+BENCHMARK_MAIN();

@@ -1,0 +1,141 @@
+// "布局单图": each paper-space layout of a drawing as one page, in tab order, turned by the
+// shape of its extents, at the chosen scale; with "选择打印布局" only the chosen tab positions.
+#include "single_harness.h"
+
+namespace morvane::runs::single::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+// Three layouts made out of tab order: C (tab 3, wide), A (tab 1, wide), B (tab 2, tall).
+DxfBuilder threeLayouts() {
+    DxfBuilder b;
+    b.layer("TK", 3);
+    drawSheet(b, {0, 0, 420, 297, "M"});
+    b.layout("C", 3);
+    drawSheet(b, {0, 0, 297, 210, "C"});
+    b.layout("A", 1);
+    drawSheet(b, {0, 0, 297, 210, "A"});
+    b.layout("B", 2);
+    drawSheet(b, {0, 0, 210, 297, "B"});
+    return b;
+}
+
+TEST(LayoutRun, PagesInTabOrderTurnedByShapeAndTurnedBackByTheBatch) {
+    struct Case {
+        std::vector<int> chosenRows; // empty: no layout choice
+        std::vector<std::string> pages;
+        std::string pageList;
+        std::vector<PageView> afterBatch;
+    };
+    for (const Case& c : {
+             Case{{},
+                  {"AMorvaneA", "BMorvaneB", "CMorvaneC"},
+                  "p1,3",
+                  {A4TurnedBack, A4Portrait, A4TurnedBack}},
+             // Rows 1 and 2 stand for tab positions 2 and 3: C is the second page.
+             Case{{1, 2}, {"BMorvaneB", "CMorvaneC"}, "p2", {A4Portrait, A4TurnedBack}},
+         }) {
+        SingleRun h(Space::Layouts);
+        ASSERT_TRUE(h.form1().zongheng.value());
+        DxfBuilder b = threeLayouts();
+        const std::string path = h.save(b, "a.dxf");
+        h.list({path});
+        if (!c.chosenRows.empty())
+            h.chooseLayouts({"A", "B", "C"}, c.chosenRows);
+
+        h.pressOk();
+
+        EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAreArray(c.pages));
+        EXPECT_THAT(rows(h.program->rotatePdf().List2), ElementsAre(c.pageList));
+        EXPECT_THAT(rows(h.report().List2), ElementsAre(std::to_string(c.pages.size())));
+        EXPECT_THAT(app::testing::readBytes(h.programFile("rotatepdf.bat")),
+                    HasSubstr(" /" + c.pageList + " /r-90\r\n"));
+        EXPECT_FALSE(h.isOpen(path));
+
+        h.runRotationBatch();
+
+        EXPECT_THAT(pageViews(h.pdf("a.pdf")), ElementsAreArray(c.afterBatch));
+    }
+}
+
+// Where a 100 x 200 frame of a layout lands on A4 at each scale text: its left edge.
+TEST(LayoutRun, ScaleTextsOnPaper) {
+    struct Case {
+        std::string scale;
+        double leftEdgeMm;
+    };
+    for (const Case& c : {Case{"1:1", 55}, Case{"1:2", 80}, Case{"自定义比例", 92.5},
+                          Case{"按图纸空间缩放", 30.75}}) {
+        SingleRun h(Space::Layouts);
+        h.form1().cboPlotScale.setText(c.scale);
+        h.form1().txtNumerator.setText("1");
+        h.form1().txtDenominator.setText("4");
+        DxfBuilder b;
+        b.layer("TK", 3);
+        b.layout("布局1", 1);
+        drawSheet(b, {1000, 1000, 1100, 1200, "F"});
+        h.list({h.save(b, "f.dxf")});
+
+        h.pressOk();
+
+        ASSERT_THAT(pageViews(h.pdf("f.pdf")), ElementsAre(A4Portrait)) << c.scale;
+        EXPECT_GT(inkAlongX(h.pdf("f.pdf"), c.leftEdgeMm), 20) << c.scale;
+        EXPECT_EQ(inkAlongX(h.pdf("f.pdf"), c.leftEdgeMm - 4), 0) << c.scale;
+    }
+}
+
+// A drawing open before the run stays open, unchanged on disk, with the settings of the run in
+// every layout; "自适应比例" leaves each layout the scale it had.
+TEST(LayoutRun, DrawingOpenBeforeTheRunKeepsTheRunsSettings) {
+    for (const std::string scale : {"1:50", "自适应比例"}) {
+        SingleRun h(Space::Layouts);
+        h.form1().cboPlotScale.setText(scale);
+        DxfBuilder b = threeLayouts();
+        const std::string path = h.save(b, "a.dxf");
+        const std::string onDisk = app::testing::readBytes(path);
+        h.openBeforeRun(path);
+        for (const char* name : {"Model", "A", "B", "C"})
+            h.openLayout(path, name)->SetStandardScale(16);
+        h.list({path});
+
+        h.pressOk();
+
+        ASSERT_TRUE(h.isOpen(path));
+        EXPECT_EQ(app::testing::readBytes(path), onDisk);
+        EXPECT_EQ(pageTexts(h.pdf("a.pdf")).size(), 3u);
+        for (const char* name : {"Model", "A", "B", "C"}) {
+            cad::LayoutPtr l = h.openLayout(path, name);
+            EXPECT_EQ(l->StandardScale(), scale == "1:50" ? 25 : 16) << name << " " << scale;
+            EXPECT_EQ(l->ConfigName(), "pdfFactory Pro") << name;
+            EXPECT_TRUE(l->CenterPlot()) << name;
+        }
+    }
+}
+
+// With the choice of the first two of five layouts the page count stops at two while the
+// later tab positions are looked at.
+TEST(LayoutRun, ProgressTextsCountTheChosenLayouts) {
+    SingleRun h(Space::Layouts);
+    DxfBuilder b;
+    b.layer("TK", 3);
+    for (int t = 1; t <= 5; ++t) {
+        b.layout("L" + std::to_string(t), t);
+        drawSheet(b, {0, 0, 210, 297, "L" + std::to_string(t)});
+    }
+    h.list({h.save(b, "five.dxf")});
+    h.chooseLayouts({"L1", "L2", "L3", "L4", "L5"}, {0, 1});
+
+    h.pressOk();
+
+    EXPECT_THAT(pageTexts(h.pdf("five.pdf")), ElementsAre("L1MorvaneL1", "L2MorvaneL2"));
+    EXPECT_THAT(h.stepTexts(), ElementsAre("当前文件打印进度：1/2－－(第1页/共需要列印2页）",
+                                           "当前文件打印进度：2/2－－(第2页/共需要列印2页）"));
+    EXPECT_EQ(h.program->form5().Label2.caption(), "总文件打印进度：1/1－－(第1个文件/共1个文件)");
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("2"));
+}
+
+} // namespace
+} // namespace morvane::runs::single::testing
