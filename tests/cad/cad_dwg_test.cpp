@@ -104,8 +104,17 @@ TEST_F(CadDwgTest, AnUnchangedDrawingIsConvertedOnceAChangedOneAgain) {
     EXPECT_EQ(conversionsOf(path), 2);
     // The same drawing under another name is another file.
     const std::string other = copyOf("ldw_2018_Line.dwg", "other.dwg");
-    app()->Documents()->Open(other);
+    app()->Documents()->Open(other)->Close(false);
     EXPECT_EQ(conversionsOf(other), 1);
+
+    // Past the cache's size the earliest conversions are let go; the newest stays.
+    DwgConverter small = converter();
+    small.cacheBytes = 1;
+    server_->setDwgConverter(small);
+    app()->Documents()->Open(copyOf("ldw_2018_Line.dwg", "third.dwg"))->Close(false);
+    app()->Documents()->Open(path)->Close(false);
+    app()->Documents()->Open(path)->Close(false);
+    EXPECT_EQ(conversionsOf(path), 3);
 }
 
 TEST_F(CadDwgTest, DxfTextUnderADwgNameOpensWithoutTheConverter) {

@@ -121,11 +121,42 @@ std::string DwgImport::toDxf(const fs::path& dwg) {
             throw DxfError(kNotInstalled);
         if (observer_)
             observer_(dwg);
-        cached = cache_.emplace(key, convert(dwg)).first;
+        Outcome outcome = convert(dwg);
+        outcome.order = ++conversions_;
+        cached = cache_.emplace(key, std::move(outcome)).first;
+        keepWithinBudget(key);
     }
     if (!cached->second.converted)
         throw DxfError(cached->second.text);
     return cached->second.text;
+}
+
+void DwgImport::keepWithinBudget(const Key& newest) {
+    auto letGo = [this](const Outcome& outcome) {
+        if (outcome.converted)
+            cachedBytes_ -= outcome.text.size();
+    };
+    // Only the file as it is now is kept; an earlier state of it is let go.
+    std::erase_if(cache_, [&](const auto& entry) {
+        const bool earlier =
+            entry.first != newest && std::get<0>(entry.first) == std::get<0>(newest);
+        if (earlier)
+            letGo(entry.second);
+        return earlier;
+    });
+    if (cache_.at(newest).converted)
+        cachedBytes_ += cache_.at(newest).text.size();
+    while (cachedBytes_ > converter_.cacheBytes) {
+        auto earliest = cache_.end();
+        for (auto it = cache_.begin(); it != cache_.end(); ++it)
+            if (it->second.converted && it->first != newest &&
+                (earliest == cache_.end() || it->second.order < earliest->second.order))
+                earliest = it;
+        if (earliest == cache_.end())
+            return;
+        letGo(earliest->second);
+        cache_.erase(earliest);
+    }
 }
 
 DwgImport::Outcome DwgImport::convert(const fs::path& dwg) const {

@@ -22,6 +22,9 @@ struct DwgConverter {
     std::filesystem::path node;              // empty: "node" from $PATH
     std::int64_t timeLimitMs = kTimeLimitMs; // of real time, for a converter that hangs
     std::filesystem::path tempRoot;          // empty: the system's temporary folder
+    // The converted drawings kept: past this many bytes of DXF the earliest kept are let go,
+    // so that a batch of hundreds of drawings does not hold them all.
+    std::size_t cacheBytes = std::size_t{512} << 20;
 
     // The converter as the build installs it: dwg2dxf/ in the program folder.
     static DwgConverter inProgramFolder(const std::filesystem::path& programFolder);
@@ -46,14 +49,18 @@ class DwgImport {
     struct Outcome {
         bool converted = false;
         std::string text; // the DXF, or why there is none
+        std::uint64_t order = 0;
     };
     Outcome convert(const std::filesystem::path& dwg) const;
-
     using Key = std::tuple<std::string, std::uintmax_t, std::int64_t>;
+    void keepWithinBudget(const Key& newest);
+
     std::mutex mutex_; // one conversion at a time
     DwgConverter converter_;
     std::function<void(const std::filesystem::path&)> observer_;
     std::map<Key, Outcome> cache_;
+    std::uint64_t conversions_ = 0;
+    std::size_t cachedBytes_ = 0;
 };
 
 // Reads a drawing by its content, whatever its extension: a DWG through `dwg` (`fromDwg` set),
