@@ -3,7 +3,7 @@
 // makes, must each stay under a second; peak memory is reported.
 
 #include "cad/running_objects.h"
-#include "hosts/cad/dxf_writer.h"
+#include "drawing/dxf_writer.h"
 #include "hosts/cad/server.h"
 #include "platform/clock.h"
 #include "title_block_frames.h"

@@ -5,7 +5,7 @@
 
 #include "app/form1.h"
 #include "app/program.h"
-#include "hosts/cad/dxf_writer.h"
+#include "drawing/dxf_writer.h"
 #include "hosts/cad/server.h"
 #include "hosts/pdfprinter/printer.h"
 #include "platform/clock.h"
@@ -32,7 +32,7 @@ constexpr const char* kFrameLayer = "printok20260302083000";
 
 // A drawing of `frames` frames, saved in `folder`.
 std::string writeDrawing(const fs::path& folder, int frames) {
-    hosts::cad::DxfBuilder b;
+    drawing::DxfBuilder b;
     bench::addFrameLayers(b);
     for (int f = 0; f < frames; ++f) {
         const auto [x0, y0] = bench::frameOrigin(f);

@@ -1,10 +1,10 @@
 // Plotting speed: one A1 sheet of a drawing with 10,000 entities, and a drawing of many sheets
 // plotted sheet by sheet, whose cost per sheet must not grow with the drawing.
 
-#include "hosts/cad/model.h"
+#include "drawing/model.h"
+#include "drawing/spatial_index.h"
 #include "hosts/cad/plot/plotter.h"
 #include "hosts/cad/plot/render.h"
-#include "hosts/cad/plot/space_index.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,14 +58,9 @@ class Generator {
             case 2:
                 add(model_, circle(p, 2 + 5 * u(random_)));
                 break;
-            case 3: {
-                Entity arc = circle(p, 6);
-                arc.type = EntityType::Arc;
-                arc.startAngle = 30;
-                arc.endAngle = 250;
-                add(model_, arc);
+            case 3:
+                add(model_, entity(Arc{p, 6, 30, 250}));
                 break;
-            }
             case 4:
                 add(model_, text(p, "零件 A-" + std::to_string(i)));
                 break;
@@ -73,21 +68,17 @@ class Generator {
                 add(model_, text(p, "M12x1.5"));
                 break;
             case 6: {
-                Entity insert;
-                insert.type = EntityType::Insert;
+                Insert insert;
                 insert.block = "BOLT";
-                insert.center = p;
+                insert.position = p;
                 insert.rotation = 45;
-                add(model_, insert);
+                add(model_, entity(insert));
                 break;
             }
-            case 7: {
-                Entity solid;
-                solid.type = EntityType::Solid;
-                solid.points = {p, {p.x + 4, p.y}, {p.x, p.y + 4}, {p.x + 4, p.y + 4}};
-                add(model_, solid);
+            case 7:
+                add(model_, entity(Solid{{{p, Vec3{p.x + 4, p.y}, Vec3{p.x, p.y + 4},
+                                           Vec3{p.x + 4, p.y + 4}}}}));
                 break;
-            }
             case 8:
                 add(model_, line(p, {p.x, p.y + 40}, "DIM"));
                 break;
@@ -103,37 +94,31 @@ class Generator {
         e.handle = doc_.newHandle();
         e.owner = owner;
         doc_.blockByHandle(owner)->entities.push_back(e.handle);
-        doc_.entities.emplace(e.handle, std::move(e));
+        doc_.entities.insert(std::move(e));
+    }
+    static Entity entity(Geometry geometry, const char* layer = "0") {
+        Entity e;
+        e.geometry = std::move(geometry);
+        e.layer = layer;
+        return e;
     }
     static Entity line(Vec3 a, Vec3 b, const char* layer = "0") {
-        Entity e;
-        e.type = EntityType::Line;
-        e.points = {a, b};
-        e.layer = layer;
-        return e;
+        return entity(Line{a, b}, layer);
     }
     static Entity rectangle(double x0, double y0, double x1, double y1, const char* layer) {
-        Entity e;
-        e.type = EntityType::LwPolyline;
-        e.points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-        e.closed = true;
-        e.layer = layer;
-        return e;
+        LwPolyline p;
+        p.points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        p.closed = true;
+        return entity(std::move(p), layer);
     }
-    static Entity circle(Vec3 c, double r) {
-        Entity e;
-        e.type = EntityType::Circle;
-        e.center = c;
-        e.radius = r;
-        return e;
-    }
+    static Entity circle(Vec3 c, double r) { return entity(Circle{c, r}); }
     static Entity text(Vec3 at, std::string content) {
-        Entity e;
-        e.type = EntityType::Text;
-        e.center = at;
-        e.text = std::move(content);
-        e.height = 3.5;
-        return e;
+        Text t;
+        t.position = at;
+        t.alignPoint = at;
+        t.text = std::move(content);
+        t.height = 3.5;
+        return entity(std::move(t));
     }
 
     Document doc_;
@@ -183,11 +168,13 @@ void BM_PlotSheetBySheet(benchmark::State& state) {
         drawing.sheet(k * 1000.0, 0, 500);
     const auto pdf = scratchPdf();
     for (auto _ : state) {
-        const SpaceIndex index(drawing.document(), *drawing.document().modelSpace());
+        const SpatialIndex index =
+            SpatialIndex::of(drawing.document(), *drawing.document().modelSpace());
         for (int k = 0; k < sheets; ++k) {
-            const PlotPage page = composePage({drawing.document(), drawing.layout(), "bench.dwg",
-                                               [&](const Box& b) { return index.meeting(b); }},
-                                              sheetSettings(k * 1000.0, 0));
+            const PlotPage page =
+                composePage({drawing.document(), drawing.layout(), "bench.dwg",
+                             [&](const Box& b) { return index.handlesMeeting(b); }},
+                            sheetSettings(k * 1000.0, 0));
             benchmark::DoNotOptimize(renderPdf({page}, pdf));
         }
     }

@@ -3,7 +3,7 @@
 // a border, an inner border, a title block of lines and texts, and drawing content of circles
 // and short lines on the layers TK, TEXT and DIM.
 
-#include "hosts/cad/dxf_writer.h"
+#include "drawing/dxf_writer.h"
 
 #include <string>
 
@@ -20,13 +20,13 @@ inline FrameOrigin frameOrigin(int index) {
     return {(index % kColumns) * 450.0, (index / kColumns) * 320.0};
 }
 
-inline void addFrameLayers(hosts::cad::DxfBuilder& b) {
+inline void addFrameLayers(drawing::DxfBuilder& b) {
     b.layer("TK", 7).layer("TEXT", 3).layer("DIM", 2);
 }
 
 // One frame of `entities` entities with its lower-left corner at (x0, y0), added where the
 // builder adds entities now.
-inline void addFrame(hosts::cad::DxfBuilder& b, double x0, double y0, int entities) {
+inline void addFrame(drawing::DxfBuilder& b, double x0, double y0, int entities) {
     b.rect(x0, y0, x0 + 420, y0 + 297, "TK");
     b.rect(x0 + 25, y0 + 5, x0 + 415, y0 + 292, "TK");
     int n = 2;

@@ -1,15 +1,15 @@
 // Feeds arbitrary bytes to the DXF loader: it either reads a drawing or throws DxfError, and a
 // drawing it reads can be measured, selected from and written out again.
 
-#include "hosts/cad/dxf.h"
-#include "hosts/cad/geometry.h"
-#include "hosts/cad/spatial_index.h"
+#include "drawing/dxf.h"
+#include "drawing/geometry.h"
+#include "drawing/spatial_index.h"
 
 #include <cstdint>
 #include <map>
 #include <string_view>
 
-using namespace morvane::hosts::cad;
+using namespace morvane::drawing;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Document doc;
@@ -21,13 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::map<Handle, SpatialIndex> indexes;
     BlockIndex indexOf = [&](const Block& block) -> const SpatialIndex& {
         auto [it, fresh] = indexes.try_emplace(block.handle);
-        if (fresh) {
-            std::vector<SpatialIndex::Item> items;
-            for (Handle h : block.entities)
-                if (auto* e = doc.entity(h))
-                    items.push_back({h, boundingBox(doc, *e)});
-            it->second.build(items);
-        }
+        if (fresh)
+            it->second = SpatialIndex::of(doc, block);
         return it->second;
     };
     for (auto& block : doc.blocks) {

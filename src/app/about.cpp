@@ -25,6 +25,11 @@ void openAddress(Program& program, const char* address) {
 frmAbout::frmAbout(Program& program)
     : ui::Form(program.runtime(), "frmAbout", ProgramTitle, ui::Rect{0, 0, 5535, 3015}),
       program(program) {
+    setWindowStyle(
+        {.border = ui::BorderStyle::FixedDialog, .minButton = false, .maxButton = false});
+    // Enter and Esc press "确定".
+    setDefaultButton(&cmdOK);
+    setCancelButton(&cmdOK);
     cmdOK.onClick([this] { cmdOK_Click(); });
     Label6.onClick([this] { Label6_Click(); });
 }

@@ -38,6 +38,8 @@ constexpr const char* CadUserTree = "/Application Data/Autodesk/";
 blackconfig::blackconfig(Program& program)
     : ui::Form(program.runtime(), "blackconfig", ProgramTitle, ui::Rect{0, 0, 5775, 1815}),
       program(program) {
+    setWindowStyle(
+        {.border = ui::BorderStyle::FixedSingle, .minButton = false, .maxButton = false});
     Command3.onClick([this] { Command3_Click(); });
     Command1.onClick([this] { Command1_Click(); });
     Command2.onClick([this] { Command2_Click(); });

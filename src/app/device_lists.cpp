@@ -1,11 +1,11 @@
 // The device, paper, style and scale lists. Device, paper and style come from the CAD
 // program's model-space layout of the active drawing; when the CAD program cannot be reached
 // it is started by opening the template drawing through the shell.
+#include "app/cad_documents.h"
 #include "app/form1.h"
 #include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
-#include "cad/running_objects.h"
 #include "platform/clock.h"
 #include "ui/runtime.h"
 
@@ -22,10 +22,6 @@ const char* const ScaleChoices[] = {
     "1:40",      "1:50",           "1:100", "2:1", "4:1", "8:1", "10:1", "100:1", FitScale,
 };
 
-cad::ApplicationPtr attach() {
-    return valueOr([] { return cad::RunningObjects::GetObject(CadProgId); }, cad::ApplicationPtr());
-}
-
 } // namespace
 
 void Form1::ListPaperSize() {
@@ -38,7 +34,7 @@ void Form1::ListPaperSize() {
     cad::ApplicationPtr app;
     cad::DocumentPtr document;
     for (int attempts = 1;; ++attempts) {
-        app = attach();
+        app = attachOnce();
         if (!app) {
             ShowWaitNotice();
             if (program.StartupDone == 1 || attempts == 3)

@@ -61,6 +61,11 @@ void Form1::wireHandlers() {
 
     tkauto.onClick([this] { tkauto_Click(); });
     tkzhiding.onClick([this] { tkzhiding_Click(); });
+    Option8.onClick([this] { Option8_Click(); });
+    zhiding.onClick([this] { zhiding_Click(); });
+    layselect.onClick([this] { layselect_Click(); });
+    Check3.onClick([this] { Check3_Click(); });
+    partprint.onClick([this] { partprint_Click(); });
 
     print.onClick([this] { print_Click(); });
 }

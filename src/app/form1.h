@@ -336,6 +336,9 @@ class Form1 : public ui::Form {
     void ListActiveDrawing();
     // Title-block layers and layouts of the first listed drawing.
     void ListLayers();
+    // The names of the first listed drawing for one of the choice dialogs, which it shows.
+    enum class ChoiceDialog { Layouts, Layers };
+    void ListLayersAndLayouts(ChoiceDialog choice);
     // The PDF printer's auto-save folder.
     std::string BrowseForFolder(const std::string& prompt);
     void pdfdelete_Click();
@@ -429,9 +432,23 @@ class Form1 : public ui::Form {
     void outpath_Click();
     void emptyingSweeps(int count, bool rereadBeforeCount, bool rereadBeforeDelete);
 
-    // Title-block modes.
+    // Title-block modes and the pick.
+    bool drawingToDefineFrom();
     void tkauto_Click();
     void tkzhiding_Click();
+    void zhiding_Click();
+    void Option8_Click();
+    // The mode chosen before the pick, which a cancelled pick chooses again without its
+    // handler running.
+    ui::OptionButton* chosenTitleBlockMode_ = nullptr;
+    bool quietTitleBlockMode_ = false;
+
+    // The layout and layer choices, and the part-sheet choice.
+    void layselect_Click();
+    void Check3_Click();
+    void showChoiceWhenTicked(ui::CheckBox& box, ChoiceDialog choice);
+    void showChoiceDialog(ChoiceDialog choice);
+    void partprint_Click();
 
     int PictureSwapCount = 0;
 
@@ -455,7 +472,6 @@ class Form1 : public ui::Form {
     void bujud_Click();
 
   private:
-
     // ---- Drawing list and helpers ---------------------------------------------------------
     // Declared last, so that a control placed in the drawing list's rectangle lies under it.
   public:

@@ -33,7 +33,7 @@ void shellOpen(Program& program, const std::string& path) {
 }
 
 void centreOn(ui::Form& window, ui::Form& owner) {
-    ui::Rect outer = owner.rect();
+    ui::Rect outer = owner.screenPlace();
     ui::Rect rect = window.rect();
     rect.left = outer.left + (outer.width - rect.width) / 2;
     rect.top = outer.top + (outer.height - rect.height) / 2;

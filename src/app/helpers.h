@@ -23,7 +23,7 @@ bool folderExists(Program& program, const std::string& path);
 // Asks the shell to open a file (a drawing opens in the CAD program, a folder in the file
 // manager); the result is ignored.
 void shellOpen(Program& program, const std::string& path);
-// Places a window at the centre of its owner.
+// Places a window at the centre of its owner, where the owner really stands on the screen.
 void centreOn(ui::Form& window, ui::Form& owner);
 // Removes the last item of the window's system menu (the first time: Close).
 void DisableCloseButton(ui::Form& window);

@@ -1,26 +1,16 @@
 // The drawings open in the CAD program: the hidden list openfile (the active one first) and
 // the drawing list made of the active drawing.
+#include "app/cad_documents.h"
 #include "app/form1.h"
 #include "app/ignore.h"
 #include "app/program.h"
-#include "cad/running_objects.h"
-#include "platform/paths.h"
 
 namespace morvane::app {
-
-namespace {
-
-std::string fullName(cad::Document& document) {
-    return platform::joinPath(document.Path(), document.Name());
-}
-
-} // namespace
 
 void Form1::ListOpenDocuments() {
     // Waits for the CAD program without a limit, with the wait notice between attempts.
     cad::ApplicationPtr app;
-    while (!(app = valueOr([] { return cad::RunningObjects::GetObject(CadProgId); },
-                           cad::ApplicationPtr())))
+    while (!(app = attachOnce()))
         ShowWaitNotice();
     cad::DocumentsPtr documents;
     skip([&] {

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "titleblocks/choice_dialogs.h"
 #include "titleblocks/form4.h"
+#include "titleblocks/part_sheets.h"
 #include "ui/runtime.h"
 
 namespace morvane::app {

@@ -53,6 +53,8 @@ void Form5::Command1_Click() {
 Form11::Form11(app::Program& program)
     : ui::Form(program.runtime(), "Form11", app::ProgramTitle, ui::Rect{0, 0, 13365, 5265}),
       program_(program) {
+    setWindowStyle(
+        {.border = ui::BorderStyle::FixedSingle, .minButton = false, .maxButton = false});
     Command2.onClick([this] { Command2_Click(); });
 }
 

@@ -16,6 +16,8 @@ Form4::Form4(app::Program& program)
     Command2.onClick([this] { Command2_Click(); });
     Command5.onClick([this] { Command5_Click(); });
     Command6.onClick([this] { Command6_Click(); });
+    Command7.onClick([this] { Command7_Click(); });
+    Option1.onClick([this] { Option1_Click(); });
     juxing.onClick([this] { untickDontKnowWhenTicked(juxing); });
     tukuai.onClick([this] { untickDontKnowWhenTicked(tukuai); });
     sitiaoxian.onClick([this] { untickDontKnowWhenTicked(sitiaoxian); });
@@ -78,8 +80,42 @@ void Form4::Command2_Click() {
     backToAutomatic();
 }
 
-void Form4::Unload() {
+bool Form4::QueryUnload() {
     backToAutomatic();
+    return false;
+}
+
+Form4::Definition Form4::definition() {
+    Definition d;
+    d.boxes = {juxing.value(), tukuai.value(), sitiaoxian.value(), mianyu.value(),
+               buzhidao.value()};
+    for (int row = 0; row < List1.listCount(); ++row)
+        d.layers.emplace_back(List1.list(row), List1.selected(row));
+    for (int row = 0; row < List2.listCount(); ++row)
+        d.patterns.push_back(List2.list(row));
+    for (int row = 0; row < List3.listCount(); ++row)
+        d.remembered.push_back(List3.list(row));
+    return d;
+}
+
+// "我不知道" last: ticking one of the first three boxes unticks it.
+void Form4::setDefinition(const Definition& d) {
+    juxing.setValue(d.boxes[0]);
+    tukuai.setValue(d.boxes[1]);
+    sitiaoxian.setValue(d.boxes[2]);
+    mianyu.setValue(d.boxes[3]);
+    buzhidao.setValue(d.boxes[4]);
+    List1.clear();
+    for (const auto& [layer, ticked] : d.layers) {
+        List1.addItem(layer);
+        List1.setSelected(List1.listCount() - 1, ticked);
+    }
+    List2.clear();
+    for (const std::string& pattern : d.patterns)
+        List2.addItem(pattern);
+    List3.clear();
+    for (const std::string& layer : d.remembered)
+        List3.addItem(layer);
 }
 
 void Form4::Command5_Click() {

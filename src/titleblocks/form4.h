@@ -5,8 +5,16 @@
 
 #include "ui/form.h"
 
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace morvane::app {
 class Program;
+}
+namespace morvane::cad {
+class SelectionSet;
 }
 
 namespace morvane::titleblocks {
@@ -81,11 +89,31 @@ class Form4 : public ui::Form {
 
     void Command1_Click();
     void Command2_Click();
+    // "刷新": the layers of the document active in the CAD program.
+    void Command7_Click();
+
+    // What the dialog holds as the title-block definition: the five boxes, the layer rows with
+    // their ticks, the type patterns and the remembered layers.
+    struct Definition {
+        std::array<int, 5> boxes{};
+        std::vector<std::pair<std::string, bool>> layers;
+        std::vector<std::string> patterns, remembered;
+    };
+    Definition definition();
+    void setDefinition(const Definition& definition);
+
+    // How the last pick (Option1) ended.
+    enum class PickOutcome { Recognised, NoDrawing, Cancelled, CadUnavailable };
+    PickOutcome lastPick = PickOutcome::NoDrawing;
 
   protected:
-    void Unload() override;
+    // The close box hides the window as 取消 does; its contents stay.
+    bool QueryUnload() override;
 
   private:
+    void Option1_Click();
+    PickOutcome pick();
+    bool recogniseSelection(cad::SelectionSet& selection);
     void Command5_Click();
     void Command6_Click();
     void untickDontKnowWhenTicked(ui::CheckBox& box);

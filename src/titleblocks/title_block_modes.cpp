@@ -6,19 +6,32 @@
 
 namespace morvane::app {
 
+// The active drawing listed when "默认打印当前文件" asks for it; false, after saying so, when
+// no drawing is listed.
+bool Form1::drawingToDefineFrom() {
+    if (dqw.value() == 1)
+        ListActiveDrawing();
+    if (List2.listCount() > 0)
+        return true;
+    program.runtime().msgBox("没有选择需要打印的CAD文件，请选择...",
+                             ui::mb::OkOnly | ui::mb::Information, ProgramTitle);
+    return false;
+}
+
 void Form1::tkauto_Click() {
+    if (quietTitleBlockMode_)
+        return;
+    chosenTitleBlockMode_ = &tkauto;
     program.TitleBlockMode = 3;
 }
 
 void Form1::tkzhiding_Click() {
-    titleblocks::Form4& form4 = program.form4();
-    if (dqw.value() == 1)
-        ListActiveDrawing();
-    if (List2.listCount() == 0) {
-        program.runtime().msgBox("没有选择需要打印的CAD文件，请选择...",
-                                 ui::mb::OkOnly | ui::mb::Information, ProgramTitle);
+    if (quietTitleBlockMode_)
         return;
-    }
+    chosenTitleBlockMode_ = &tkzhiding;
+    titleblocks::Form4& form4 = program.form4();
+    if (!drawingToDefineFrom())
+        return;
     ListLayers();
     // After a restore the mode is 1: the layers are loaded and the boxes set, the window
     // stays hidden.
@@ -35,6 +48,16 @@ void Form1::tkzhiding_Click() {
     // The first copy of a repeated layer stays. (Marking copies with a text appended would
     // also drop any layer whose own name holds that text.)
     form4.dropRepeatedLayersKeepingFirst();
+}
+
+// "指定" (outside the window): the dialog shown whatever the mode, with "我不知道" ticked.
+void Form1::zhiding_Click() {
+    if (!drawingToDefineFrom())
+        return;
+    ListLayers();
+    titleblocks::Form4& form4 = program.form4();
+    form4.show(ui::ShowMode::Modeless);
+    form4.buzhidao.setValue(1);
 }
 
 } // namespace morvane::app

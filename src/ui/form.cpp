@@ -9,11 +9,30 @@ namespace morvane::ui {
 
 namespace {
 
-// The system menu of a window with a fixed border; the separator is an item of its own.
-const std::vector<std::string>& designSystemMenu() {
-    static const std::vector<std::string> items{"还原",   "移动", "大小", "最小化",
-                                                "最大化", "",     "关闭"};
+// The system menu of a window of that style; the separator is an item of its own. A window
+// that cannot be sized, minimised or maximised does not offer to.
+std::vector<std::string> designSystemMenu(const WindowStyle& style) {
+    std::vector<std::string> items;
+    if (style.minButton || style.maxButton)
+        items.push_back("还原");
+    items.push_back("移动");
+    if (style.border == BorderStyle::Sizable)
+        items.push_back("大小");
+    if (style.minButton)
+        items.push_back("最小化");
+    if (style.maxButton)
+        items.push_back("最大化");
+    items.push_back("");
+    items.push_back("关闭");
     return items;
+}
+
+// Clicks the button as the user would, when there is one the user could click.
+bool pressAsUser(CommandButton* button) {
+    if (button == nullptr || !button->operable())
+        return false;
+    button->userClick();
+    return true;
 }
 
 const char* const CloseItem = "关闭";
@@ -22,7 +41,7 @@ const char* const CloseItem = "关闭";
 
 Form::Form(Runtime& runtime, std::string name, std::string caption, Rect clientRect)
     : runtime_(runtime), name_(std::move(name)), designRect_(clientRect), designCaption_(caption),
-      rect_(clientRect), caption_(std::move(caption)), systemMenu_(designSystemMenu()) {
+      rect_(clientRect), caption_(std::move(caption)), systemMenu_(designSystemMenu(style_)) {
     runtime_.registerForm(this);
 }
 
@@ -51,6 +70,10 @@ void Form::setRect(Rect rect) {
     load();
     rect_ = rect;
     changed(nullptr);
+}
+
+Rect Form::screenPlace() {
+    return runtime_.frontEnd().windowPlace(*this).value_or(rect());
 }
 
 void Form::load() {
@@ -98,7 +121,7 @@ void Form::unload() {
     caption_ = designCaption_;
     topMost_ = false;
     state_ = WindowState::Normal;
-    systemMenu_ = designSystemMenu();
+    systemMenu_ = designSystemMenu(style_);
     active_ = nullptr;
     loaded_ = false;
     runtime_.frontEnd().formChanged(*this, nullptr);
@@ -135,6 +158,20 @@ void Form::userClose() {
         return;
     if (QueryUnload())
         unload();
+}
+
+void Form::setWindowStyle(const WindowStyle& style) {
+    style_ = style;
+    systemMenu_ = designSystemMenu(style_);
+    changed(nullptr);
+}
+
+bool Form::userPressEnter() {
+    return loaded_ && visible_ && pressAsUser(default_);
+}
+
+bool Form::userPressEscape() {
+    return loaded_ && visible_ && pressAsUser(cancel_);
 }
 
 std::vector<std::string> Form::systemMenu() {

@@ -25,6 +25,15 @@ namespace morvane::ui {
 
 enum class WindowState { Normal, Minimized, Maximized };
 enum class ShowMode { Modeless, Modal };
+enum class BorderStyle { FixedSingle, FixedDialog, Sizable };
+
+// How a window is framed, as designed: its border and the buttons of its title bar decide
+// the items of its system menu and what the front end's title bar offers.
+struct WindowStyle {
+    BorderStyle border = BorderStyle::FixedSingle;
+    bool minButton = true;
+    bool maxButton = false;
+};
 
 class Form {
   public:
@@ -41,6 +50,9 @@ class Form {
     // Client-area geometry in twips; left and top are screen positions.
     Rect rect();
     void setRect(Rect rect);
+    // Where the window really stands now (the user may have moved it, or the front end placed
+    // it), as the front end tells; the form's own geometry when the front end does not show it.
+    Rect screenPlace();
     int width() { return rect().width; }
     int height() { return rect().height; }
 
@@ -64,10 +76,25 @@ class Form {
     // The close box of the title bar; a form may refuse (see QueryUnload).
     void userClose();
 
-    // The items of the window's system menu; the last one is "关闭" (Close) at first.
+    // The border and title-bar buttons; set in the form's constructor.
+    const WindowStyle& windowStyle() const { return style_; }
+    void setWindowStyle(const WindowStyle& style);
+
+    // The items of the window's system menu; the last one is "关闭" (Close) at first. Only
+    // what the window's style allows is listed ("最大化" only with a maximise button).
     std::vector<std::string> systemMenu();
     bool removeLastSystemMenuItem();
     bool closeButtonEnabled();
+
+    // The buttons that Enter and Esc press (nullptr: none); set in the form's constructor.
+    CommandButton* defaultButton() const { return default_; }
+    void setDefaultButton(CommandButton* button) { default_ = button; }
+    CommandButton* cancelButton() const { return cancel_; }
+    void setCancelButton(CommandButton* button) { cancel_ = button; }
+    // The user presses Enter or Esc in the window: the default or the cancel button is
+    // clicked when the user could click it. False when no button took the key.
+    bool userPressEnter();
+    bool userPressEscape();
 
     // The control that has the keyboard focus (nullptr: none).
     Control* activeControl() const { return active_; }
@@ -109,7 +136,10 @@ class Form {
     bool modal_ = false;
     bool topMost_ = false;
     WindowState state_ = WindowState::Normal;
+    WindowStyle style_;
     std::vector<std::string> systemMenu_;
+    CommandButton* default_ = nullptr;
+    CommandButton* cancel_ = nullptr;
     Control* active_ = nullptr;
     std::vector<std::unique_ptr<Control>> controls_;
 };

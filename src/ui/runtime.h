@@ -103,6 +103,9 @@ class FrontEnd {
     virtual void processEvents() = 0;
     // The screen's size in twips (for placing windows).
     virtual Rect screen() = 0;
+    // Where the form's window stands on the screen now, in twips: its outer corner and size
+    // (nullopt: the front end shows no window for it).
+    virtual std::optional<Rect> windowPlace(Form& form) { return std::nullopt; }
 };
 
 class Runtime {

@@ -3,7 +3,7 @@
 // open before the check stay open.
 #include "app_harness.h"
 
-#include "hosts/cad/dxf_writer.h"
+#include "drawing/dxf_writer.h"
 
 #include <gmock/gmock.h>
 
@@ -31,7 +31,7 @@ class AppDrawingCheck : public ::testing::Test {
     }
 
     std::string drawing(const std::string& name, bool withEntities) {
-        hosts::cad::DxfBuilder builder;
+        drawing::DxfBuilder builder;
         if (withEntities)
             builder.rect(0, 0, 420, 297);
         std::string path = (folder.path() / name).string();

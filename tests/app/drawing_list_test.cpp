@@ -3,7 +3,7 @@
 // server, the active one first.
 #include "app_harness.h"
 
-#include "hosts/cad/dxf_writer.h"
+#include "drawing/dxf_writer.h"
 #include "titleblocks/form4.h"
 
 #include <gmock/gmock.h>

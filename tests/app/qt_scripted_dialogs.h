@@ -35,6 +35,7 @@ class QtWindowsScriptedDialogs : public ui::FrontEnd {
     }
     void processEvents() override { qt_.processEvents(); }
     ui::Rect screen() override { return qt_.screen(); }
+    std::optional<ui::Rect> windowPlace(ui::Form& form) override { return qt_.windowPlace(form); }
 
   private:
     ui::qt::QtFrontEnd& qt_;

@@ -162,8 +162,8 @@ TEST(BatchLoop, DrawingsOpenBeforeTheRunStayOpenAndUnchangedOthersAreClosed) {
     h.openBeforeRun(open);
     const std::vector<std::string> layersBefore = h.layers(open);
     std::map<hosts::cad::Handle, std::string> entityLayers;
-    for (const auto& [handle, e] : h.server->drawing(open)->entities)
-        entityLayers[handle] = e.layer;
+    for (const hosts::cad::Entity& e : h.server->drawing(open)->entities)
+        entityLayers[e.handle] = e.layer;
     h.openBeforeRun(h.programFile("Morvane.dwg").string()); // active when OK is pressed
     h.list({open, closed});
     h.form1().modellayoutprint.setValue(true);
@@ -172,8 +172,8 @@ TEST(BatchLoop, DrawingsOpenBeforeTheRunStayOpenAndUnchangedOthersAreClosed) {
 
     ASSERT_NE(h.server->drawing(open), nullptr);
     EXPECT_EQ(h.layers(open), layersBefore);
-    for (const auto& [handle, e] : h.server->drawing(open)->entities)
-        EXPECT_EQ(e.layer, entityLayers[handle]) << handle;
+    for (const hosts::cad::Entity& e : h.server->drawing(open)->entities)
+        EXPECT_EQ(e.layer, entityLayers[e.handle]) << e.handle;
     EXPECT_EQ(h.server->drawing(closed), nullptr);
     EXPECT_EQ(app::testing::readBytes(closed), closedBytes);
     EXPECT_EQ(h.journalCount("Close false " + closed), 1);
@@ -423,7 +423,7 @@ TEST(BatchMended, CancelAtTooManyLinesLeavesTheDrawingAsItWas) {
         EXPECT_THAT(box.text, ::testing::StartsWith("请注意：需要打印的CAD文件图元过多；"));
         const hosts::cad::Document& drawing = *h.server->drawing(path);
         EXPECT_EQ(h.layers(path), layersBefore);
-        for (const auto& [handle, e] : drawing.entities)
+        for (const hosts::cad::Entity& e : drawing.entities)
             EXPECT_TRUE(e.layer == "TK" || e.layer == "printok100") << e.layer;
         if (answer == ui::mb::IdCancel) {
             EXPECT_FALSE(h.program->form5().visible());

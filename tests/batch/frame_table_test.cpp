@@ -3,7 +3,7 @@
 #include "app_harness.h"
 
 #include "app/program.h"
-#include "hosts/cad/dxf_writer.h"
+#include "drawing/dxf_writer.h"
 #include "runs/batch/frame_table.h"
 
 #include <gmock/gmock.h>
@@ -79,7 +79,7 @@ TEST(BatchFrameTable, TheFilterMarksBoxesLyingInAnotherOrRepeatingOne) {
 TEST(BatchFrameTable, SelectionBoxesAreRoundedHalvesToEven) {
     app::testing::AppHarness h({.cadRunning = true});
     h.start();
-    hosts::cad::DxfBuilder b;
+    drawing::DxfBuilder b;
     b.rect(0.5, 1.5, 2.5, 3.5);
     b.rect(-0.5, -1.5, 100.49, 99.51);
     const fs::path path = h.driveFile("r.dxf");
@@ -101,7 +101,7 @@ TEST(BatchFrameTable, SelectionBoxesAreRoundedHalvesToEven) {
 TEST(BatchFrameTable, ASelectionTooLargeForTheTableLeavesEveryItemUnmarked) {
     app::testing::AppHarness h({.cadRunning = true});
     h.start();
-    hosts::cad::DxfBuilder b;
+    drawing::DxfBuilder b;
     for (int k = 0; k < 3000; ++k)
         b.rect(0, 0, 10 + k, 10 + k); // each inside the next
     const fs::path path = h.driveFile("many.dxf");

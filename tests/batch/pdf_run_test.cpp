@@ -9,6 +9,7 @@
 #include "output/report.h"
 #include "output/windows.h"
 #include "titleblocks/choice_dialogs.h"
+#include "titleblocks/part_sheets.h"
 
 #include <gmock/gmock.h>
 

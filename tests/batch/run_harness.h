@@ -7,8 +7,8 @@
 #include "app_harness.h"
 
 #include "app/form1.h"
-#include "hosts/cad/dxf_writer.h"
-#include "hosts/cad/geometry.h"
+#include "drawing/dxf_writer.h"
+#include "drawing/geometry.h"
 #include "output/windows.h"
 #include "platform/paths.h"
 
@@ -22,7 +22,7 @@
 namespace morvane::runs::batch::testing {
 
 namespace fs = std::filesystem;
-using hosts::cad::DxfBuilder;
+using drawing::DxfBuilder;
 
 // Forwards everything to the scripted responder and keeps every text the progress window's
 // step label showed, in order.
@@ -135,7 +135,7 @@ class RunHarness : private RecorderHolder, public app::testing::AppHarness {
             *server->drawing(platform::joinPath(active->Path(), active->Name()));
         const std::string runLayer = frameLayer();
         const auto* space = model.blockByHandle(active->ActiveLayout()->Block()->ObjectID());
-        for (const auto& [handle, entity] : model.entities)
+        for (const hosts::cad::Entity& entity : model.entities)
             if (entity.layer == runLayer && entity.owner != space->handle &&
                 model.blockByHandle(entity.owner)->isLayout())
                 ++pass.elsewhere;

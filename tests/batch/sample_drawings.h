@@ -4,7 +4,7 @@
 // lower right corner, a little drawing and its name written large in the middle, so that each
 // page of a PDF shows which sheet it is.
 
-#include "hosts/cad/dxf_writer.h"
+#include "drawing/dxf_writer.h"
 
 #include <algorithm>
 #include <string>
@@ -13,7 +13,7 @@
 
 namespace morvane::runs::batch::testing {
 
-using hosts::cad::DxfBuilder;
+using drawing::DxfBuilder;
 
 struct Sheet {
     double x0, y0, x1, y1;

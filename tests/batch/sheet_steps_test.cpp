@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "output/windows.h"
 #include "titleblocks/choice_dialogs.h"
+#include "titleblocks/part_sheets.h"
 
 #include <gmock/gmock.h>
 

@@ -6,7 +6,7 @@
 #include "app_harness.h"
 
 #include "app/form1.h"
-#include "hosts/cad/dxf_writer.h"
+#include "drawing/dxf_writer.h"
 #include "runs/batch/batch_run.h"
 
 #include <filesystem>
@@ -17,7 +17,7 @@
 namespace morvane::runs::batch::testing {
 
 namespace fs = std::filesystem;
-using hosts::cad::DxfBuilder;
+using drawing::DxfBuilder;
 
 // The run's frame layer as the steps read it from Form1.Text2.
 inline constexpr const char* FrameLayer = "printok20261227120000";

@@ -2,9 +2,9 @@
 // opens, or is refused with a clear reason; where the same source saved the drawing as DXF
 // too, both read alike; and each drawing with content plots a page that is not blank.
 
-#include "hosts/cad/dwg_import.h"
-#include "hosts/cad/dxf.h"
-#include "hosts/cad/geometry.h"
+#include "drawing/dwg_import.h"
+#include "drawing/dxf.h"
+#include "drawing/geometry.h"
 #include "hosts/cad/plot/plotter.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +119,7 @@ Summary summarise(const Document& d) {
         if (const Block* b = d.blockByHandle(l.block))
             for (Handle h : b->entities)
                 if (const Entity* e = d.entity(h))
-                    ++types[dxfTypeName(e->type)];
+                    ++types[dxfTypeName(e->type())];
     }
     return s;
 }

@@ -4,8 +4,8 @@
 
 #include "server_fixture.h"
 
-#include "hosts/cad/dwg_import.h"
-#include "hosts/cad/dxf.h"
+#include "drawing/dwg_import.h"
+#include "drawing/dxf.h"
 
 #include <algorithm>
 #include <fstream>

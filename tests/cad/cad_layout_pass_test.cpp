@@ -92,8 +92,8 @@ TEST_F(CadServerTest, ALayoutPassLeavesTheDrawingAsItFoundIt) {
     const Document& after = *server_->drawing(path);
     EXPECT_EQ(after.layers.size(), before.layers.size());
     EXPECT_EQ(after.entities.size(), before.entities.size());
-    for (auto& [h, e] : before.entities)
-        EXPECT_EQ(after.entity(h)->layer, e.layer);
+    for (const Entity& e : before.entities)
+        EXPECT_EQ(after.entity(e.handle)->layer, e.layer);
     EXPECT_EQ(after.layouts[0].plot, before.layouts[0].plot);
 }
 

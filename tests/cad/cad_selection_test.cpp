@@ -3,9 +3,9 @@
 
 #include "server_fixture.h"
 
-#include "hosts/cad/dxf.h"
-#include "hosts/cad/geometry.h"
-#include "hosts/cad/spatial_index.h"
+#include "drawing/dxf.h"
+#include "drawing/geometry.h"
+#include "drawing/spatial_index.h"
 
 #include <map>
 #include <random>
@@ -150,12 +150,21 @@ TEST_F(CadServerTest, BoundingBoxesOfInsertsAreTransformed) {
 TEST(CadGeometry, TextBoxesFollowTheirJustification) {
     auto text = [](EntityType type, const char* s, int hAlign, Vec3 align, double rot = 0) {
         Entity e;
-        e.type = type;
-        e.text = s;
-        e.height = 10;
-        e.hAlign = hAlign;
-        e.alignPoint = align;
-        e.rotation = rot;
+        if (type == EntityType::MText) {
+            MText m;
+            m.text = s;
+            m.height = 10;
+            m.rotation = rot;
+            e.geometry = m;
+            return e;
+        }
+        Text t;
+        t.text = s;
+        t.height = 10;
+        t.hAlign = hAlign;
+        t.alignPoint = align;
+        t.rotation = rot;
+        e.geometry = t;
         return e;
     };
     struct Case {
@@ -275,10 +284,11 @@ TEST_F(CadServerTest, ExplodeDropsPolylineWidthAndUndoBringsItBack) {
     b.block("FRAME").rect(0, 0, 10, 5, "TK", 0.5);
     b.model().insert("FRAME", 100, 100, 2, 2);
     Entity wide;
-    wide.type = EntityType::LwPolyline;
-    wide.points = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}};
-    wide.bulges = {0, 0, 0};
-    wide.widths.assign(3, {1, 1});
+    LwPolyline widePolyline;
+    widePolyline.points = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}};
+    widePolyline.bulges = {0, 0, 0};
+    widePolyline.widths.assign(3, {1, 1});
+    wide.geometry = widePolyline;
     wide.lineweight = 50;
     const Handle polyline = b.add(wide);
 
@@ -289,13 +299,11 @@ TEST_F(CadServerTest, ExplodeDropsPolylineWidthAndUndoBringsItBack) {
     std::map<EntityType, int> kinds;
     for (Handle h : exploded.modelSpace()->entities) {
         const Entity& e = *exploded.entity(h);
-        ++kinds[e.type];
-        if (e.type == EntityType::Line) {
-            EXPECT_TRUE(e.widths.empty());
+        ++kinds[e.type()];
+        if (e.type() == EntityType::Line)
             EXPECT_EQ(e.lineweight, 50);
-        } else {
-            EXPECT_EQ(constantWidth(e), 1.0); // the block's 0.5 at scale 2
-        }
+        else
+            EXPECT_EQ(constantWidth(*e.vertices()), 1.0); // the block's 0.5 at scale 2
     }
     EXPECT_EQ(kinds,
               (std::map<EntityType, int>{{EntityType::Line, 2}, {EntityType::LwPolyline, 1}}));
@@ -308,7 +316,7 @@ TEST_F(CadServerTest, ExplodeDropsPolylineWidthAndUndoBringsItBack) {
     const Document undone = readDxf(tmp_.file("undone.dxf"));
     ASSERT_EQ(undone.modelSpace()->entities.size(), 2u);
     ASSERT_NE(undone.entity(polyline), nullptr);
-    EXPECT_EQ(undone.entity(polyline)->widths, wide.widths);
+    EXPECT_EQ(undone.entity(polyline)->vertices()->widths, widePolyline.widths);
     EXPECT_EQ(undone.entity(polyline)->lineweight, 50);
 }
 

@@ -3,7 +3,7 @@
 
 #include "server_fixture.h"
 
-#include "hosts/cad/dxf.h"
+#include "drawing/dxf.h"
 #include "platform/processes.h"
 #include "platform/shell.h"
 

@@ -2,7 +2,7 @@
 // A CAD server on the virtual clock with a recording plot device, and a drawing helper.
 
 #include "cad/running_objects.h"
-#include "hosts/cad/dxf_writer.h"
+#include "drawing/dxf_writer.h"
 #include "hosts/cad/server.h"
 #include "platform/clock.h"
 #include "temp_folder.h"

@@ -3,7 +3,7 @@
 
 #include "pdf_probe.h"
 
-#include "hosts/cad/dxf_writer.h"
+#include "drawing/dxf_writer.h"
 #include "hosts/cad/server.h"
 #include "hosts/pdfprinter/printer.h"
 #include "platform/platform.h"
@@ -17,8 +17,8 @@ namespace morvane::testing {
 namespace {
 
 namespace ac = morvane::cad;
+using drawing::DxfBuilder;
 using hosts::cad::CadServer;
-using hosts::cad::DxfBuilder;
 using hosts::pdfprinter::PdfPrinter;
 
 const std::filesystem::path kPlotStyles =

@@ -1,11 +1,11 @@
 #include "pdf_probe.h"
 #include "scene.h"
 
+#include "drawing/spatial_index.h"
 #include "hosts/cad/plot/devices.h"
 #include "hosts/cad/plot/papers.h"
 #include "hosts/cad/plot/plotter.h"
 #include "hosts/cad/plot/render.h"
-#include "hosts/cad/plot/space_index.h"
 #include "hosts/cad/plot/styles.h"
 #include "platform/processes.h"
 
@@ -456,22 +456,23 @@ TEST(PlotFrontEnd, PolylineWidthScalesAndLineweightsPlotWhenAsked) {
         Scene scene;
         scene.layer("W", 7).lineweight = c.layerLineweight;
         Entity wide;
-        wide.type = EntityType::LwPolyline;
-        wide.points = {{10, 50}, {110, 50}};
-        wide.bulges = {0, 0};
-        wide.widths = c.widths;
+        LwPolyline widePolyline;
+        widePolyline.points = {{10, 50}, {110, 50}};
+        widePolyline.bulges = {0, 0};
+        widePolyline.widths = c.widths;
         wide.layer = "W";
         if (c.insertScale > 0) {
-            for (Vec3& p : wide.points)
+            for (Vec3& p : widePolyline.points)
                 p = {p.x / c.insertScale, p.y / c.insertScale};
+            wide.geometry = widePolyline;
             scene.add(scene.block("WIDE"), wide);
             scene.insert(scene.model(), "WIDE", {0, 0}, 0, c.insertScale);
         } else {
+            wide.geometry = widePolyline;
             scene.add(scene.model(), wide);
         }
         Entity line;
-        line.type = EntityType::Line;
-        line.points = {{10, 100}, {110, 100}};
+        line.geometry = Line{{10, 100}, {110, 100}};
         line.layer = "W";
         line.lineweight = c.lineLineweight;
         scene.add(scene.model(), line);
@@ -498,20 +499,9 @@ TEST(PlotFrontEnd, PolylineWidthScalesAndLineweightsPlotWhenAsked) {
 TEST(PlotFrontEnd, CirclesAndArcsAreRoundAndClippedAtTheWindow) {
     TempFolder folder;
     Scene scene;
-    Entity circle;
-    circle.type = EntityType::Circle;
-    circle.center = {50, 50};
-    circle.radius = 40;
-    scene.add(scene.model(), circle);
-    Entity arc = circle;
-    arc.type = EntityType::Arc;
-    arc.radius = 20;
-    arc.startAngle = 0;
-    arc.endAngle = 90;
-    scene.add(scene.model(), arc);
-    circle.center = {100, 150}; // crosses the window's right edge
-    circle.radius = 30;
-    scene.add(scene.model(), circle);
+    scene.add(scene.model(), Circle{{50, 50}, 40});
+    scene.add(scene.model(), Arc{{50, 50}, 20, 0, 90});
+    scene.add(scene.model(), Circle{{100, 150}, 30}); // crosses the window's right edge
     PlotSettings settings = windowPlot(0, 0, 100, 200);
     settings.useStandardScale = true;
     settings.standardScale = 16;
@@ -530,14 +520,8 @@ TEST(PlotFrontEnd, CirclesAndArcsAreRoundAndClippedAtTheWindow) {
 // Splines are smooth curves over their control points, not the control polygon.
 TEST(PlotFrontEnd, SplinesFollowTheCurveOfTheirControlPoints) {
     Scene scene;
-    Entity open;
-    open.type = EntityType::Spline;
-    open.points = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
-    scene.add(scene.model(), open);
-    Entity closed = open;
-    closed.points = {{120, 0}, {120, 100}, {200, 100}, {200, 0}};
-    closed.closed = true;
-    scene.add(scene.model(), closed);
+    scene.add(scene.model(), Spline{{{0, 0}, {0, 100}, {100, 100}, {100, 0}}, false});
+    scene.add(scene.model(), Spline{{{120, 0}, {120, 100}, {200, 100}, {200, 0}}, true});
     PlotSettings settings = windowPlot(-10, -10, 210, 110, kA3);
     settings.useStandardScale = true;
     settings.standardScale = 16;
@@ -585,15 +569,7 @@ TEST(PlotFrontEnd, ViewportShowsModelSpaceClippedAtItsScale) {
     scene.solid(scene.model(), -50, -50, 50, 50, "0", 1);
     scene.solid(scene.model(), 60, -50, 400, 50, "0", 1); // reaches beyond the view
     const Handle paper = scene.paperLayout("布局1", 1);
-    Entity viewport;
-    viewport.type = EntityType::Viewport;
-    viewport.center = {100, 100};
-    viewport.width = 100;
-    viewport.height = 100;
-    viewport.viewCenter = {0, 0};
-    viewport.viewHeight = 200; // 1:2
-    viewport.viewportId = 2;
-    scene.add(paper, viewport);
+    scene.add(paper, Viewport{{100, 100}, 100, 100, {0, 0}, 200 /* 1:2 */, 2});
     PlotSettings settings = windowPlot(0, 0, 0, 0);
     settings.plotType = PlotType::Layout;
     settings.useStandardScale = true;
@@ -652,7 +628,7 @@ TEST(PlotFrontEnd, TextHeightAndWidthFactorAsDrawn) {
     Scene scene;
     scene.text(scene.model(), EntityType::Text, "HHHH", {10, 10}, 10);
     const Handle narrow = scene.text(scene.model(), EntityType::Text, "HHHH", {10, 50}, 10);
-    scene.document().entity(narrow)->widthFactor = 0.5;
+    scene.document().editEntity(narrow)->get<Text>()->widthFactor = 0.5;
     PlotSettings settings = windowPlot(0, 0, 100, 100);
     settings.useStandardScale = true;
     settings.standardScale = 16;
@@ -692,14 +668,14 @@ TEST(PlotFrontEnd, IndexedWindowPlotDrawsWhatAFullWalkDraws) {
         const double x = at(random), y = at(random);
         scene.line(scene.model(), {x, y}, {x + at(random) / 20, y + at(random) / 50});
     }
-    const SpaceIndex index(scene.document(), *scene.document().modelSpace());
+    const SpatialIndex index = SpatialIndex::of(scene.document(), *scene.document().modelSpace());
     for (int k = 0; k < 20; ++k) {
         const double x = at(random), y = at(random);
         const PlotSettings settings = windowPlot(x, y, x + 120, y + 80);
         const PlotPage full =
             composePage({scene.document(), scene.modelLayout(), "a.dwg"}, settings);
         const PlotPage fast = composePage({scene.document(), scene.modelLayout(), "a.dwg",
-                                           [&](const Box& b) { return index.meeting(b); }},
+                                           [&](const Box& b) { return index.handlesMeeting(b); }},
                                           settings);
         ASSERT_EQ(full.polylines.size(), fast.polylines.size()) << k;
         for (std::size_t i = 0; i < full.polylines.size(); ++i)

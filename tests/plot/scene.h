@@ -2,7 +2,7 @@
 // Small drawings built in memory for plotting tests: a model space, paper layouts, layers,
 // blocks and the entities put in them.
 
-#include "hosts/cad/model.h"
+#include "hosts/cad/plot/drawing_names.h"
 
 #include <string>
 
@@ -45,65 +45,70 @@ class Scene {
     Handle add(Handle owner, Entity e) {
         e.handle = doc_.newHandle();
         e.owner = owner;
-        doc_.entities[e.handle] = e;
         doc_.blockByHandle(owner)->entities.push_back(e.handle);
-        return e.handle;
+        return doc_.entities.insert(std::move(e)).handle;
+    }
+
+    Handle add(Handle owner, Geometry geometry, const std::string& layer = "0",
+               int colour = kColorByLayer) {
+        Entity e;
+        e.geometry = std::move(geometry);
+        e.layer = layer;
+        e.color = colour;
+        return add(owner, std::move(e));
     }
 
     Handle line(Handle owner, Vec3 a, Vec3 b, const std::string& layer = "0",
                 int colour = kColorByLayer) {
-        Entity e;
-        e.type = EntityType::Line;
-        e.points = {a, b};
-        e.layer = layer;
-        e.color = colour;
-        return add(owner, e);
+        return add(owner, Line{a, b}, layer, colour);
     }
 
     Handle rectangle(Handle owner, double x0, double y0, double x1, double y1,
                      const std::string& layer = "0", int colour = kColorByLayer) {
-        Entity e;
-        e.type = EntityType::LwPolyline;
-        e.points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-        e.closed = true;
-        e.layer = layer;
-        e.color = colour;
-        return add(owner, e);
+        LwPolyline p;
+        p.points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        p.closed = true;
+        return add(owner, std::move(p), layer, colour);
     }
 
     // A filled square (a SOLID) from (x0, y0) to (x1, y1).
     Handle solid(Handle owner, double x0, double y0, double x1, double y1,
                  const std::string& layer = "0", int colour = kColorByLayer) {
-        Entity e;
-        e.type = EntityType::Solid;
-        e.points = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
-        e.layer = layer;
-        e.color = colour;
-        return add(owner, e);
+        return add(owner, Solid{{{Vec3{x0, y0}, Vec3{x1, y0}, Vec3{x0, y1}, Vec3{x1, y1}}}}, layer,
+                   colour);
     }
 
     Handle text(Handle owner, EntityType type, const std::string& content, Vec3 at, double height,
                 const std::string& layer = "0") {
-        Entity e;
-        e.type = type;
-        e.text = content;
-        e.center = at;
-        e.height = height;
-        e.layer = layer;
-        return add(owner, e);
+        if (type == EntityType::MText) {
+            MText m;
+            m.text = content;
+            m.position = at;
+            m.height = height;
+            return add(owner, std::move(m), layer);
+        }
+        Text t;
+        t.text = content;
+        t.position = at;
+        t.alignPoint = at;
+        t.height = height;
+        if (type == EntityType::AttDef) {
+            AttDef a;
+            static_cast<Text&>(a) = t;
+            a.tag = content;
+            return add(owner, std::move(a), layer);
+        }
+        return add(owner, std::move(t), layer);
     }
 
     Handle insert(Handle owner, const std::string& blockName, Vec3 at, double rotation = 0,
                   double scale = 1, const std::string& layer = "0", int colour = kColorByLayer) {
-        Entity e;
-        e.type = EntityType::Insert;
-        e.block = blockName;
-        e.center = at;
-        e.rotation = rotation;
-        e.scale = {scale, scale, scale};
-        e.layer = layer;
-        e.color = colour;
-        return add(owner, e);
+        Insert i;
+        i.block = blockName;
+        i.position = at;
+        i.rotation = rotation;
+        i.scale = {scale, scale, scale};
+        return add(owner, std::move(i), layer, colour);
     }
 
   private:

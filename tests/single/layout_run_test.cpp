@@ -137,5 +137,30 @@ TEST(LayoutRun, ProgressTextsCountTheChosenLayouts) {
     EXPECT_THAT(rows(h.report().List2), ElementsAre("2"));
 }
 
+// The layouts chosen from the first drawing are found by name in each drawing, wherever they
+// stand in its tabs: a drawing that lacks them plots none, and counts only its own.
+TEST(LayoutRun, ChosenLayoutsAreMatchedByNameInEveryDrawing) {
+    SingleRun h(Space::Layouts);
+    auto drawing = [&](const std::vector<std::string>& tabs, const std::string& name) {
+        DxfBuilder b;
+        b.layer("TK", 3);
+        for (std::size_t t = 0; t < tabs.size(); ++t) {
+            b.layout(tabs[t], static_cast<int>(t) + 1);
+            drawSheet(b, {0, 0, 210, 297, tabs[t]});
+        }
+        return h.save(b, name);
+    };
+    const std::string a = drawing({"立面", "平面", "详图"}, "a.dxf");
+    const std::string b = drawing({"平面", "剖面", "立面", "详图"}, "b.dxf");
+    h.list({a, b});
+    h.chooseLayouts({"立面", "平面", "详图"}, {0, 2});
+
+    h.pressOk();
+
+    EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("立面Morvane立面", "详图Morvane详图"));
+    EXPECT_THAT(pageTexts(h.pdf("b.pdf")), ElementsAre("立面Morvane立面", "详图Morvane详图"));
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("2", "2"));
+}
+
 } // namespace
 } // namespace morvane::runs::single::testing

@@ -10,9 +10,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -307,6 +311,126 @@ TEST_F(UiQt, EndingTheProgramLeavesTheModalLoops) {
     }
     EXPECT_EQ(after, 0);
     EXPECT_THROW(frontEnd.exec(), EndProgram);
+}
+
+// A dialog with a default and a cancel button and a text box to type in.
+class AskForm : public Form {
+  public:
+    explicit AskForm(Runtime& rt) : Form(rt, "Ask", "Morvane", Rect{0, 0, 4500, 1500}) {
+        setWindowStyle(
+            {.border = BorderStyle::FixedDialog, .minButton = false, .maxButton = false});
+        setDefaultButton(&ok);
+        setCancelButton(&cancel);
+        ok.onClick([this] { pressed.push_back("ok"); });
+        cancel.onClick([this] { pressed.push_back("cancel"); });
+    }
+    TextBox& name = add<TextBox>("name", nullptr, Rect{120, 120, 4200, 330}, "");
+    CommandButton& ok = add<CommandButton>("ok", nullptr, Rect{1800, 720, 1200, 375}, "确定");
+    CommandButton& cancel =
+        add<CommandButton>("cancel", nullptr, Rect{3120, 720, 1200, 375}, "取消");
+    std::vector<std::string> pressed;
+};
+
+TEST_F(UiQt, EnterAndEscPressTheDefaultAndCancelButtons) {
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        bool focusCancel;
+        bool okEnabled;
+        std::vector<std::string> pressed;
+    };
+    for (const Case& c : {
+             Case{"Enter in the text box", Qt::Key_Return, false, true, {"ok"}},
+             Case{"keypad Enter", Qt::Key_Enter, false, true, {"ok"}},
+             Case{"Esc", Qt::Key_Escape, false, true, {"cancel"}},
+             Case{"Enter on the focused other button", Qt::Key_Return, true, true, {"cancel"}},
+             Case{"Enter while the default is disabled", Qt::Key_Return, false, false, {}},
+         }) {
+        SCOPED_TRACE(c.what);
+        AskForm form(runtime);
+        form.show();
+        form.ok.setEnabled(c.okEnabled);
+        frontEnd.syncNow();
+        EXPECT_FALSE(frontEnd.window(form)->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_TRUE(qobject_cast<QPushButton*>(frontEnd.widget(form.ok))->isDefault());
+        QWidget* target = frontEnd.widget(c.focusCancel ? static_cast<Control&>(form.cancel)
+                                                        : static_cast<Control&>(form.name));
+        target->setFocus();
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        EXPECT_EQ(form.pressed, c.pressed);
+    }
+}
+
+TEST_F(UiQt, FileDialogsSpeakChineseAndStartInTheFolderLastChosen) {
+    const QString root = QDir::tempPath() + "/morvane-ui-qt-dialogs";
+    QDir(root).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(root + "/图纸/出图"));
+    const QString chosen = root + "/图纸";
+
+    struct Seen {
+        QString title, lookIn, directory;
+        QStringList buttons;
+    };
+    // Reads the open dialog, then accepts it with `pick` (empty: cancels it).
+    auto answer = [](Seen& seen, QString pick) {
+        QTimer::singleShot(0, [&seen, pick] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen.title = dialog->windowTitle();
+            seen.lookIn = dialog->labelText(QFileDialog::LookIn);
+            seen.directory = dialog->directory().absolutePath();
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->isVisible())
+                    seen.buttons << button->text().remove('&');
+            if (pick.isEmpty())
+                return dialog->reject();
+            dialog->selectFile(pick);
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept takes the pick
+        });
+    };
+
+    Seen first, second, third;
+    answer(first, chosen);
+    EXPECT_EQ(runtime.browseForFolder("请选择PDF文件保存目录"),
+              QDir::toNativeSeparators(chosen).toStdString());
+    EXPECT_EQ(first.title, "浏览文件夹");
+    EXPECT_EQ(first.lookIn, "请选择PDF文件保存目录");
+    EXPECT_EQ(first.directory, QDir::homePath());
+    EXPECT_THAT(first.buttons, ::testing::IsSupersetOf({QString("选择(C)"), QString("取消")}))
+        << first.buttons.join(' ').toStdString();
+
+    answer(second, "");
+    EXPECT_TRUE(
+        runtime.openFileDialog({.title = "添加文件", .filter = "CAD文件 (*.dwg)|*.dwg"}).empty());
+    EXPECT_EQ(second.directory, chosen);
+    EXPECT_THAT(second.buttons, ::testing::IsSupersetOf({QString("打开(O)"), QString("取消")}))
+        << second.buttons.join(' ').toStdString();
+
+    answer(third, "");
+    EXPECT_EQ(runtime.browseForFolder(""), std::nullopt);
+    EXPECT_EQ(third.directory, chosen);
+    EXPECT_NE(third.lookIn, "请选择PDF文件保存目录");
+    QDir(root).removeRecursively();
+}
+
+TEST_F(UiQt, MessageBoxTextKeepsAMarginToTheRightEdge) {
+    int margin = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->grab().save(MORVANE_BUILD_DIR "/ui_qt_message_box.png");
+        auto* label = dialog->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        const QRect text = label->fontMetrics().boundingRect(
+            label->contentsRect(), Qt::TextWordWrap | int(label->alignment()), label->text());
+        margin = dialog->width() - (label->mapTo(dialog, text.topLeft()).x() + text.width());
+        dialog->buttons().front()->click();
+    });
+    runtime.msgBox("自适应比例目前只适合A3,A4图纸，其他图纸暂时不适应；\r\n\r\n"
+                   "如有需要，请联系作者，联系方式见说明。",
+                   mb::OkOnly | mb::Information, "Morvane");
+    EXPECT_GE(margin, 20) << margin;
 }
 
 } // namespace

@@ -499,6 +499,48 @@ TEST_F(UiRuntime, ModalFormRunsItsScriptAndEndUnwinds) {
     EXPECT_EQ(after, 0);
 }
 
+TEST_F(UiRuntime, SystemMenuOffersOnlyWhatTheWindowsStyleAllows) {
+    struct Case {
+        WindowStyle style;
+        std::vector<std::string> menu;
+    };
+    for (const Case& c : {
+             Case{{}, {"还原", "移动", "最小化", "", "关闭"}},
+             Case{{.border = BorderStyle::FixedDialog, .minButton = false, .maxButton = false},
+                  {"移动", "", "关闭"}},
+             Case{{.border = BorderStyle::Sizable, .minButton = true, .maxButton = true},
+                  {"还原", "移动", "大小", "最小化", "最大化", "", "关闭"}},
+         }) {
+        Form form(runtime, "Styled", "Morvane", Rect{0, 0, 3000, 2000});
+        form.setWindowStyle(c.style);
+        EXPECT_EQ(form.systemMenu(), c.menu);
+        form.removeLastSystemMenuItem();
+        form.unload();
+        EXPECT_EQ(form.systemMenu(), c.menu) << "unloading brings the designed menu back";
+    }
+}
+
+TEST_F(UiRuntime, EnterAndEscClickTheDefaultAndCancelButtonsOnlyWhenTheUserCould) {
+    Form form(runtime, "Ask", "Morvane", Rect{0, 0, 3000, 2000});
+    std::vector<std::string> clicks;
+    CommandButton ok(form, "ok", nullptr, Rect{120, 120, 1200, 375}, "确定");
+    CommandButton cancel(form, "cancel", nullptr, Rect{1440, 120, 1200, 375}, "取消");
+    ok.onClick([&] { clicks.push_back("ok"); });
+    cancel.onClick([&] { clicks.push_back("cancel"); });
+    EXPECT_FALSE(form.userPressEnter()) << "no default button, and not shown";
+    form.setDefaultButton(&ok);
+    form.setCancelButton(&cancel);
+    EXPECT_FALSE(form.userPressEnter()) << "not shown";
+    form.show();
+    EXPECT_TRUE(form.userPressEnter());
+    EXPECT_TRUE(form.userPressEscape());
+    cancel.setEnabled(false);
+    ok.setVisible(false);
+    EXPECT_FALSE(form.userPressEnter());
+    EXPECT_FALSE(form.userPressEscape());
+    EXPECT_EQ(clicks, (std::vector<std::string>{"ok", "cancel"}));
+}
+
 TEST_F(UiRuntime, SystemMenuLosesCloseAndRefusesTheCloseBox) {
     CascadeForm form(runtime);
     form.show();

@@ -2,9 +2,9 @@
 // drawing, a handle or name) and looks its target up on every call, so an object whose target
 // was erased, undone or closed fails as the CAD program's would.
 
-#include "hosts/cad/dxf.h"
-#include "hosts/cad/filter.h"
-#include "hosts/cad/geometry.h"
+#include "drawing/dxf.h"
+#include "drawing/filter.h"
+#include "drawing/geometry.h"
 #include "hosts/cad/plot/papers.h"
 #include "hosts/cad/plot/plotter.h"
 #include "hosts/cad/plot/styles.h"
@@ -149,58 +149,66 @@ class EntityImpl final : public ac::Entity, DocBound {
     std::string Handle() override { return handleText(get("Handle").handle); }
     ac::ObjectId OwnerID() override { return static_cast<ac::ObjectId>(get("OwnerID").owner); }
     std::string Name() override {
-        auto& e = get("Name");
-        if (e.type != EntityType::Insert)
+        const auto* insert = get("Name").get<Insert>();
+        if (!insert)
             throw AutomationError("Name: member not found");
-        return e.block;
+        return insert->block;
     }
     std::string Layer() override { return get("Layer").layer; }
     void SetLayer(const std::string& layer) override {
-        auto& e = get("SetLayer");
+        get("SetLayer");
         auto* l = d_->model.findLayer(layer);
         if (!l)
             throw AutomationError("SetLayer: no layer " + layer);
-        e.layer = l->name;
+        d_->editEntity(h_).layer = l->name;
     }
     int Color() override { return get("Color").color; }
     void SetColor(int color) override {
-        auto& e = get("SetColor");
+        get("SetColor");
         if (color < 0 || color > 256)
             throw AutomationError("SetColor: not a colour");
-        e.color = color;
+        d_->editEntity(h_).color = color;
     }
     std::vector<double> Coordinates() override {
         auto& e = get("Coordinates");
         std::vector<double> out;
-        switch (e.type) {
-        case EntityType::LwPolyline:
-            for (auto& p : e.points)
-                out.insert(out.end(), {p.x, p.y});
-            return out;
-        case EntityType::Polyline:
-        case EntityType::Line:
-            for (auto& p : e.points)
+        if (auto* line = e.get<Line>()) {
+            for (const Vec3& p : {line->start, line->end})
                 out.insert(out.end(), {p.x, p.y, p.z});
             return out;
-        default:
-            throw AutomationError("Coordinates: member not found");
         }
+        const Vertices* v = e.vertices();
+        if (!v)
+            throw AutomationError("Coordinates: member not found");
+        const bool lightweight = e.type() == EntityType::LwPolyline;
+        for (auto& p : v->points)
+            if (lightweight)
+                out.insert(out.end(), {p.x, p.y});
+            else
+                out.insert(out.end(), {p.x, p.y, p.z});
+        return out;
     }
     void SetCoordinates(const std::vector<double>& c) override {
-        auto& e = get("SetCoordinates");
-        std::size_t stride = e.type == EntityType::LwPolyline ? 2 : 3;
-        bool ok = (e.type == EntityType::LwPolyline || e.type == EntityType::Polyline ||
-                   e.type == EntityType::Line) &&
+        const EntityType type = get("SetCoordinates").type();
+        std::size_t stride = type == EntityType::LwPolyline ? 2 : 3;
+        bool ok = (type == EntityType::LwPolyline || type == EntityType::Polyline ||
+                   type == EntityType::Line) &&
                   c.size() % stride == 0 && c.size() >= 2 * stride &&
-                  (e.type != EntityType::Line || c.size() == 6) &&
+                  (type != EntityType::Line || c.size() == 6) &&
                   std::all_of(c.begin(), c.end(), [](double v) { return std::isfinite(v); });
         if (!ok)
             throw AutomationError("SetCoordinates: invalid coordinates");
-        double z = e.points.empty() ? 0 : e.points[0].z;
-        e.points.clear();
-        for (std::size_t k = 0; k < c.size(); k += stride)
-            e.points.push_back({c[k], c[k + 1], stride == 3 ? c[k + 2] : z});
-        e.bulges.resize(e.points.size(), 0);
+        cad::Entity& e = d_->editEntity(h_);
+        if (auto* line = e.get<Line>()) {
+            *line = Line{{c[0], c[1], c[2]}, {c[3], c[4], c[5]}};
+        } else {
+            Vertices& v = *e.vertices();
+            double z = v.points.empty() ? 0 : v.points[0].z;
+            v.points.clear();
+            for (std::size_t k = 0; k < c.size(); k += stride)
+                v.points.push_back({c[k], c[k + 1], stride == 3 ? c[k + 2] : z});
+            v.bulges.resize(v.points.size(), 0);
+        }
         d_->touch();
     }
     void GetBoundingBox(ac::Point3& minPoint, ac::Point3& maxPoint) override {
@@ -225,7 +233,7 @@ class EntityImpl final : public ac::Entity, DocBound {
     }
 
   private:
-    cad::Entity& get(const std::string& member) { return doc(member).entity(h_); }
+    const cad::Entity& get(const std::string& member) { return doc(member).entity(h_); }
     cad::Handle h_;
 };
 
@@ -279,18 +287,19 @@ class BlockImpl final : public TableRecordImpl<ac::Block, cad::Block> {
             throw AutomationError("AddLightWeightPolyline: invalid coordinates");
         DocState& d = *d_;
         Entity e;
-        e.type = EntityType::LwPolyline;
         auto* layer = d.model.findLayer(d.activeLayer);
         e.layer = layer ? layer->name : "0";
+        LwPolyline polyline;
         for (std::size_t k = 0; k < c.size(); k += 2) {
-            e.points.push_back({c[k], c[k + 1], 0});
-            e.bulges.push_back(0);
+            polyline.points.push_back({c[k], c[k + 1], 0});
+            polyline.bulges.push_back(0);
         }
+        e.geometry = std::move(polyline);
         e.handle = d.model.newHandle();
         e.owner = b.handle;
         b.entities.push_back(e.handle);
         cad::Handle h = e.handle;
-        d.model.entities.emplace(h, std::move(e));
+        d.model.entities.insert(std::move(e));
         d.touch();
         return makeEntity(s_, d_, h);
     }
@@ -676,11 +685,7 @@ class PlotImpl final : public ac::Plot, DocBound {
         if (!model)
             return nullptr;
         return [&d, block = model->block](const Box& box) {
-            const SpatialIndex& index = d.index(block);
-            std::vector<Handle> handles;
-            for (auto position : index.query(box))
-                handles.push_back(index.items()[position].handle);
-            return handles;
+            return d.index(block).handlesMeeting(box);
         };
     }
     static const cad::Layout* findLayout(DocState& d, const std::string& name) {

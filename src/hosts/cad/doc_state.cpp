@@ -1,10 +1,12 @@
-#include "hosts/cad/dxf.h"
-#include "hosts/cad/geometry.h"
+#include "drawing/dxf.h"
+#include "drawing/geometry.h"
 #include "hosts/cad/server_state.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
+#include <variant>
 
 namespace morvane::hosts::cad {
 
@@ -22,39 +24,83 @@ double angleOf(const Vec3& c, const Vec3& p) {
 void transformEntity(Entity& e, const Transform& t) {
     const double sx = std::hypot(t.a, t.b), sy = std::hypot(t.c, t.d);
     const double det = t.a * t.d - t.b * t.c;
+    const double areaScale = std::sqrt(std::abs(det));
     const double turn = std::atan2(t.b, t.a) / kDeg;
     Transform linear = t;
     linear.tx = linear.ty = linear.tz = 0;
-    if (e.type == EntityType::Arc) {
-        Vec3 p0 = t.apply({e.center.x + e.radius * std::cos(e.startAngle * kDeg),
-                           e.center.y + e.radius * std::sin(e.startAngle * kDeg), e.center.z});
-        Vec3 p1 = t.apply({e.center.x + e.radius * std::cos(e.endAngle * kDeg),
-                           e.center.y + e.radius * std::sin(e.endAngle * kDeg), e.center.z});
-        Vec3 c = t.apply(e.center);
-        e.startAngle = angleOf(c, det < 0 ? p1 : p0);
-        e.endAngle = angleOf(c, det < 0 ? p0 : p1);
-    }
-    for (auto& p : e.points)
-        p = t.apply(p);
-    if (det < 0)
-        for (auto& b : e.bulges)
-            b = -b;
-    e.center = t.apply(e.center);
-    e.alignPoint = t.apply(e.alignPoint);
-    e.majorAxis = linear.apply(e.majorAxis);
-    e.radius *= std::sqrt(std::abs(det));
-    for (SegmentWidth& w : e.widths) {
-        w.start *= std::sqrt(std::abs(det));
-        w.end *= std::sqrt(std::abs(det));
-    }
-    e.height *= sy;
-    e.width *= sx;
-    if (e.type != EntityType::Arc && e.type != EntityType::Ellipse)
-        e.rotation += turn;
-    if (e.type == EntityType::Insert) {
-        e.scale.x *= sx;
-        e.scale.y *= det < 0 ? -sy : sy;
-    }
+    auto text = [&](Text& x) {
+        x.position = t.apply(x.position);
+        x.alignPoint = t.apply(x.alignPoint);
+        x.height *= sy;
+        x.rotation += turn;
+    };
+    std::visit(
+        [&](auto& g) {
+            using Kind = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<Kind, Line>) {
+                g.start = t.apply(g.start);
+                g.end = t.apply(g.end);
+            } else if constexpr (std::is_same_v<Kind, Point>) {
+                g.position = t.apply(g.position);
+            } else if constexpr (std::is_base_of_v<Vertices, Kind>) {
+                for (auto& p : g.points)
+                    p = t.apply(p);
+                if (det < 0)
+                    for (auto& b : g.bulges)
+                        b = -b;
+                for (SegmentWidth& w : g.widths) {
+                    w.start *= areaScale;
+                    w.end *= areaScale;
+                }
+            } else if constexpr (std::is_same_v<Kind, Spline>) {
+                for (auto& p : g.points)
+                    p = t.apply(p);
+            } else if constexpr (std::is_same_v<Kind, Circle>) {
+                g.center = t.apply(g.center);
+                g.radius *= areaScale;
+            } else if constexpr (std::is_same_v<Kind, Arc>) {
+                auto at = [&](double deg) {
+                    return t.apply({g.center.x + g.radius * std::cos(deg * kDeg),
+                                    g.center.y + g.radius * std::sin(deg * kDeg), g.center.z});
+                };
+                const Vec3 p0 = at(g.startAngle), p1 = at(g.endAngle);
+                g.center = t.apply(g.center);
+                g.startAngle = angleOf(g.center, det < 0 ? p1 : p0);
+                g.endAngle = angleOf(g.center, det < 0 ? p0 : p1);
+                g.radius *= areaScale;
+            } else if constexpr (std::is_same_v<Kind, Ellipse>) {
+                g.center = t.apply(g.center);
+                g.majorAxis = linear.apply(g.majorAxis);
+            } else if constexpr (std::is_same_v<Kind, Text> || std::is_same_v<Kind, AttDef>) {
+                text(g);
+            } else if constexpr (std::is_same_v<Kind, MText>) {
+                g.position = t.apply(g.position);
+                g.height *= sy;
+                g.width *= sx;
+                g.rotation += turn;
+            } else if constexpr (std::is_same_v<Kind, Insert>) {
+                g.position = t.apply(g.position);
+                g.rotation += turn;
+                g.scale.x *= sx;
+                g.scale.y *= det < 0 ? -sy : sy;
+                for (TaggedText& a : g.attributes)
+                    text(a);
+            } else if constexpr (std::is_base_of_v<Corners, Kind>) {
+                for (auto& p : g.corners)
+                    p = t.apply(p);
+            } else if constexpr (std::is_same_v<Kind, Hatch>) {
+                for (auto& p : g.points)
+                    p = t.apply(p);
+            } else if constexpr (std::is_same_v<Kind, Viewport>) {
+                g.center = t.apply(g.center);
+                g.width *= sx;
+                g.height *= sy;
+            } else if constexpr (std::is_same_v<Kind, Dimension>) {
+                for (auto& p : g.points)
+                    p = t.apply(p);
+            }
+        },
+        e.geometry);
 }
 
 // One segment of a polyline: a line, or an arc for a bulge.
@@ -64,10 +110,10 @@ Entity segmentEntity(const Entity& poly, const Vec3& p, const Vec3& q, double bu
     e.color = poly.color;
     e.linetype = poly.linetype;
     e.lineweight = poly.lineweight; // the width is dropped, as the CAD program does
+    e.extrusion = poly.extrusion;
     double chord = std::hypot(q.x - p.x, q.y - p.y);
     if (bulge == 0 || chord == 0) {
-        e.type = EntityType::Line;
-        e.points = {p, q};
+        e.geometry = Line{p, q};
         return e;
     }
     double theta = 4 * std::atan(bulge);
@@ -75,11 +121,7 @@ Entity segmentEntity(const Entity& poly, const Vec3& p, const Vec3& q, double bu
     double h = r * std::cos(theta / 2);
     double nx = -(q.y - p.y) / chord, ny = (q.x - p.x) / chord, sgn = theta > 0 ? 1 : -1;
     Vec3 c{(p.x + q.x) / 2 + sgn * nx * h, (p.y + q.y) / 2 + sgn * ny * h, p.z};
-    e.type = EntityType::Arc;
-    e.center = c;
-    e.radius = std::abs(r);
-    e.startAngle = angleOf(c, theta > 0 ? p : q);
-    e.endAngle = angleOf(c, theta > 0 ? q : p);
+    e.geometry = Arc{c, std::abs(r), angleOf(c, theta > 0 ? p : q), angleOf(c, theta > 0 ? q : p)};
     return e;
 }
 
@@ -108,21 +150,21 @@ Block& DocState::space() {
 const SpatialIndex& DocState::index(Handle blockHandle) {
     auto& cached = indexes[blockHandle];
     if (cached.revision != revision) {
-        std::vector<SpatialIndex::Item> items;
-        if (auto* b = model.blockByHandle(blockHandle)) {
-            items.reserve(b->entities.size());
-            for (Handle h : b->entities)
-                if (auto* e = model.entity(h))
-                    items.push_back({h, boundingBox(model, *e)});
-        }
-        cached.index.build(std::move(items));
+        const Block* b = model.blockByHandle(blockHandle);
+        cached.index = b ? SpatialIndex::of(model, *b) : SpatialIndex{};
         cached.revision = revision;
     }
     return cached.index;
 }
 
-Entity& DocState::entity(Handle h) {
+const Entity& DocState::entity(Handle h) const {
     if (auto* e = model.entity(h))
+        return *e;
+    throw AutomationError("the object was erased");
+}
+
+Entity& DocState::editEntity(Handle h) {
+    if (auto* e = model.editEntity(h))
         return *e;
     throw AutomationError("the object was erased");
 }
@@ -144,38 +186,41 @@ void DocState::erase(const std::vector<Handle>& handles) {
     for (Handle o : owners)
         if (auto* b = model.blockByHandle(o))
             std::erase_if(b->entities, [&](Handle h) { return gone.count(h) != 0; });
-    for (Handle h : gone)
-        model.entities.erase(h);
+    model.entities.eraseIf([&](Handle h) { return gone.count(h) != 0; });
     if (!gone.empty())
         touch();
 }
 
 std::vector<Handle> DocState::explode(Handle h) {
-    Entity& source = entity(h);
+    const Entity& source = entity(h);
     std::vector<Entity> parts;
-    if (source.type == EntityType::Insert ||
-        (source.type == EntityType::Dimension && !source.block.empty())) {
-        const Block* block = model.findBlock(source.block);
+    const Insert* insert = source.get<Insert>();
+    const Dimension* dimension = source.get<Dimension>();
+    if (insert || (dimension && !dimension->block.empty())) {
+        const Block* block = model.findBlock(insert ? insert->block : dimension->block);
         if (!block)
             throw AutomationError("Explode: the block is missing");
-        Transform t =
-            source.type == EntityType::Insert ? insertTransform(model, source) : Transform{};
-        for (Handle child : block->entities)
-            if (auto* c = model.entity(child)) {
-                Entity copy = *c;
-                transformEntity(copy, t);
-                parts.push_back(std::move(copy));
-            }
-    } else if (source.type == EntityType::LwPolyline || source.type == EntityType::Polyline) {
-        const auto n = source.points.size();
-        for (std::size_t k = 0; k + 1 < n || (source.closed && n > 2 && k < n); ++k) {
-            const Vec3& p = source.points[k];
-            const Vec3& q = source.points[(k + 1) % n];
-            parts.push_back(
-                segmentEntity(source, p, q, k < source.bulges.size() ? source.bulges[k] : 0));
+        std::vector<Transform> copies{Transform{}};
+        if (insert) {
+            copies.clear();
+            forEachInsertCopy(model, source, [&](const Transform& t) { copies.push_back(t); });
+        }
+        for (const Transform& t : copies)
+            for (Handle child : block->entities)
+                if (auto* c = model.entity(child)) {
+                    Entity copy = *c;
+                    transformEntity(copy, t);
+                    parts.push_back(std::move(copy));
+                }
+    } else if (const Vertices* v = source.vertices()) {
+        const auto n = v->points.size();
+        for (std::size_t k = 0; k + 1 < n || (v->closed && n > 2 && k < n); ++k) {
+            const Vec3& p = v->points[k];
+            const Vec3& q = v->points[(k + 1) % n];
+            parts.push_back(segmentEntity(source, p, q, k < v->bulges.size() ? v->bulges[k] : 0));
         }
     } else {
-        throw AutomationError(std::string("Explode: ") + className(source.type) +
+        throw AutomationError(std::string("Explode: ") + className(source.type()) +
                               " cannot be exploded");
     }
     Handle owner = source.owner;
@@ -186,7 +231,7 @@ std::vector<Handle> DocState::explode(Handle h) {
         part.owner = owner;
         block.entities.push_back(part.handle);
         created.push_back(part.handle);
-        model.entities.emplace(part.handle, std::move(part));
+        model.entities.insert(std::move(part));
     }
     touch();
     return created;

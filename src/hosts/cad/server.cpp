@@ -1,6 +1,6 @@
 #include "hosts/cad/server.h"
 
-#include "hosts/cad/dxf.h"
+#include "drawing/dxf.h"
 #include "hosts/cad/server_state.h"
 
 #include <algorithm>

@@ -6,9 +6,9 @@
 
 #include "cad/automation.h"
 #include "cad/running_objects.h"
-#include "hosts/cad/dwg_import.h"
-#include "hosts/cad/model.h"
+#include "drawing/dwg_import.h"
 #include "hosts/cad/plot/devices.h"
+#include "hosts/cad/plot/drawing_names.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 

@@ -2,11 +2,11 @@
 // The server's state behind the automation objects (internal to the server).
 
 #include "cad/automation.h"
-#include "hosts/cad/dwg_import.h"
-#include "hosts/cad/model.h"
+#include "drawing/dwg_import.h"
+#include "drawing/spatial_index.h"
 #include "hosts/cad/plot/devices.h"
+#include "hosts/cad/plot/drawing_names.h"
 #include "hosts/cad/server.h"
-#include "hosts/cad/spatial_index.h"
 #include "platform/clock.h"
 
 #include <filesystem>
@@ -40,7 +40,7 @@ struct DocState {
     std::string name;   // Name()
     Document model;
     bool fromDwg = false;        // read from a DWG file, which a save never overwrites
-    std::vector<Document> marks; // undo marks, last on top
+    std::vector<Document> marks; // undo marks, last on top (sharing unchanged entities)
     std::map<std::string, morvane::cad::Variable> variables;
     Handle activeLayout = 0;
     std::string activeLayer = "0";
@@ -63,7 +63,9 @@ struct DocState {
     Layout& layout(); // the active layout
     Block& space();   // the active layout's block
     const SpatialIndex& index(Handle block);
-    Entity& entity(Handle h);
+    const Entity& entity(Handle h) const;
+    Entity& editEntity(Handle h); // this drawing's own copy, to change
+
     Block& ownerOf(const Entity& e);
     // Removes the entities from their blocks and the database.
     void erase(const std::vector<Handle>& handles);

@@ -3,11 +3,11 @@
 // close the drawing when the run opened it, and give the CAD program back after the last one.
 #include "runs/batch/batch_run.h"
 
+#include "app/cad_documents.h"
 #include "app/form1.h"
 #include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
-#include "cad/running_objects.h"
 #include "output/windows.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -26,6 +26,8 @@ using app::need;
 using app::skip;
 using app::valueOr;
 
+using app::findDocument;
+
 namespace {
 
 constexpr int AttachRetryMs = 1000;
@@ -38,31 +40,14 @@ constexpr const char* FirstDrawingConfirmation =
     "请确认第一个CAD文件已经完全打开再点击<确定>\r\n"
     "有时因为字体不全、显示代理等原因导致CAD不能自动完全打开";
 
-std::string fullName(cad::Document& document) {
-    return platform::joinPath(document.Path(), document.Name());
-}
-
 // The running CAD program; waits for it without a limit, as the run cannot go on without it.
 cad::ApplicationPtr attach(platform::Clock& clock) {
     for (;;) {
-        auto app = valueOr([] { return cad::RunningObjects::GetObject(app::CadProgId); },
-                           cad::ApplicationPtr());
+        auto app = app::attachOnce();
         if (app)
             return app;
         clock.sleep(AttachRetryMs);
     }
-}
-
-// The open document of exactly that path, or nullptr.
-cad::DocumentPtr findDocument(cad::Application& app, const std::string& path) {
-    cad::DocumentsPtr documents = valueOr([&] { return app.Documents(); }, cad::DocumentsPtr());
-    int count = valueOr([&] { return need(documents).Count(); }, 0);
-    for (int i = 0; i < count; ++i) {
-        cad::DocumentPtr document = valueOr([&] { return documents->Item(i); }, cad::DocumentPtr());
-        if (document && valueOr([&] { return fullName(*document); }, std::string()) == path)
-            return document;
-    }
-    return nullptr;
 }
 
 bool listed(ui::ListBox& list, const std::string& text) {
@@ -286,8 +271,7 @@ void BatchRun::CloseDrawing() {
 
 void BatchRun::GiveCadBack() {
     platform::Clock& clock = program_.clock();
-    acad = valueOr([] { return cad::RunningObjects::GetObject(app::CadProgId); },
-                   cad::ApplicationPtr());
+    acad = app::attachOnce();
     clock.sleep(AttachRetryMs);
     if (!acad)
         clock.sleep(AttachRetryMs);

@@ -9,6 +9,7 @@
 #include "runs/batch/batch_run.h"
 #include "runs/batch/sheet_steps.h"
 #include "titleblocks/choice_dialogs.h"
+#include "titleblocks/part_sheets.h"
 
 #include <array>
 #include <cmath>

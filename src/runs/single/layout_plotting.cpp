@@ -1,12 +1,14 @@
 // The layout run's plotting of one drawing: the main window's plot settings written into every
 // layout, then each paper-space layout plotted as one sheet in tab order (or only the layouts
-// chosen in the layout choice, by tab position), turned when its extents are wider than high.
+// chosen in the layout choice, by name), turned when its extents are wider than high.
 #include "app/form1.h"
 #include "app/ignore.h"
 #include "app/program.h"
 #include "output/windows.h"
 #include "runs/single/single_run.h"
+#include "titleblocks/choice_dialogs.h"
 
+#include <algorithm>
 #include <string>
 
 namespace morvane::runs::single {
@@ -65,22 +67,29 @@ void SingleSheetRun::LayoutPlotting() {
         s.PlotScaleChoice(l, [] { return std::optional<double>(); });
     }
 
+    // With the layout choice, a layout is plotted when its name was chosen, wherever it stands
+    // in this drawing's tabs; the page count is that of this drawing's chosen layouts.
     const bool chosenOnly = f.layselect.value() == 1;
+    titleblocks::laysel& choice = p.laysel();
+    auto chosen = [&](const cad::LayoutPtr& item) {
+        return choice.layoutChosen(valueOr([&] { return item->Name(); }, std::string()));
+    };
     p.CurrentSheetCount = count - 1;
-    if (chosenOnly && PickedLayoutCount < p.CurrentSheetCount)
-        p.CurrentSheetCount = PickedLayoutCount;
+    if (chosenOnly) {
+        int chosenHere = 0;
+        for (int k = 0; k < count; ++k)
+            if (cad::LayoutPtr item = layoutAt(k);
+                item && valueOr([&] { return item->TabOrder(); }, 0) > 0 && chosen(item))
+                ++chosenHere;
+        p.CurrentSheetCount = std::min(p.CurrentSheetCount, chosenHere);
+    }
     int takenUp = 0;
     for (int t = 1; t <= count - 1; ++t) {
         for (int k = 0; k < count; ++k) {
             cad::LayoutPtr item = layoutAt(k);
             if (!item || !metOrFailed([&] { return item->TabOrder() == t; }))
                 continue;
-            // Row r of the choice stands for tab position r + 1; positions beyond its rows
-            // were not chosen.
-            const int row = t - 1;
-            const bool picked =
-                row < static_cast<int>(PickedLayoutFlags.size()) && PickedLayoutFlags[row];
-            if (!chosenOnly || picked)
+            if (!chosenOnly || chosen(item))
                 PlotLayoutSheet(item, t, chosenOnly);
             if (!chosenOnly || takenUp < p.CurrentSheetCount)
                 ++takenUp;

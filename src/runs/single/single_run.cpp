@@ -40,27 +40,9 @@ app::Form1& SingleSheetRun::form1() const {
     return program_.form1();
 }
 
-void SingleSheetRun::ReadPickedLayouts() {
-    app::Form1& f = form1();
-    if (f.layselect.value() != 1)
-        return;
-    ui::ListBox& choice = program_.laysel().List1;
-    PickedLayoutCount = 0;
-    const int rows = valueOr([&] { return choice.listCount(); }, 0);
-    for (int r = 0; r < rows; ++r) {
-        if (!valueOr([&] { return choice.selected(r); }, false))
-            continue;
-        if (r < static_cast<int>(PickedLayoutFlags.size()))
-            PickedLayoutFlags[r] = true;
-        ++PickedLayoutCount;
-    }
-}
-
 void SingleSheetRun::run() {
     app::Program& p = program_;
     skip([&] { app::shellOpen(p, p.programFile(app::CompanionExe).string()); });
-    if (space_ == SheetSpace::Layouts)
-        ReadPickedLayouts();
     const std::optional<int> progressWidth =
         space_ == SheetSpace::Model ? std::optional<int>(ModelProgressWidth) : std::nullopt;
     if (!steps_.PrepareRun(progressWidth))

@@ -36,7 +36,6 @@ class SingleSheetRun {
 
   private:
     app::Form1& form1() const;
-    void ReadPickedLayouts();
     void ProcessDrawing();
     void LayoutPlotting();
     void PlotLayoutSheet(const cad::LayoutPtr& layout, int tabOrder, bool picked);
@@ -53,10 +52,6 @@ class SingleSheetRun {
     const SheetSpace space_;
     batch::BatchRun steps_;
 
-    // Layout run: the rows of the layout choice ticked at the start, by row (row r stands for
-    // tab order r + 1), and how many.
-    std::array<bool, 301> PickedLayoutFlags{};
-    int PickedLayoutCount = 0;
     // What the device took of the run, for the end box.
     int SheetsPlotted = 0;
     std::vector<std::string> DrawingsWithoutSheets;

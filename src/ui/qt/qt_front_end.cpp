@@ -12,8 +12,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -27,9 +30,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStyledItemDelegate>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -41,7 +47,12 @@ namespace {
 
 constexpr int TwipsPerPixel = 15;
 constexpr int PollMs = 10;
+const char* const FolderBrowserTitle = "浏览文件夹";
+constexpr int TextRightMargin = 12;
 const char* const CjkFont = "Noto Sans CJK SC";
+// Where the Chinese font lacks a glyph (a Thai or emoji character in a path), these draw it.
+const char* const FallbackFonts[] = {"Noto Sans Thai", "Noto Sans", "Noto Color Emoji",
+                                     "DejaVu Sans"};
 // Frames as Windows draws them: the caption sits on the top line of the border, so that the
 // twips places of their controls (measured from the frame's outer corner) fit as designed.
 const char* const FrameStyle =
@@ -64,16 +75,31 @@ QString plainText(const std::string& s) {
     return qs(s).replace("\r\n", "\n");
 }
 
-// A window of a form: closing it from the title bar asks the form, which decides.
+// Windows draws a blank of the 9-point system font half as wide as a Chinese character;
+// captions that space their parts apart with blanks keep that spacing with en spaces.
+QString windowsBlanks(QString caption) {
+    return caption.replace(' ', QChar(0x2002));
+}
+
+// A window of a form: closing it from the title bar asks the form, which decides; Enter and
+// Esc that no control took go to the form (its default and cancel buttons).
 class FormWindow : public QWidget {
   public:
     std::function<void()> onClose;
+    std::function<void(bool enter)> onKey;
 
   protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         if (onClose)
             onClose();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if ((!enter && key != Qt::Key_Escape) || !onKey)
+            return QWidget::keyPressEvent(event);
+        onKey(enter);
     }
 };
 
@@ -108,6 +134,19 @@ class DropList : public QListWidget {
         else
             event->ignore();
     }
+};
+
+// Rows of one height, as a Windows list box draws them, even where a fallback font for a
+// character (Thai, emoji) is taller than the program's font.
+class FixedRows : public QStyledItemDelegate {
+  public:
+    FixedRows(QObject* parent, int height) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+  private:
+    int height_;
 };
 
 // A picture of the program folder by resource name, or a neutral placeholder.
@@ -217,6 +256,14 @@ struct QtFrontEnd::Impl {
     std::vector<ModalWait> modalWaits;
     // Windows waiting for their deferred deletion; the front end deletes what is left.
     std::vector<QPointer<QWidget>> retired;
+    // The folder the user last chose in a file or folder dialog; dialogs start there.
+    QString lastUsedFolder;
+    // Row heights of the lists, measured once in the program's font.
+    int checkRowHeight = 0, plainRowHeight = 0;
+
+    QString lastFolder() const {
+        return lastUsedFolder.isEmpty() ? QDir::homePath() : lastUsedFolder;
+    }
 
     // ---- Qt calling in
 
@@ -336,11 +383,28 @@ struct QtFrontEnd::Impl {
                 wait.loop->quit();
     }
 
+    // Enter on a focused button clicks that button, as Windows does; otherwise Enter and Esc
+    // go to the form's default and cancel buttons.
+    static void pressKey(Form& form, View& view, bool enter) {
+        QWidget* focused = view.window->focusWidget();
+        if (enter && qobject_cast<QPushButton*>(focused) != nullptr)
+            for (auto& [control, widget] : view.widgets)
+                if (widget == focused && control->kind() == ControlKind::CommandButton)
+                    return control->userClick();
+        if (enter)
+            form.userPressEnter();
+        else
+            form.userPressEscape();
+    }
+
     void build(Form& form, View& view) {
         view.window = new FormWindow;
         view.window->setObjectName(qs(form.name()));
         view.window->setStyleSheet(FrameStyle);
         view.window->onClose = [this, &form] { invoke([&] { form.userClose(); }); };
+        view.window->onKey = [this, &form, &view](bool enter) {
+            invoke([&] { pressKey(form, view, enter); });
+        };
         view.client = new QWidget(view.window);
         view.client->setObjectName("client");
         for (const auto& control : form.controls())
@@ -420,6 +484,7 @@ struct QtFrontEnd::Impl {
         case ControlKind::ListBox: {
             auto& listBox = static_cast<ListBox&>(control);
             auto* list = new DropList(parent);
+            list->setItemDelegate(new FixedRows(list, rowHeight(list, listBox.hasCheckBoxes())));
             list->onDrop = [this, &listBox](const std::vector<std::string>& paths) {
                 invoke([&] { listBox.userDrop(paths); });
             };
@@ -498,8 +563,13 @@ struct QtFrontEnd::Impl {
         if (found == view.widgets.end())
             return;
         QWidget* widget = found->second;
-        widget->setGeometry(pixels(control.rect()));
-        widget->setVisible(control.visible());
+        widget->setGeometry(
+            control.kind() == ControlKind::ListBox
+                ? wholeRows(static_cast<QListWidget*>(widget), static_cast<ListBox&>(control))
+                : pixels(control.rect()));
+        // A control that the controls above it cover wholly stays out of sight, even where
+        // Qt draws those a little smaller (a list of whole rows).
+        widget->setVisible(control.reachable());
         widget->setEnabled(control.enabled());
         const QString caption = plainText(control.caption());
         switch (control.kind()) {
@@ -518,9 +588,13 @@ struct QtFrontEnd::Impl {
             button->setChecked(static_cast<OptionButton&>(control).value());
             break;
         }
-        case ControlKind::CommandButton:
-            static_cast<QPushButton*>(widget)->setText(caption);
+        case ControlKind::CommandButton: {
+            auto* button = static_cast<QPushButton*>(widget);
+            button->setText(caption);
+            // The default button wears the heavier border.
+            button->setDefault(&control == control.form().defaultButton());
             break;
+        }
         case ControlKind::ComboBox:
             syncCombo(static_cast<QComboBox*>(widget), static_cast<ComboBox&>(control));
             break;
@@ -538,7 +612,7 @@ struct QtFrontEnd::Impl {
             static_cast<QLabel*>(widget)->setText(caption);
             break;
         case ControlKind::Frame:
-            static_cast<QGroupBox*>(widget)->setTitle(caption);
+            static_cast<QGroupBox*>(widget)->setTitle(windowsBlanks(caption));
             break;
         case ControlKind::Image:
             static_cast<ImageView*>(widget)->setPicture(static_cast<Image&>(control).picture());
@@ -597,6 +671,34 @@ struct QtFrontEnd::Impl {
             box->setEditText(text);
     }
 
+    // The height of one row of a list in the program's font, with or without a check box.
+    int rowHeight(const QListWidget* list, bool checkBoxes) {
+        int& height = checkBoxes ? checkRowHeight : plainRowHeight;
+        if (height == 0) {
+            QListWidget probe;
+            probe.setFont(list->font());
+            auto* row = new QListWidgetItem("中A", &probe);
+            if (checkBoxes) {
+                row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+                row->setCheckState(Qt::Unchecked);
+            }
+            height = std::max(1, probe.sizeHintForRow(0));
+        }
+        return height;
+    }
+
+    // As a Windows list box does, the list shows whole rows only: it is as high as the most
+    // rows that fit its place, so that no half row shows and what lies below its last row is
+    // not hidden under the list.
+    QRect wholeRows(const QListWidget* list, ListBox& listBox) {
+        QRect place = pixels(listBox.rect());
+        const int frame = 2 * list->frameWidth();
+        const int row = rowHeight(list, listBox.hasCheckBoxes());
+        const int rows = std::max(1, (place.height() - frame) / row);
+        place.setHeight(std::min(place.height(), rows * row + frame));
+        return place;
+    }
+
     static void syncList(QListWidget* list, ListBox& listBox) {
         std::vector<QString> rows;
         for (int i = 0; i < listBox.listCount(); ++i)
@@ -626,8 +728,14 @@ struct QtFrontEnd::Impl {
         view.client->setGeometry(0, menuHeight, width, height);
         window->setFixedSize(width, height + menuHeight);
 
-        Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
+        const WindowStyle& style = form.windowStyle();
+        Qt::WindowFlags flags =
+            (style.border == BorderStyle::FixedDialog ? Qt::Dialog : Qt::Window) |
+            Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+        if (style.minButton)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (style.maxButton)
+            flags |= Qt::WindowMaximizeButtonHint;
         if (form.closeButtonEnabled())
             flags |= Qt::WindowCloseButtonHint;
         if (form.topMost())
@@ -672,11 +780,18 @@ struct QtFrontEnd::Impl {
 };
 
 QtFrontEnd::QtFrontEnd() : impl_(std::make_unique<Impl>()) {
-    if (QFontDatabase::families().contains(CjkFont)) {
-        QFont font(CjkFont);
+    const QStringList installed = QFontDatabase::families();
+    if (installed.contains(CjkFont)) {
+        QStringList families{CjkFont};
+        for (const char* family : FallbackFonts)
+            if (installed.contains(family))
+                families << family;
+        QFont font = QApplication::font();
+        font.setFamilies(families);
         font.setPixelSize(12);
         QApplication::setFont(font);
     }
+    installChineseTranslations();
     impl_->poll.setInterval(PollMs);
     QObject::connect(&impl_->poll, &QTimer::timeout, [this] {
         if (impl_->runtime != nullptr && !impl_->inProcessEvents)
@@ -690,6 +805,20 @@ QtFrontEnd::~QtFrontEnd() {
         delete view.window;
     for (QPointer<QWidget>& window : impl_->retired)
         delete window.data();
+}
+
+bool installChineseTranslations() {
+    static bool installed = false;
+    if (installed)
+        return true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    installed = QCoreApplication::installTranslator(translator);
+    return installed;
 }
 
 void QtFrontEnd::exec() {
@@ -706,6 +835,15 @@ void QtFrontEnd::syncNow() {
 QWidget* QtFrontEnd::window(Form& form) {
     auto it = impl_->views.find(&form);
     return it == impl_->views.end() ? nullptr : it->second.window;
+}
+
+std::optional<Rect> QtFrontEnd::windowPlace(Form& form) {
+    QWidget* shown = window(form);
+    if (shown == nullptr || shown->isHidden())
+        return std::nullopt;
+    const QRect frame = shown->frameGeometry();
+    return Rect{frame.x() * TwipsPerPixel, frame.y() * TwipsPerPixel, frame.width() * TwipsPerPixel,
+                frame.height() * TwipsPerPixel};
 }
 
 QWidget* QtFrontEnd::client(Form& form) {
@@ -780,6 +918,10 @@ void QtFrontEnd::runMessageBox(MessageBox& box) {
             button->setText(qs(box.buttonCaption(id)));
     };
     show();
+    // Room to the right of the text, as much as the icon keeps on the left: a line that fills
+    // the box does not run into its edge.
+    if (auto* label = dialog.findChild<QLabel*>("qt_msgbox_label"))
+        label->setContentsMargins(0, 0, TextRightMargin, 0);
 
     QEventLoop loop;
     box.onChanged([&] {
@@ -817,8 +959,10 @@ void QtFrontEnd::runModalForm(Form& form) {
 
 namespace {
 
-// Runs a file dialog in a loop of ours (so that ending the program can leave it).
+// Runs a file dialog in a loop of ours (so that ending the program can leave it). Qt's own
+// dialog, so that it speaks the program's language whatever the desktop.
 template <class RunLoop> bool runDialog(QFileDialog& dialog, RunLoop runLoop) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -831,7 +975,9 @@ template <class RunLoop> bool runDialog(QFileDialog& dialog, RunLoop runLoop) {
 
 std::vector<std::string> QtFrontEnd::openFileDialog(const OpenFileRequest& request) {
     syncNow();
-    QFileDialog dialog(QApplication::activeWindow(), qs(request.title), qs(request.initialFolder));
+    QFileDialog dialog(QApplication::activeWindow(), qs(request.title),
+                       request.initialFolder.empty() ? impl_->lastFolder()
+                                                     : qs(request.initialFolder));
     dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
                                            : QFileDialog::ExistingFile);
     QStringList filters = nameFilters(request.filter);
@@ -841,18 +987,24 @@ std::vector<std::string> QtFrontEnd::openFileDialog(const OpenFileRequest& reque
     if (runDialog(dialog, [this](QEventLoop& loop) { impl_->runLoop(loop); }))
         for (const QString& file : dialog.selectedFiles())
             paths.push_back(nativePath(file));
+    if (!paths.empty())
+        impl_->lastUsedFolder = QFileInfo(qs(paths.front())).absolutePath();
     return paths;
 }
 
 std::optional<std::string> QtFrontEnd::browseForFolder(const std::string& prompt) {
     syncNow();
-    QFileDialog dialog(QApplication::activeWindow(), prompt.empty() ? "浏览文件夹" : qs(prompt));
+    QFileDialog dialog(QApplication::activeWindow(), FolderBrowserTitle, impl_->lastFolder());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    // The prompt stands at the top, where the shell's folder browser shows it.
+    if (!prompt.empty())
+        dialog.setLabelText(QFileDialog::LookIn, qs(prompt));
     if (!runDialog(dialog, [this](QEventLoop& loop) { impl_->runLoop(loop); }) ||
         dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return nativePath(dialog.selectedFiles().front());
+    impl_->lastUsedFolder = dialog.selectedFiles().front();
+    return nativePath(impl_->lastUsedFolder);
 }
 
 void QtFrontEnd::processEvents() {

@@ -17,9 +17,14 @@ class QWidget;
 
 namespace morvane::ui::qt {
 
+// Installs Qt's Chinese translations into the application, once, so that Qt's own dialogs and
+// buttons speak Chinese; false when they are not installed on this system.
+bool installChineseTranslations();
+
 class QtFrontEnd : public FrontEnd {
   public:
-    // A QApplication must exist. Sets a Chinese-capable default font when one is installed.
+    // A QApplication must exist. Sets a Chinese-capable default font (with fallbacks for the
+    // characters it lacks) when one is installed, and Qt's Chinese translations.
     QtFrontEnd();
     ~QtFrontEnd() override;
 
@@ -46,6 +51,7 @@ class QtFrontEnd : public FrontEnd {
     std::optional<std::string> browseForFolder(const std::string& prompt) override;
     void processEvents() override;
     Rect screen() override;
+    std::optional<Rect> windowPlace(Form& form) override;
 
   private:
     struct Impl;

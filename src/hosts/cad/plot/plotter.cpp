@@ -1,6 +1,6 @@
 #include "hosts/cad/plot/plotter.h"
 
-#include "hosts/cad/geometry.h"
+#include "drawing/geometry.h"
 #include "hosts/cad/plot/papers.h"
 #include "hosts/cad/plot/styles.h"
 
@@ -318,59 +318,73 @@ class Composer {
         return plottedColour(colourIndex, settings_.styleSheet, settings_.plotWithPlotStyles);
     }
 
-    void drawEntity(const Entity& e, const Transform& t, const Rect& clip, const Inherited& from,
-                    int depth, bool followViewports) {
+    void drawEntity(const Entity& e, const Transform& outer, const Rect& clip,
+                    const Inherited& from, int depth, bool followViewports) {
         if (--budget_ < 0)
             return;
         const std::string& layer = effectiveLayer(e, from);
         // A frozen layer hides a block reference with all it holds; a layer that is off or
         // not plotted hides only the reference's layer-0 entities, which take its layer.
-        const bool reference = e.type == EntityType::Insert || e.type == EntityType::Dimension;
+        const bool reference = e.type() == EntityType::Insert || e.type() == EntityType::Dimension;
         if (layerState(e.layer).frozen || layerState(layer).frozen ||
             (!reference && !layerState(layer).visible))
             return;
         const int colour = resolvedColour(e, from);
         const Pen pen{colour, strokeMm(e, from)};
-        switch (e.type) {
+        const Transform t = outer.after(objectTransform(e));
+        switch (e.type()) {
         case EntityType::Insert:
+            drawInsert(e, *e.get<Insert>(), t, clip, {&layer, colour, pen.widthMm}, depth);
+            break;
         case EntityType::Dimension:
-            drawBlockReference(e, t, clip, {&layer, colour, pen.widthMm}, depth);
+            drawDimension(e, *e.get<Dimension>(), t, clip, {&layer, colour, pen.widthMm}, depth);
             break;
         case EntityType::Text:
+            drawText(*e.get<Text>(), e.get<Text>()->text, t, clip, colour);
+            break;
         case EntityType::AttDef:
-            if (e.type == EntityType::Text || depth == 0) // definitions inside blocks are hidden
-                drawText(e, t, clip, colour);
+            if (depth == 0) // definitions inside blocks are hidden
+                drawText(*e.get<AttDef>(), e.get<AttDef>()->tag, t, clip, colour);
             break;
         case EntityType::MText:
-            drawMText(e, t, clip, colour);
+            drawMText(*e.get<MText>(), t, clip, colour);
             break;
         case EntityType::Solid:
+            drawSolid(*e.get<Solid>(), t, clip, colour);
+            break;
         case EntityType::Trace:
-            drawSolid(e, t, clip, colour);
+            drawSolid(*e.get<Trace>(), t, clip, colour);
             break;
-        case EntityType::Viewport:
-            if (followViewports && e.viewportId != 1)
-                drawViewport(e, t, clip);
-            if (e.viewportId != 1)
-                drawOutlines(e, t, clip, pen);
+        case EntityType::Viewport: {
+            const Viewport& vp = *e.get<Viewport>();
+            if (followViewports && vp.id != 1)
+                drawViewport(vp, t, clip);
+            if (vp.id != 1)
+                drawOutlines(e, outer, clip, pen);
             break;
+        }
         case EntityType::Spline:
-            drawSpline(e, t, clip, pen);
+            drawSpline(*e.get<Spline>(), t, clip, pen);
             break;
         case EntityType::Circle:
-        case EntityType::Arc:
-            if (!drawArc(e, t, clip, pen))
-                drawOutlines(e, t, clip, pen);
+            if (!drawArc(e.get<Circle>()->center, e.get<Circle>()->radius, 0, 360, t, clip, pen))
+                drawOutlines(e, outer, clip, pen);
             break;
+        case EntityType::Arc: {
+            const Arc& arc = *e.get<Arc>();
+            if (!drawArc(arc.center, arc.radius, arc.startAngle, arc.endAngle, t, clip, pen))
+                drawOutlines(e, outer, clip, pen);
+            break;
+        }
         case EntityType::LwPolyline:
         case EntityType::Polyline:
-            if (e.widths.empty())
-                drawOutlines(e, t, clip, pen);
+            if (e.vertices()->widths.empty())
+                drawOutlines(e, outer, clip, pen);
             else
-                drawWidePolyline(e, t, clip, pen);
+                drawWidePolyline(e, *e.vertices(), outer, clip, pen);
             break;
         default:
-            drawOutlines(e, t, clip, pen);
+            drawOutlines(e, outer, clip, pen);
             break;
         }
     }
@@ -379,27 +393,30 @@ class Composer {
     // One width throughout strokes the whole polyline at once. A segment that tapers is
     // stroked at its average width: near enough on paper, and it keeps every line a stroke.
     // Segments without width take the pen of lines without width.
-    void drawWidePolyline(const Entity& e, const Transform& t, const Rect& clip, const Pen& pen) {
-        const double scale = t.scale();
+    void drawWidePolyline(const Entity& e, const Vertices& v, const Transform& t, const Rect& clip,
+                          const Pen& pen) {
+        const double scale = t.after(objectTransform(e)).scale();
         auto penOf = [&](double width) { return width > 0 ? Pen{pen.colour, width * scale} : pen; };
-        if (const std::optional<double> width = constantWidth(e)) {
+        if (const std::optional<double> width = constantWidth(v)) {
             drawOutlines(e, t, clip, penOf(*width));
             return;
         }
-        const std::size_t n = e.points.size();
-        for (std::size_t k = 0; k + 1 < n || (e.closed && n > 2 && k < n); ++k) {
+        const std::size_t n = v.points.size();
+        for (std::size_t k = 0; k + 1 < n || (v.closed && n > 2 && k < n); ++k) {
             Entity segment;
-            segment.type = EntityType::LwPolyline;
-            segment.points = {e.points[k], e.points[(k + 1) % n]};
-            segment.bulges = {k < e.bulges.size() ? e.bulges[k] : 0, 0};
-            const SegmentWidth w = k < e.widths.size() ? e.widths[k] : SegmentWidth{};
+            segment.extrusion = e.extrusion;
+            LwPolyline piece;
+            piece.points = {v.points[k], v.points[(k + 1) % n]};
+            piece.bulges = {k < v.bulges.size() ? v.bulges[k] : 0, 0};
+            segment.geometry = std::move(piece);
+            const SegmentWidth w = k < v.widths.size() ? v.widths[k] : SegmentWidth{};
             drawOutlines(segment, t, clip, penOf((w.start + w.end) / 2));
         }
     }
 
     // A spline over its control points, as a cubic B-spline with evenly spaced knots
     // (clamped to its ends when open, wrapping round when closed), in short segments.
-    void drawSpline(const Entity& e, const Transform& t, const Rect& clip, const Pen& pen) {
+    void drawSpline(const Spline& e, const Transform& t, const Rect& clip, const Pen& pen) {
         std::vector<Vec3> curve = splinePoints(e.points, e.closed);
         std::vector<PagePoint> points;
         points.reserve(curve.size());
@@ -412,47 +429,63 @@ class Composer {
 
     // Circles and arcs stay true arcs on the page when the transform keeps them circular and
     // they lie wholly inside the clip; otherwise they go as outlines, clipped.
-    bool drawArc(const Entity& e, const Transform& t, const Rect& clip, const Pen& pen) {
+    bool drawArc(const Vec3& center, double r, double startDeg, double endDeg, const Transform& t,
+                 const Rect& clip, const Pen& pen) {
         const double scale = std::hypot(t.a, t.b);
         const bool similar =
             std::abs(t.a - t.d) <= 1e-9 * scale && std::abs(t.b + t.c) <= 1e-9 * scale;
-        if (!similar || !(e.radius > 0))
+        if (!similar || !(r > 0))
             return false;
-        const PagePoint centre = toPage(t, e.center);
-        const double radius = e.radius * scale;
+        const PagePoint centre = toPage(t, center);
+        const double radius = r * scale;
         if (!clip.contains({centre.x - radius, centre.y - radius}) ||
             !clip.contains({centre.x + radius, centre.y + radius}))
             return false;
         const double turn = std::atan2(t.b, t.a) / kDeg;
         PageArc arc{centre, radius, 0, 360, pen.widthMm, paperColour(pen.colour)};
-        if (e.type == EntityType::Arc) {
-            arc.startDeg = e.startAngle + turn;
-            arc.endDeg = e.endAngle + turn;
+        if (startDeg != 0 || endDeg != 360) {
+            arc.startDeg = startDeg + turn;
+            arc.endDeg = endDeg + turn;
         }
         page_.arcs.push_back(arc);
         return true;
     }
 
-    void drawBlockReference(const Entity& e, const Transform& t, const Rect& clip,
-                            const Inherited& inherited, int depth) {
-        const Block* block = e.block.empty() ? nullptr : doc_.findBlock(e.block);
-        if (!block) {
-            if (e.type == EntityType::Dimension) // no picture: its definition points
-                drawOutlines(e, t, clip, {inherited.colour, inherited.strokeMm});
-            return;
-        }
+    void drawInsert(const Entity& e, const Insert& insert, const Transform& t, const Rect& clip,
+                    const Inherited& inherited, int depth) {
+        if (const Block* block = doc_.findBlock(insert.block))
+            forEachInsertCopy(doc_, e, [&](const Transform& placed) {
+                drawBlock(*block, t.after(placed), clip, inherited, depth);
+            });
+        // Attributes take the insert's layer state and colour rules like its other entities.
+        const Transform ocs = t.after(ocsTransform(e.extrusion));
+        for (const TaggedText& attribute : insert.attributes)
+            if (!attribute.invisible)
+                drawText(attribute, attribute.text, ocs, clip, inherited.colour);
+    }
+
+    void drawDimension(const Entity& e, const Dimension& d, const Transform& t, const Rect& clip,
+                       const Inherited& inherited, int depth) {
+        const Block* block = d.block.empty() ? nullptr : doc_.findBlock(d.block);
+        if (block)
+            drawBlock(*block, t, clip, inherited, depth);
+        else // no picture: its definition points
+            drawOutlines(e, t, clip, {inherited.colour, inherited.strokeMm});
+    }
+
+    void drawBlock(const Block& block, const Transform& inner, const Rect& clip,
+                   const Inherited& inherited, int depth) {
         if (depth >= kMaxInsertDepth ||
-            std::find(blockStack_.begin(), blockStack_.end(), block) != blockStack_.end())
+            std::find(blockStack_.begin(), blockStack_.end(), &block) != blockStack_.end())
             return;
-        const Transform inner =
-            e.type == EntityType::Insert ? t.after(insertTransform(doc_, e)) : t;
-        blockStack_.push_back(block);
-        for (Handle handle : block->entities)
+        blockStack_.push_back(&block);
+        for (Handle handle : block.entities)
             if (const Entity* child = doc_.entity(handle))
                 drawEntity(*child, inner, clip, inherited, depth + 1, false);
         blockStack_.pop_back();
     }
 
+    // The entity's outlines; `t` places the entity's owner (its own system comes on top).
     void drawOutlines(const Entity& e, const Transform& t, const Rect& clip, const Pen& pen) {
         const Rgb rgb = paperColour(pen.colour);
         forEachPath(doc_, e, t, [&](const Path& path) {
@@ -465,12 +498,11 @@ class Composer {
         });
     }
 
-    void drawSolid(const Entity& e, const Transform& t, const Rect& clip, int colour) {
+    void drawSolid(const Corners& e, const Transform& t, const Rect& clip, int colour) {
         std::vector<PagePoint> corners;
         static const int order[4] = {0, 1, 3, 2}; // the corners of a solid go in a Z
         for (int k : order)
-            if (k < static_cast<int>(e.points.size()))
-                corners.push_back(toPage(t, e.points[k]));
+            corners.push_back(toPage(t, e.corners[k]));
         std::vector<PagePoint> inside = clipPolygon(std::move(corners), clip);
         if (inside.size() >= 3)
             page_.fills.push_back({std::move(inside), paperColour(colour)});
@@ -503,7 +535,8 @@ class Composer {
         page_.texts.push_back(std::move(out));
     }
 
-    void drawText(const Entity& e, const Transform& t, const Rect& clip, int colour) {
+    void drawText(const Text& e, const std::string& shown, const Transform& t, const Rect& clip,
+                  int colour) {
         const int h = std::clamp(e.hAlign, 0, 5);
         const int v = std::clamp(e.vAlign, 0, 3);
         // Aligned and fitted texts run from the insertion point; the others hang on the
@@ -514,13 +547,12 @@ class Composer {
         static const TextBaseline baselines[4] = {TextBaseline::Baseline, TextBaseline::Bottom,
                                                   TextBaseline::Middle, TextBaseline::Top};
         const TextBaseline baseline = h == 4 ? TextBaseline::Middle : baselines[v];
-        const std::string& shown = e.type == EntityType::AttDef ? e.tag : e.text;
-        addText(specialCharacters(shown), fromInsertion ? e.center : e.alignPoint, e.rotation,
+        addText(specialCharacters(shown), fromInsertion ? e.position : e.alignPoint, e.rotation,
                 e.height, e.widthFactor > 0 ? e.widthFactor : 1, t, clip, colour, aligns[h],
                 fromInsertion ? TextBaseline::Baseline : baseline);
     }
 
-    void drawMText(const Entity& e, const Transform& t, const Rect& clip, int colour) {
+    void drawMText(const MText& e, const Transform& t, const Rect& clip, int colour) {
         const std::vector<std::string> lines = mtextLines(e.text);
         const double h = e.height > 0 ? e.height : 1;
         const int attachment = std::clamp(e.attachment, 1, 9) - 1;
@@ -531,15 +563,15 @@ class Composer {
         const double r = e.rotation * kDeg;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const double dy = top - i * kLineSpacing * h;
-            const Vec3 anchor{e.center.x - dy * std::sin(r), e.center.y + dy * std::cos(r),
-                              e.center.z};
+            const Vec3 anchor{e.position.x - dy * std::sin(r), e.position.y + dy * std::cos(r),
+                              e.position.z};
             addText(specialCharacters(lines[i]), anchor, e.rotation, h, 1, t, clip, colour,
                     aligns[attachment % 3], TextBaseline::Top);
         }
     }
 
     // A viewport of a paper-space layout shows model space at its own scale, clipped to it.
-    void drawViewport(const Entity& vp, const Transform& t, const Rect& clip) {
+    void drawViewport(const Viewport& vp, const Transform& t, const Rect& clip) {
         const Block* model = doc_.modelSpace();
         if (!model || !(vp.viewHeight > 0) || !(vp.height > 0) || !(vp.width > 0))
             return;

@@ -14,10 +14,8 @@
 // Everything is clipped to the page.
 
 #include "hosts/cad/plot/devices.h"
+#include "hosts/cad/plot/drawing_names.h"
 #include "hosts/cad/plot/page.h"
-#include "hosts/cad/plot/settings.h"
-
-#include "hosts/cad/model.h"
 
 #include <functional>
 #include <optional>
@@ -37,7 +35,7 @@ using ModelFinder = std::function<std::vector<Handle>(const Box&)>;
 
 // What is plotted: a layout of a document. `drawingName` (the file name, for example
 // "plan.dwg") names the page. `modelNear`, when given, must answer for the document's model
-// space as it is now (a SpaceIndex, or the server's own index); window plots and viewports
+// space as it is now (a SpatialIndex of it); window plots and viewports
 // then visit only the entities near what they show instead of the whole model space.
 struct PlotSource {
     const Document& document;

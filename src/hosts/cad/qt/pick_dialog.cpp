@@ -1,6 +1,6 @@
 #include "hosts/cad/qt/pick_dialog.h"
 
-#include "hosts/cad/geometry.h"
+#include "drawing/geometry.h"
 #include "hosts/cad/plot/papers.h"
 #include "hosts/cad/plot/plotter.h"
 #include "hosts/cad/qt/pick_geometry.h"

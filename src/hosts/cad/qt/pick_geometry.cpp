@@ -1,6 +1,6 @@
 #include "hosts/cad/qt/pick_geometry.h"
 
-#include "hosts/cad/geometry.h"
+#include "drawing/geometry.h"
 
 #include <algorithm>
 #include <cmath>

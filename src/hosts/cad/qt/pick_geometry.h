@@ -2,8 +2,8 @@
 // The geometry of the on-screen pick, apart from any window: the view that maps a space onto
 // the screen, the hit test of a click, and the window or crossing choice of a drag.
 
-#include "hosts/cad/model.h"
-#include "hosts/cad/spatial_index.h"
+#include "drawing/spatial_index.h"
+#include "hosts/cad/plot/drawing_names.h"
 
 #include <optional>
 #include <vector>

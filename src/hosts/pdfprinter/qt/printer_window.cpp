@@ -26,8 +26,9 @@ QString pageLine(const cad::plot::PlotPage& page) {
 }
 
 std::optional<std::filesystem::path> askForPath(QWidget* parent) {
-    const QString chosen =
-        QFileDialog::getSaveFileName(parent, "保存为PDF", QString(), "PDF (*.pdf)");
+    // Qt's own dialog, which speaks the application's language whatever the desktop.
+    const QString chosen = QFileDialog::getSaveFileName(
+        parent, "保存为PDF", QString(), "PDF (*.pdf)", nullptr, QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())
         return std::nullopt;
     return std::filesystem::path(chosen.toStdString());

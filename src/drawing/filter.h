@@ -4,7 +4,7 @@
 // wildcards and without regard to letter case; -4 groups with "<And" "And>", "<Or" "Or>",
 // "<Not" "Not>", "<Xor" "Xor>" (any letter case, nested). Pairs outside a group must all match.
 
-#include "hosts/cad/model.h"
+#include "drawing/model.h"
 
 #include <memory>
 #include <stdexcept>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 
 class FilterError : public std::invalid_argument {
   public:
@@ -24,6 +24,20 @@ class FilterError : public std::invalid_argument {
 // them), "`" takes the next character literally, "," separates alternatives, a leading "~"
 // negates an alternative. Characters are UTF-8 code points; ASCII letters match either case.
 bool wildcardMatch(std::string_view pattern, std::string_view text);
+
+// A wildcard pattern read once, for matching many texts.
+class WildcardPattern {
+  public:
+    explicit WildcardPattern(std::string_view pattern);
+    ~WildcardPattern();
+    WildcardPattern(WildcardPattern&&) noexcept;
+    WildcardPattern& operator=(WildcardPattern&&) noexcept;
+    bool matches(std::string_view text) const;
+
+  private:
+    struct Compiled;
+    std::unique_ptr<Compiled> compiled_;
+};
 
 class SelectionFilter {
   public:
@@ -40,4 +54,4 @@ class SelectionFilter {
     std::shared_ptr<const Node> root_;
 };
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

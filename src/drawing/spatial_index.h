@@ -1,15 +1,16 @@
 #pragma once
-// A uniform grid over the world boxes of one space's entities, so a crossing selection looks
-// only at the entities near its window. Entities spanning many cells sit in one list that
-// every query visits.
+// A uniform grid over the boxes of one space's entities, so a crossing selection or a plot
+// window looks only at the entities near it. Entities spanning many cells sit in one list
+// that every query visits. Built for one state of a drawing: rebuild it after entities of the
+// space change.
 
-#include "hosts/cad/model.h"
+#include "drawing/model.h"
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 
 class SpatialIndex {
   public:
@@ -18,10 +19,15 @@ class SpatialIndex {
         Box box; // world coordinates
     };
 
+    // The index of a block's entities in drawing order, by their boxes in block coordinates.
+    static SpatialIndex of(const Document& drawing, const Block& block);
+
     // Items keep their order: query results come back as positions into it.
     void build(std::vector<Item> items);
     // Positions of the items whose boxes meet `window`, ascending.
     std::vector<std::uint32_t> query(const Box& window) const;
+    // The handles of the items whose boxes meet `window`, in item order.
+    std::vector<Handle> handlesMeeting(const Box& window) const;
     const std::vector<Item>& items() const { return items_; }
     // The box of every item; empty for an empty space.
     const Box& extents() const { return extents_; }
@@ -50,4 +56,4 @@ using BlockIndex = std::function<const SpatialIndex&(const Block&)>;
 bool crossesWindow(const Document& drawing, const Entity& entity, const Box& entityBox,
                    const Box& window, const BlockIndex& blockIndex = {});
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

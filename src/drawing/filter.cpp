@@ -1,9 +1,10 @@
-#include "hosts/cad/filter.h"
+#include "drawing/filter.h"
 #include "platform/text_case.h"
 
 #include <cctype>
+#include <optional>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 namespace {
 
 std::u32string decode(std::string_view s) {
@@ -156,25 +157,39 @@ bool matchTokens(const std::vector<Token>& tokens, const std::u32string& s) {
 
 } // namespace
 
-bool wildcardMatch(std::string_view pattern, std::string_view text) {
+struct WildcardPattern::Compiled {
+    std::vector<Alternative> alternatives;
+};
+
+WildcardPattern::WildcardPattern(std::string_view pattern)
+    : compiled_(std::make_unique<Compiled>(Compiled{compile(decode(pattern))})) {}
+WildcardPattern::~WildcardPattern() = default;
+WildcardPattern::WildcardPattern(WildcardPattern&&) noexcept = default;
+WildcardPattern& WildcardPattern::operator=(WildcardPattern&&) noexcept = default;
+
+bool WildcardPattern::matches(std::string_view text) const {
     auto s = decode(text);
-    for (auto& alt : compile(decode(pattern)))
+    for (auto& alt : compiled_->alternatives)
         if (matchTokens(alt.tokens, s) != alt.negated)
             return true;
     return false;
 }
 
+bool wildcardMatch(std::string_view pattern, std::string_view text) {
+    return WildcardPattern(pattern).matches(text);
+}
+
 struct SelectionFilter::Node {
     enum Kind { And, Or, Not, Xor, Type, LayerName } kind = And;
-    std::string pattern;
+    std::optional<WildcardPattern> pattern; // compiled once, when the filter is read
     std::vector<std::shared_ptr<Node>> children;
 
     bool matches(const Entity& e) const {
         switch (kind) {
         case Type:
-            return wildcardMatch(pattern, dxfTypeName(e.type));
+            return pattern->matches(dxfTypeName(e.type()));
         case LayerName:
-            return wildcardMatch(pattern, e.layer);
+            return pattern->matches(e.layer);
         case And:
             for (auto& c : children)
                 if (!c->matches(e))
@@ -235,7 +250,7 @@ SelectionFilter SelectionFilter::parse(const std::vector<int>& codes,
         } else if (codes[k] == 0 || codes[k] == 8) {
             auto n = std::make_shared<Node>();
             n->kind = codes[k] == 0 ? Node::Type : Node::LayerName;
-            n->pattern = values[k];
+            n->pattern.emplace(values[k]);
             stack.back()->children.push_back(n);
         } else {
             throw FilterError("unsupported filter group code " + std::to_string(codes[k]));
@@ -251,4 +266,4 @@ bool SelectionFilter::matches(const Entity& entity) const {
     return !root_ || root_->matches(entity);
 }
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

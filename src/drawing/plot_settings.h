@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace morvane::hosts::cad::plot {
+namespace morvane::drawing {
 
 struct Point2 {
     double x = 0;
@@ -34,4 +34,4 @@ struct PlotSettings {
     bool operator==(const PlotSettings&) const = default;
 };
 
-} // namespace morvane::hosts::cad::plot
+} // namespace morvane::drawing

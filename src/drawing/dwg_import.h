@@ -3,7 +3,7 @@
 // libredwg compiled to WebAssembly): it runs as a child process, one conversion at a time,
 // writing DXF into a private temporary folder, which the reader then takes in.
 
-#include "hosts/cad/model.h"
+#include "drawing/model.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,7 +13,7 @@
 #include <string>
 #include <tuple>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 
 struct DwgConverter {
     static constexpr std::int64_t kTimeLimitMs = 60000;
@@ -67,4 +67,4 @@ class DwgImport {
 // anything else as DXF. Throws DxfError for a file that is neither, or cannot be read.
 Document readDrawing(const std::filesystem::path& path, DwgImport& dwg, bool* fromDwg = nullptr);
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

@@ -11,14 +11,14 @@
 //
 // A drawing given no paper-space layout gets "Layout1", as the CAD program's drawings do.
 
-#include "hosts/cad/model.h"
+#include "drawing/model.h"
 
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 
 class DxfBuilder {
   public:
@@ -47,6 +47,7 @@ class DxfBuilder {
                   double scaleY = 1, double rotationDegrees = 0, const std::string& layer = "0");
     // Any entity, as given (its handle and owner are set here).
     Handle add(Entity entity);
+    Handle add(Geometry geometry, const std::string& layer = "0");
 
     const Document& document();
     std::string dxf();
@@ -61,4 +62,4 @@ class DxfBuilder {
     int paperLayouts_ = 0;
 };
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

@@ -3,14 +3,14 @@
 // produces R2000-style DXF with the LAYOUT objects that reading takes back, so a saved drawing
 // reopens with the same layers, blocks, layouts and entities.
 
-#include "hosts/cad/model.h"
+#include "drawing/model.h"
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 
 // A file that is not DXF, or is damaged.
 class DxfError : public std::runtime_error {
@@ -28,4 +28,4 @@ void writeDxf(const Document& document, const std::filesystem::path& path);
 // A handle as DXF writes it, in upper-case hexadecimal: the text automation's Handle gives.
 std::string handleText(Handle h);
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

@@ -1,10 +1,12 @@
 // The filter language of selections: wildcards and grouping as the CAD program reads them.
 
-#include "hosts/cad/filter.h"
+#include "drawing/filter.h"
 
 #include <gtest/gtest.h>
+#include <utility>
+#include <variant>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 namespace {
 
 TEST(CadFilter, WildcardsMatchAsTheCadProgramDoes) {
@@ -53,9 +55,13 @@ TEST(CadFilter, WildcardsMatchAsTheCadProgramDoes) {
         EXPECT_EQ(wildcardMatch(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
 }
 
+// An entity of the kind with nothing drawn.
 Entity entity(EntityType type, const std::string& layer) {
     Entity e;
-    e.type = type;
+    [&]<std::size_t... Kind>(std::index_sequence<Kind...>) {
+        ((static_cast<std::size_t>(type) == Kind ? (void)e.geometry.emplace<Kind>() : void()), ...);
+    }
+    (std::make_index_sequence<std::variant_size_v<Geometry>>{});
     e.layer = layer;
     return e;
 }
@@ -113,4 +119,4 @@ TEST(CadFilter, MalformedFiltersAreRejected) {
 }
 
 } // namespace
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

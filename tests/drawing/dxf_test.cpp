@@ -1,16 +1,16 @@
 // Reading and writing drawings: what is saved reopens the same, and bad files fail to open
 // without crashing or hanging.
 
-#include "hosts/cad/dxf.h"
-#include "hosts/cad/dxf_writer.h"
-#include "hosts/cad/geometry.h"
-#include "temp_folder.h"
+#include "cad/temp_folder.h"
+#include "drawing/dxf.h"
+#include "drawing/dxf_writer.h"
+#include "drawing/geometry.h"
 
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 namespace {
 
 void writeText(const std::string& path, const std::string& text) {
@@ -54,17 +54,17 @@ TEST(CadDxf, SavedDrawingReopensWithLayersBlocksLayoutsAndEntities) {
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->base, (Vec3{10, 10, 0}));
     ASSERT_EQ(frame->entities.size(), 2u);
-    EXPECT_EQ(only(d, *frame, 1).text, "图号 A-01");
+    EXPECT_EQ(only(d, *frame, 1).get<Text>()->text, "图号 A-01");
 
     const Block* model = d.modelSpace();
     ASSERT_EQ(model->entities.size(), 2u);
     const Entity& insert = only(d, *model);
-    EXPECT_EQ(insert.type, EntityType::Insert);
-    EXPECT_EQ(insert.block, "FRAME");
-    EXPECT_EQ(insert.rotation, 90);
-    EXPECT_EQ(insert.scale.x, 2);
+    ASSERT_EQ(insert.type(), EntityType::Insert);
+    EXPECT_EQ(insert.get<Insert>()->block, "FRAME");
+    EXPECT_EQ(insert.get<Insert>()->rotation, 90);
+    EXPECT_EQ(insert.get<Insert>()->scale.x, 2);
     EXPECT_EQ(insert.owner, model->handle);
-    EXPECT_EQ(only(d, *model, 1).type, EntityType::Line);
+    EXPECT_EQ(only(d, *model, 1).type(), EntityType::Line);
 
     for (auto& l : d.layouts) {
         const Block* block = d.blockByHandle(l.block);
@@ -72,12 +72,12 @@ TEST(CadDxf, SavedDrawingReopensWithLayersBlocksLayoutsAndEntities) {
         EXPECT_EQ(block->layout, l.handle);
         if (l.name == "布局2") {
             ASSERT_EQ(block->entities.size(), 1u);
-            EXPECT_EQ(only(d, *block).type, EntityType::LwPolyline);
-            EXPECT_TRUE(only(d, *block).closed);
+            ASSERT_EQ(only(d, *block).type(), EntityType::LwPolyline);
+            EXPECT_TRUE(only(d, *block).vertices()->closed);
             EXPECT_EQ(only(d, *block).owner, block->handle);
         }
         if (l.name == "布局1")
-            EXPECT_EQ(only(d, *block).type, EntityType::Circle);
+            EXPECT_EQ(only(d, *block).type(), EntityType::Circle);
     }
 
     // A second round trip changes nothing that can be seen.
@@ -93,7 +93,7 @@ TEST(CadDxf, PlotSettingsOfALayoutSurviveASave) {
     s.canonicalMediaName = "ISO_A3_(420.00_x_297.00_MM)";
     s.styleSheet = "monochrome.ctb";
     s.plotRotation = 3;
-    s.plotType = plot::PlotType::Window;
+    s.plotType = PlotType::Window;
     s.windowLowerLeft = {1.5, 2.5};
     s.windowUpperRight = {420, 297};
     s.useStandardScale = false;
@@ -151,10 +151,12 @@ TEST(CadDxf, PolylineWidthsAndLineweightsSurviveASave) {
         for (const Expected& e : expected) {
             const Entity* entity = d->entity(e.handle);
             ASSERT_NE(entity, nullptr) << which << " " << e.handle;
-            EXPECT_EQ(entity->widths, e.widths) << which << " " << e.handle;
+            const Vertices* vertices = entity->vertices(); // none for a line
+            EXPECT_EQ(vertices ? vertices->widths : std::vector<SegmentWidth>{}, e.widths)
+                << which << " " << e.handle;
             EXPECT_EQ(entity->lineweight, e.lineweight) << which << " " << e.handle;
         }
-        EXPECT_EQ(d->entity(0x20)->type, EntityType::Polyline) << which;
+        EXPECT_EQ(d->entity(0x20)->type(), EntityType::Polyline) << which;
         EXPECT_EQ(d->findLayer("W")->lineweight, 70) << which;
         EXPECT_EQ(d->findLayer("0")->lineweight, kLineweightDefault) << which;
     }
@@ -163,81 +165,45 @@ TEST(CadDxf, PolylineWidthsAndLineweightsSurviveASave) {
     DxfBuilder b;
     const Handle rect = b.rect(0, 0, 10, 5, "0", 1.5);
     const Document built = parseDxf(b.dxf());
-    EXPECT_EQ(built.entity(rect)->widths, std::vector<SegmentWidth>(4, {1.5, 1.5}));
-    EXPECT_EQ(constantWidth(*built.entity(rect)), 1.5);
+    EXPECT_EQ(built.entity(rect)->vertices()->widths, std::vector<SegmentWidth>(4, {1.5, 1.5}));
+    EXPECT_EQ(constantWidth(*built.entity(rect)->vertices()), 1.5);
 }
 
 TEST(CadDxf, EveryEntityKindComesBack) {
     DxfBuilder b;
-    auto add = [&](EntityType type, auto&& fill) {
-        Entity e;
-        e.type = type;
-        fill(e);
-        b.add(e);
-    };
-    add(EntityType::Arc, [](Entity& e) {
-        e.center = {1, 2, 0};
-        e.radius = 3;
-        e.startAngle = 10;
-        e.endAngle = 200;
-    });
-    add(EntityType::Ellipse, [](Entity& e) {
-        e.center = {5, 5, 0};
-        e.majorAxis = {4, 0, 0};
-        e.ratio = 0.5;
-        e.startAngle = 0;
-        e.endAngle = 6.283185307179586;
-    });
-    add(EntityType::Polyline, [](Entity& e) {
-        e.points = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
-        e.bulges = {0, 1, 0};
-        e.closed = true;
-    });
-    add(EntityType::Spline, [](Entity& e) {
-        e.points = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}};
-    });
-    add(EntityType::MText, [](Entity& e) {
-        e.center = {0, 50, 0};
-        e.height = 2.5;
-        e.text = std::string(300, 'x') + "\\P第二行";
-        e.attachment = 7;
-    });
-    add(EntityType::AttDef, [](Entity& e) {
-        e.center = {3, 3, 0};
-        e.height = 2;
-        e.tag = "NO";
-        e.text = "1";
-    });
-    add(EntityType::Solid, [](Entity& e) {
-        e.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
-    });
-    add(EntityType::Face3d, [](Entity& e) {
-        e.points = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
-    });
-    add(EntityType::Hatch, [](Entity& e) {
-        e.points = {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 5, 0}};
-        e.loopStarts = {0};
-        e.solidFill = true;
-    });
-    add(EntityType::Viewport, [](Entity& e) {
-        e.center = {100, 100, 0};
-        e.width = 200;
-        e.height = 150;
-        e.viewportId = 2;
-        e.viewHeight = 500;
-    });
-    add(EntityType::Region, [](Entity&) {});
-    add(EntityType::Point, [](Entity& e) { e.points = {{7, 8, 0}}; });
+    b.add(Arc{{1, 2, 0}, 3, 10, 200});
+    b.add(Ellipse{{5, 5, 0}, {4, 0, 0}, 0.5, 0, 6.283185307179586});
+    Polyline polyline;
+    polyline.points = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+    polyline.bulges = {0, 1, 0};
+    polyline.closed = true;
+    b.add(polyline);
+    b.add(Spline{{{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}});
+    MText mtext;
+    mtext.position = {0, 50, 0};
+    mtext.height = 2.5;
+    mtext.text = std::string(300, 'x') + "\\P第二行";
+    mtext.attachment = 7;
+    b.add(mtext);
+    AttDef attdef;
+    attdef.position = {3, 3, 0};
+    attdef.height = 2;
+    attdef.tag = "NO";
+    attdef.text = "1";
+    b.add(attdef);
+    b.add(Solid{{{Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{1, 1, 0}}}});
+    b.add(Face3d{{{Vec3{0, 0, 0}, Vec3{2, 0, 0}, Vec3{2, 2, 0}, Vec3{0, 2, 0}}}});
+    b.add(Hatch{{{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 5, 0}}, {0}, true});
+    b.add(Viewport{{100, 100, 0}, 200, 150, {}, 500, 2});
+    b.add(Region{});
+    b.add(Point{{7, 8, 0}});
     for (bool aligned : {false, true})
-        add(EntityType::Dimension, [&](Entity& e) {
-            e.points = {{0, 10, 0}, {5, 10, 0}, {0, 0, 0}, {10, 0, 0}};
-            e.aligned = aligned;
-        });
+        b.add(Dimension{{{0, 10, 0}, {5, 10, 0}, {0, 0, 0}, {10, 0, 0}}, "", "", aligned});
 
     Document d = parseDxf(b.dxf());
     std::vector<EntityType> types;
     for (Handle h : d.modelSpace()->entities)
-        types.push_back(d.entity(h)->type);
+        types.push_back(d.entity(h)->type());
     EXPECT_EQ(types,
               (std::vector<EntityType>{EntityType::Arc, EntityType::Ellipse, EntityType::Polyline,
                                        EntityType::Spline, EntityType::MText, EntityType::AttDef,
@@ -245,16 +211,16 @@ TEST(CadDxf, EveryEntityKindComesBack) {
                                        EntityType::Viewport, EntityType::Region, EntityType::Point,
                                        EntityType::Dimension, EntityType::Dimension}));
     auto at = [&](int k) { return *d.entity(d.modelSpace()->entities[k]); };
-    EXPECT_EQ(at(0).endAngle, 200);
-    EXPECT_EQ(at(2).bulges, (std::vector<double>{0, 1, 0}));
-    EXPECT_EQ(at(4).text, std::string(300, 'x') + "\\P第二行");
-    EXPECT_EQ(at(5).tag, "NO");
-    EXPECT_EQ(at(8).points.size() >= 4, true);
-    EXPECT_EQ(at(9).width, 200);
-    EXPECT_EQ(at(11).points[0], (Vec3{7, 8, 0}));
+    EXPECT_EQ(at(0).get<Arc>()->endAngle, 200);
+    EXPECT_EQ(at(2).get<Polyline>()->bulges, (std::vector<double>{0, 1, 0}));
+    EXPECT_EQ(at(4).get<MText>()->text, std::string(300, 'x') + "\\P第二行");
+    EXPECT_EQ(at(5).get<AttDef>()->tag, "NO");
+    EXPECT_EQ(at(8).get<Hatch>()->points.size() >= 4, true);
+    EXPECT_EQ(at(9).get<Viewport>()->width, 200);
+    EXPECT_EQ(at(11).get<Point>()->position, (Vec3{7, 8, 0}));
     EXPECT_STREQ(className(at(12)), "AcDbRotatedDimension");
     EXPECT_STREQ(className(at(13)), "AcDbAlignedDimension");
-    EXPECT_EQ(at(13).points[3], (Vec3{10, 0, 0}));
+    EXPECT_EQ(at(13).get<Dimension>()->points[3], (Vec3{10, 0, 0}));
 }
 
 TEST(CadDxf, R12DrawingWithoutLayoutsHasModelAndLayout1) {
@@ -278,13 +244,13 @@ TEST(CadDxf, R12DrawingWithoutLayoutsHasModelAndLayout1) {
     EXPECT_FALSE(tk->on);
     ASSERT_EQ(d.modelSpace()->entities.size(), 2u);
     const Entity& poly = *d.entity(d.modelSpace()->entities[1]);
-    EXPECT_EQ(poly.type, EntityType::Polyline);
-    EXPECT_EQ(poly.points.size(), 2u);
+    ASSERT_EQ(poly.type(), EntityType::Polyline);
+    EXPECT_EQ(poly.vertices()->points.size(), 2u);
     const Block* paper = d.blockByHandle(d.layouts[1].block);
     ASSERT_EQ(paper->entities.size(), 1u);
     // Every entity got a handle of its own.
     std::set<Handle> handles;
-    for (auto& [h, e] : d.entities)
+    for (const Entity& e : d.entities)
         handles.insert(e.handle);
     EXPECT_EQ(handles.size(), 3u);
 }
@@ -306,7 +272,33 @@ TEST(CadDxf, SplinesKeepTheirControlPointsOrElseAllTheirFitPoints) {
         const Document d = parseDxf("0\nSECTION\n2\nENTITIES\n0\nSPLINE\n8\n0\n70\n8\n71\n3\n" +
                                     c.groups + "0\nENDSEC\n0\nEOF\n");
         ASSERT_EQ(d.modelSpace()->entities.size(), 1u) << c.name;
-        EXPECT_EQ(only(d, *d.modelSpace()).points, c.points) << c.name;
+        EXPECT_EQ(only(d, *d.modelSpace()).get<Spline>()->points, c.points) << c.name;
+    }
+}
+
+// Some writers put an embedded object (group 101) after an entity's own groups, and an empty
+// layer group among them; the entity keeps its layer, and a missing one is layer 0.
+TEST(CadDxf, AnEntitysLayerSurvivesAStrayEmptyLayerGroupAndAnEmbeddedObject) {
+    const std::string embedded = "101\nEmbedded Object\n8\nELSEWHERE\n210\n0\n220\n0\n230\n0\n";
+    const struct {
+        const char* name;
+        std::string groups;
+        std::string layer;
+    } cases[] = {
+        {"stray empty layer, then an embedded object", "8\nTK\n8\n\n" + embedded, "TK"},
+        {"only an empty layer", "8\n\n" + embedded, "0"},
+        {"no layer", embedded, "0"},
+    };
+    for (const auto& c : cases) {
+        const Document d =
+            parseDxf("0\nSECTION\n2\nENTITIES\n0\nLINE\n" +
+                     c.groups.substr(0, c.groups.find("101")) + "10\n0\n20\n0\n11\n5\n21\n5\n" +
+                     c.groups.substr(c.groups.find("101")) + "0\nENDSEC\n0\nEOF\n");
+        ASSERT_EQ(d.modelSpace()->entities.size(), 1u) << c.name;
+        const Entity& line = only(d, *d.modelSpace());
+        EXPECT_EQ(line.layer, c.layer) << c.name;
+        EXPECT_EQ(line.extrusion, (Vec3{0, 0, 1})) << c.name;
+        EXPECT_EQ(d.findLayer(""), nullptr) << c.name;
     }
 }
 
@@ -323,7 +315,7 @@ TEST(CadDxf, HatchBoundariesOfBothKindsAreRead) {
     Document d = parseDxf(head + polylineLoop + arcLoop + "0\nENDSEC\n0\nEOF\n");
     ASSERT_EQ(d.modelSpace()->entities.size(), 2u);
     const Entity& square = *d.entity(0xA1);
-    EXPECT_TRUE(square.solidFill);
+    EXPECT_TRUE(square.get<Hatch>()->solidFill);
     Box a = boundingBox(d, square);
     EXPECT_EQ(a.min, (Vec3{0, 0, 0}));
     EXPECT_EQ(a.max, (Vec3{5, 5, 0}));
@@ -345,10 +337,10 @@ TEST(CadDxf, FilesThatAreNotDrawingsFailToOpen) {
         {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "\x01\x02\x03"},
         {"plain text", "hello\nworld\n"},
         {"truncated", good.substr(0, good.size() / 2)},
-        {"no EOF", good.substr(0, good.rfind("0\nEOF"))},
+        {"cut off inside a section", good.substr(0, good.rfind("0\nENDSEC"))},
         {"code line not a number", "0\nSECTION\n2\nENTITIES\nxx\nLINE\n0\nEOF\n"},
         {"odd line count", "0\nSECTION\n2\n"},
-        {"over-long line", "0\nSECTION\n1\n" + std::string(5000, 'a') + "\n0\nEOF\n"},
+        {"line beyond the limit", "0\nSECTION\n1\n" + std::string(5 << 20, 'a') + "\n0\nEOF\n"},
         {"vertex count beyond the file",
          "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n2000000000\n10\n0\n20\n0\n0\nENDSEC\n"
          "0\nEOF\n"},
@@ -402,4 +394,4 @@ TEST(CadDxf, HostileNestingEndsQuickly) {
 }
 
 } // namespace
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

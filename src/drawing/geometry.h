@@ -3,18 +3,33 @@
 // bounding boxes. Nested inserts are followed to a bounded depth and a block that inserts
 // itself is cut off, so no drawing makes these loop.
 
-#include "hosts/cad/model.h"
+#include "drawing/model.h"
 
 #include <functional>
 #include <vector>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 
 // Deepest insert nesting followed; deeper levels are ignored.
 inline constexpr int kMaxInsertDepth = 64;
 
-// Block coordinates of the insert's block to the coordinates of the insert's owner.
-Transform insertTransform(const Document& drawing, const Entity& insert);
+// The object coordinate system of an extrusion direction (the arbitrary-axis algorithm), as
+// a transform onto the world's XY plane.
+Transform ocsTransform(const Vec3& extrusion);
+
+// The entity's own coordinates to its owner's: its object coordinate system for the planar
+// kinds, none for the others.
+Transform objectTransform(const Entity& entity);
+
+// Block coordinates of the insert's block to the coordinates of the insert's owner, for the
+// copy in the given column and row of a multiple insert.
+Transform insertTransform(const Document& drawing, const Entity& insert, int column = 0,
+                          int row = 0);
+
+// Calls place for the transform of every copy of the block an insert shows (one unless it is
+// a multiple insert), at most `limit` of them.
+void forEachInsertCopy(const Document& drawing, const Entity& insert,
+                       const std::function<void(const Transform&)>& place, long limit = 100000);
 
 // One outline of an entity: points in order, closed when the last joins the first.
 struct Path {
@@ -36,7 +51,10 @@ Box boundingBox(const Document& drawing, const Entity& entity, const Transform& 
 Box blockExtents(const Document& drawing, const Block& block);
 
 // The outline of a text: its four corners, estimated from height, width factor and the
-// characters (wide characters count one height, others 0.6).
+// characters (wide characters count one height, others 0.6). In the text's own coordinates
+// (its object coordinate system for TEXT and ATTDEF); nothing for other kinds.
+std::vector<Vec3> textCorners(const Text& text);
+std::vector<Vec3> textCorners(const MText& text);
 std::vector<Vec3> textCorners(const Entity& text);
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

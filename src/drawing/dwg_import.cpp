@@ -1,6 +1,6 @@
-#include "hosts/cad/dwg_import.h"
+#include "drawing/dwg_import.h"
 
-#include "hosts/cad/dxf.h"
+#include "drawing/dxf.h"
 #include "platform/processes.h"
 
 #include <cctype>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 
 namespace fs = std::filesystem;
 
@@ -211,4 +211,4 @@ Document readDrawing(const fs::path& path, DwgImport& dwg, bool* fromDwg) {
     }
 }
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

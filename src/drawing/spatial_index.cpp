@@ -1,12 +1,12 @@
-#include "hosts/cad/spatial_index.h"
+#include "drawing/spatial_index.h"
 
-#include "hosts/cad/geometry.h"
+#include "drawing/geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace morvane::hosts::cad {
+namespace morvane::drawing {
 namespace {
 
 constexpr int kMaxCellsPerSide = 1024;
@@ -62,6 +62,17 @@ int SpatialIndex::cellX(double x) const {
 int SpatialIndex::cellY(double y) const {
     double c = std::floor((y - extents_.min.y) / cellH_);
     return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(ny_ - 1)));
+}
+
+SpatialIndex SpatialIndex::of(const Document& drawing, const Block& block) {
+    std::vector<Item> items;
+    items.reserve(block.entities.size());
+    for (Handle h : block.entities)
+        if (const Entity* e = drawing.entity(h))
+            items.push_back({h, boundingBox(drawing, *e)});
+    SpatialIndex index;
+    index.build(std::move(items));
+    return index;
 }
 
 void SpatialIndex::build(std::vector<Item> items) {
@@ -150,10 +161,17 @@ std::vector<std::uint32_t> SpatialIndex::query(const Box& window) const {
     return out;
 }
 
+std::vector<Handle> SpatialIndex::handlesMeeting(const Box& window) const {
+    std::vector<Handle> handles;
+    for (auto position : query(window))
+        handles.push_back(items_[position].handle);
+    return handles;
+}
+
 namespace {
 
-bool allStraight(const Entity& e) {
-    return std::all_of(e.bulges.begin(), e.bulges.end(), [](double b) { return b == 0; });
+bool allStraight(const Vertices& v) {
+    return std::all_of(v.bulges.begin(), v.bulges.end(), [](double b) { return b == 0; });
 }
 
 std::vector<Vec3> transformed(const std::vector<Vec3>& pts, const Transform& t) {
@@ -186,34 +204,38 @@ struct Crossing {
     const BlockIndex& indexOf;
     std::vector<const Block*> stack;
 
-    bool entity(const Entity& e, const Transform& t) {
-        switch (e.type) {
-        case EntityType::Line:
-            return e.points.size() == 2 &&
-                   segmentMeets(t.apply(e.points[0]), t.apply(e.points[1]), window);
+    bool entity(const Entity& e, const Transform& outer) {
+        const Transform t = outer.after(objectTransform(e));
+        switch (e.type()) {
+        case EntityType::Line: {
+            const Line& line = *e.get<Line>();
+            return segmentMeets(t.apply(line.start), t.apply(line.end), window);
+        }
         case EntityType::Text:
         case EntityType::MText:
         case EntityType::AttDef:
         case EntityType::Point: {
             Box b;
-            for (auto& p : e.type == EntityType::Point ? e.points : textCorners(e))
+            const Point* point = e.get<Point>();
+            for (auto& p : point ? std::vector<Vec3>{point->position} : textCorners(e))
                 b.add(t.apply(p));
             return b.intersects(window); // selected by their box
         }
         case EntityType::LwPolyline:
         case EntityType::Polyline:
-            if (allStraight(e))
-                return pathMeets(transformed(e.points, t), e.closed, window);
+            if (allStraight(*e.vertices()))
+                return pathMeets(transformed(e.vertices()->points, t), e.vertices()->closed,
+                                 window);
             break;
         case EntityType::Insert:
-            if (indexOf)
-                return insert(e, t);
+            if (indexOf && e.get<Insert>()->attributes.empty())
+                return insert(e, outer);
             break;
         default:
             break;
         }
         bool hit = false;
-        forEachPath(drawing, e, t, [&](const Path& p) {
+        forEachPath(drawing, e, outer, [&](const Path& p) {
             if (!hit)
                 hit = pathMeets(p.points, p.closed, window);
         });
@@ -221,11 +243,18 @@ struct Crossing {
     }
 
     bool insert(const Entity& e, const Transform& outer) {
-        const Block* block = drawing.findBlock(e.block);
+        const Block* block = drawing.findBlock(e.get<Insert>()->block);
         if (!block || static_cast<int>(stack.size()) >= kMaxInsertDepth ||
             std::find(stack.begin(), stack.end(), block) != stack.end())
             return false;
-        Transform t = outer.after(insertTransform(drawing, e));
+        bool hit = false;
+        forEachInsertCopy(drawing, e, [&](const Transform& placed) {
+            hit = hit || copyMeets(*block, outer.after(placed));
+        });
+        return hit;
+    }
+
+    bool copyMeets(const Block& block, const Transform& t) {
         Transform inv;
         if (!inverse(t, inv))
             return false;
@@ -235,8 +264,8 @@ struct Crossing {
                 local.add(inv.apply({x, y, 0}));
         local.min.z = -std::numeric_limits<double>::infinity();
         local.max.z = std::numeric_limits<double>::infinity();
-        stack.push_back(block);
-        const SpatialIndex& index = indexOf(*block);
+        stack.push_back(&block);
+        const SpatialIndex& index = indexOf(block);
         bool hit = false;
         for (auto i : index.query(local)) {
             const Entity* child = drawing.entity(index.items()[i].handle);
@@ -262,4 +291,4 @@ bool crossesWindow(const Document& drawing, const Entity& e, const Box& box, con
     return crossing.entity(e, Transform{});
 }
 
-} // namespace morvane::hosts::cad
+} // namespace morvane::drawing

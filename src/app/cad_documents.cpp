@@ -1,0 +1,33 @@
+#include "app/cad_documents.h"
+
+#include "app/ignore.h"
+#include "app/program.h"
+#include "cad/running_objects.h"
+#include "platform/paths.h"
+
+namespace morvane::app {
+
+std::string fullName(cad::Document& document) {
+    return platform::joinPath(document.Path(), document.Name());
+}
+
+cad::DocumentPtr findDocument(cad::Application& app, const std::string& path) {
+    cad::DocumentsPtr documents = valueOr([&] { return app.Documents(); }, cad::DocumentsPtr());
+    int count = valueOr([&] { return need(documents).Count(); }, 0);
+    for (int i = 0; i < count; ++i) {
+        cad::DocumentPtr document = valueOr([&] { return documents->Item(i); }, cad::DocumentPtr());
+        if (document && valueOr([&] { return fullName(*document); }, std::string()) == path)
+            return document;
+    }
+    return nullptr;
+}
+
+bool hasLayouts(cad::Document& document) {
+    return valueOr([&] { return need(document.Layouts()).Count(); }, 0) > 0;
+}
+
+cad::ApplicationPtr attachOnce() {
+    return valueOr([] { return cad::RunningObjects::GetObject(CadProgId); }, cad::ApplicationPtr());
+}
+
+} // namespace morvane::app

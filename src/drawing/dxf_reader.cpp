@@ -1,0 +1,1321 @@
+// DXF reading in one pass over the group codes, ASCII or binary: each object's groups are
+// gathered (views into the text, numbers read with from_chars when asked for) and turned
+// into the model at once. Texts are decoded by the file's code page as they are taken.
+
+#include "drawing/dxf.h"
+#include "drawing/geometry.h"
+#include "drawing/text_codec.h"
+#include "platform/text_case.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+namespace morvane::drawing {
+namespace {
+
+// Lines longer than this mark a damaged file (a text line of a real drawing stays far below).
+constexpr std::size_t kMaxLine = 4 << 20;
+constexpr double kDeg = 180.0 / std::numbers::pi;
+constexpr std::string_view kBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
+const std::string kModelSpace = "*Model_Space";
+const std::string kPaperSpace = "*Paper_Space";
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// One group: its code and value. ASCII values are the text of the value line; binary ones
+// are strings, or numbers already decoded.
+struct Group {
+    int code = 0;
+    std::string_view value;
+    double number = 0;
+    bool binaryNumber = false;
+
+    std::string_view text() const { return trim(value); }
+    double real(double fallback = 0) const {
+        if (binaryNumber)
+            return std::isfinite(number) ? number : fallback;
+        auto s = trim(value);
+        double v = 0;
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        return ec == std::errc() && std::isfinite(v) ? v : fallback;
+    }
+    long long integer(long long fallback = 0) const {
+        if (binaryNumber)
+            return std::isfinite(number) ? static_cast<long long>(number) : fallback;
+        auto s = trim(value);
+        if (!s.empty() && s.front() == '+')
+            s.remove_prefix(1);
+        long long v = 0;
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec == std::errc())
+            return v;
+        const double d = real(static_cast<double>(fallback));
+        return std::abs(d) < 9e18 ? static_cast<long long>(d) : fallback;
+    }
+    int small(int fallback = 0) const {
+        return static_cast<int>(std::clamp<long long>(integer(fallback), INT32_MIN, INT32_MAX));
+    }
+    Handle handle() const {
+        auto s = trim(value);
+        Handle v = 0;
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+        return ec == std::errc() ? v : 0;
+    }
+};
+
+// The group codes of a file, one after another.
+class GroupStream {
+  public:
+    explicit GroupStream(std::string_view data) : data_(data) {
+        if (data_.substr(0, kBinarySentinel.size()) == kBinarySentinel) {
+            binary_ = true;
+            pos_ = kBinarySentinel.size();
+            // R12 writes one-byte codes; later versions two bytes (so "0 SECTION" starts 0 0).
+            shortCodes_ = !(pos_ + 1 < data_.size() && data_[pos_ + 1] == 0);
+        }
+    }
+
+    bool binary() const { return binary_; }
+
+    // The next group; false at the end of the data. Throws DxfError for damage.
+    bool next(Group& g) { return binary_ ? nextBinary(g) : nextAscii(g); }
+
+  private:
+    bool line(std::string_view& out) {
+        if (pos_ >= data_.size())
+            return false;
+        const char* start = data_.data() + pos_;
+        const void* nl = std::memchr(start, '\n', data_.size() - pos_);
+        const std::size_t stop =
+            nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - data_.data())
+               : data_.size();
+        out = data_.substr(pos_, stop - pos_);
+        if (!out.empty() && out.back() == '\r')
+            out.remove_suffix(1);
+        if (out.size() > kMaxLine)
+            throw DxfError("line too long");
+        pos_ = nl ? stop + 1 : data_.size();
+        return true;
+    }
+
+    bool nextAscii(Group& g) {
+        std::string_view codeLine;
+        do {
+            if (!line(codeLine))
+                return false;
+            codeLine = trim(codeLine);
+        } while (codeLine.empty() && !started_); // blank lines before the first group
+        started_ = true;
+        int code = 0;
+        auto [p, ec] = std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), code);
+        if (ec != std::errc() || p != codeLine.data() + codeLine.size() || code < -5 || code > 1071)
+            throw DxfError("not a group code: " + std::string(codeLine.substr(0, 40)));
+        if (!line(g.value))
+            throw DxfError("truncated file");
+        g.code = code;
+        g.binaryNumber = false;
+        return true;
+    }
+
+    template <class T> T take() {
+        if (pos_ + sizeof(T) > data_.size())
+            throw DxfError("truncated binary file");
+        T v;
+        std::memcpy(&v, data_.data() + pos_, sizeof(T));
+        pos_ += sizeof(T);
+        return v;
+    }
+
+    bool nextBinary(Group& g) {
+        if (pos_ >= data_.size())
+            return false;
+        int code = 0;
+        if (shortCodes_) {
+            code = take<std::uint8_t>();
+            if (code == 255)
+                code = take<std::int16_t>();
+        } else {
+            code = take<std::int16_t>();
+        }
+        if (code < -5 || code > 1071)
+            throw DxfError("damaged binary file: group code " + std::to_string(code));
+        g.code = code;
+        g.binaryNumber = true;
+        g.value = {};
+        switch (valueKind(code)) {
+        case Kind::Text: {
+            const void* end = std::memchr(data_.data() + pos_, 0, data_.size() - pos_);
+            if (!end)
+                throw DxfError("truncated binary file");
+            const auto stop =
+                static_cast<std::size_t>(static_cast<const char*>(end) - data_.data());
+            g.value = data_.substr(pos_, stop - pos_);
+            g.binaryNumber = false;
+            pos_ = stop + 1;
+            break;
+        }
+        case Kind::Real:
+            g.number = take<double>();
+            break;
+        case Kind::Int16:
+            g.number = take<std::int16_t>();
+            break;
+        case Kind::Int32:
+            g.number = take<std::int32_t>();
+            break;
+        case Kind::Int64:
+            g.number = static_cast<double>(take<std::int64_t>());
+            break;
+        case Kind::Bool:
+            g.number = take<std::uint8_t>();
+            break;
+        case Kind::Bytes: {
+            const std::size_t n = take<std::uint8_t>();
+            if (pos_ + n > data_.size())
+                throw DxfError("truncated binary file");
+            pos_ += n;
+            g.binaryNumber = false;
+            break;
+        }
+        }
+        return true;
+    }
+
+    enum class Kind { Text, Real, Int16, Int32, Int64, Bool, Bytes };
+    static Kind valueKind(int code) {
+        auto in = [code](int lo, int hi) { return code >= lo && code <= hi; };
+        if (in(10, 59) || in(110, 149) || in(210, 239) || in(460, 469) || in(1010, 1059))
+            return Kind::Real;
+        if (in(60, 79) || in(170, 179) || in(270, 289) || in(370, 389) || in(400, 409) ||
+            in(1060, 1070))
+            return Kind::Int16;
+        if (in(90, 99) || in(420, 429) || in(440, 459) || code == 1071)
+            return Kind::Int32;
+        if (in(160, 169))
+            return Kind::Int64;
+        if (in(290, 299))
+            return Kind::Bool;
+        if (in(310, 319) || code == 1004)
+            return Kind::Bytes;
+        return Kind::Text;
+    }
+
+    std::string_view data_;
+    std::size_t pos_ = 0;
+    bool binary_ = false;
+    bool shortCodes_ = false;
+    bool started_ = false;
+};
+
+// The groups of one object, after its "0" group.
+using Groups = std::vector<Group>;
+
+const Group* find(const Groups& r, int code) {
+    for (const Group& g : r)
+        if (g.code == code)
+            return &g;
+    return nullptr;
+}
+
+// The pair of `code` after the subclass marker `marker` (group 100).
+const Group* after(const Groups& r, std::string_view marker, int code) {
+    for (std::size_t k = 0; k < r.size(); ++k)
+        if (r[k].code == 100 && r[k].text() == marker)
+            for (std::size_t j = k + 1; j < r.size(); ++j)
+                if (r[j].code == code)
+                    return &r[j];
+    return nullptr;
+}
+
+double realOf(const Groups& r, int code, double fallback = 0) {
+    const Group* g = find(r, code);
+    return g ? g->real(fallback) : fallback;
+}
+int intOf(const Groups& r, int code, int fallback = 0) {
+    const Group* g = find(r, code);
+    return g ? g->small(fallback) : fallback;
+}
+
+// A point of groups code, code + 10, code + 20 into `p`: true for each part given.
+void setPoint(Vec3& p, const Group& g, int code) {
+    if (g.code == code)
+        p.x = g.real();
+    else if (g.code == code + 10)
+        p.y = g.real();
+    else if (g.code == code + 20)
+        p.z = g.real();
+}
+
+// Group 370; `fallback` when absent or beyond the weights there are (-3 to 2.11 mm).
+int lineweightOf(const Group* g, int fallback) {
+    if (!g)
+        return fallback;
+    const long long v = g->integer(fallback);
+    return v >= kLineweightDefault && v <= 211 ? static_cast<int>(v) : fallback;
+}
+
+PlotSettings readPlotSettings(const Groups& r) {
+    PlotSettings s;
+    auto text = [&](int code, std::string& out) {
+        if (auto* g = after(r, "AcDbPlotSettings", code))
+            out = std::string(g->text());
+    };
+    auto real = [&](int code, double& out) {
+        if (auto* g = after(r, "AcDbPlotSettings", code))
+            out = g->real(out);
+    };
+    auto integer = [&](int code, int& out) {
+        if (auto* g = after(r, "AcDbPlotSettings", code))
+            out = g->small(out);
+    };
+    text(2, s.configName);
+    text(4, s.canonicalMediaName);
+    text(7, s.styleSheet);
+    real(46, s.plotOrigin.x);
+    real(47, s.plotOrigin.y);
+    real(48, s.windowLowerLeft.x);
+    real(49, s.windowLowerLeft.y);
+    real(140, s.windowUpperRight.x);
+    real(141, s.windowUpperRight.y);
+    real(142, s.customNumerator);
+    real(143, s.customDenominator);
+    integer(72, s.paperUnits);
+    integer(73, s.plotRotation);
+    s.plotRotation = ((s.plotRotation % 4) + 4) % 4;
+    int type = static_cast<int>(s.plotType);
+    integer(74, type);
+    if (type >= 0 && type <= 5)
+        s.plotType = static_cast<PlotType>(type);
+    integer(75, s.standardScale);
+    int flags = -1;
+    integer(70, flags);
+    if (flags >= 0) {
+        s.centerPlot = flags & 4;
+        s.useStandardScale = flags & 16;
+        s.plotWithPlotStyles = flags & 32;
+        s.plotWithLineweights = flags & 128;
+    }
+    return s;
+}
+
+// Counts an entity states beyond anything the file could hold mark it as damaged.
+void checkCounts(std::string_view type, const Groups& r, std::size_t fileSize) {
+    static const std::map<std::string_view, std::vector<int>> counted = {
+        {"LWPOLYLINE", {90}}, {"SPLINE", {72, 73, 74}}, {"HATCH", {78, 79, 91, 93, 95, 96, 97, 98}},
+        {"LEADER", {76}},     {"MLINE", {72, 73}},
+    };
+    auto it = counted.find(type);
+    if (it == counted.end())
+        return;
+    for (const Group& g : r)
+        for (int code : it->second)
+            if (g.code == code) {
+                const long long n = g.integer(-1);
+                if (n < 0 || static_cast<unsigned long long>(n) > fileSize)
+                    throw DxfError("damaged entity: count out of range");
+            }
+}
+
+bool finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The rotation (degrees) of a direction in the plane of an extrusion, for a text whose
+// direction is given in world coordinates.
+double directionAngle(const Vec3& direction) {
+    return std::atan2(direction.y, direction.x) * kDeg;
+}
+
+// A hatch's boundary loops, flattened: polyline loops by their vertices (bulges as short
+// arcs), edge loops by their lines, arcs, ellipse arcs and spline control points.
+void readHatch(const Groups& r, std::size_t from, Hatch& h) {
+    std::size_t p = from;
+    const std::size_t end = r.size();
+    auto next = [&](int code) -> std::size_t { // the next group of `code` after p
+        for (std::size_t q = p + 1; q < end; ++q)
+            if (r[q].code == code)
+                return q;
+        return end;
+    };
+    auto realAfter = [&](int code) {
+        const std::size_t q = next(code);
+        if (q == end)
+            return 0.0;
+        p = q;
+        return r[q].real();
+    };
+    // An arc edge of centre (cx, cy), major axis (mx, my) and minor-to-major ratio, swept
+    // between the angles (degrees) that follow it, counter-clockwise unless 73 says 0.
+    auto addArcEdge = [&](double cx, double cy, double mx, double my, double ratio) {
+        double a0 = realAfter(50) / kDeg, a1 = realAfter(51) / kDeg;
+        const std::size_t direction = next(73);
+        if (direction != end && r[direction].integer() == 0) {
+            a0 = -a0;
+            a1 = -a1;
+        }
+        if (a1 < a0)
+            a1 += 2 * std::numbers::pi;
+        for (int k = 0; k <= 16; ++k) {
+            double t = a0 + (a1 - a0) * k / 16;
+            h.points.push_back({cx + mx * std::cos(t) - my * ratio * std::sin(t),
+                                cy + my * std::cos(t) + mx * ratio * std::sin(t), 0});
+        }
+    };
+    const long long loops = r[from].integer();
+    for (long long loop = 0; loop < loops; ++loop) {
+        const std::size_t flags = next(92);
+        if (flags == end)
+            return;
+        p = flags;
+        h.loopStarts.push_back(h.points.size());
+        const std::size_t count = next(93);
+        if (count == end)
+            return;
+        p = count;
+        const long long n = r[count].integer();
+        if (r[flags].integer() & 2) { // polyline loop
+            for (long long v = 0; v < n && next(10) != end; ++v) {
+                double x = realAfter(10), y = realAfter(20);
+                h.points.push_back({x, y, 0});
+            }
+            continue;
+        }
+        for (long long edge = 0; edge < n; ++edge) {
+            const std::size_t kind = next(72);
+            if (kind == end)
+                return;
+            p = kind;
+            switch (r[kind].integer()) {
+            case 1: {
+                double x0 = realAfter(10), y0 = realAfter(20);
+                double x1 = realAfter(11), y1 = realAfter(21);
+                h.points.push_back({x0, y0, 0});
+                h.points.push_back({x1, y1, 0});
+                break;
+            }
+            case 2: {
+                double cx = realAfter(10), cy = realAfter(20), rad = realAfter(40);
+                addArcEdge(cx, cy, rad, 0, 1);
+                break;
+            }
+            case 3: {
+                double cx = realAfter(10), cy = realAfter(20);
+                double mx = realAfter(11), my = realAfter(21), ratio = realAfter(40);
+                addArcEdge(cx, cy, mx, my, ratio);
+                break;
+            }
+            case 4: {
+                const std::size_t controls = next(96);
+                const long long m = controls != end ? r[controls].integer() : 0;
+                if (controls != end)
+                    p = controls;
+                for (long long c = 0; c < m && next(10) != end; ++c) {
+                    double x = realAfter(10), y = realAfter(20);
+                    h.points.push_back({x, y, 0});
+                }
+                break;
+            }
+            default:
+                return;
+            }
+        }
+    }
+}
+
+struct LayoutInfo {
+    Handle handle = 0;
+    std::string name;
+    int tabOrder = 0;
+    Handle blockRecord = 0;
+    PlotSettings plot;
+};
+
+// A block as read, with its entities in file order.
+struct BlockInfo {
+    std::string name;
+    Handle record = 0;
+    Vec3 base;
+    std::vector<std::shared_ptr<Entity>> entities;
+};
+
+class Reader {
+  public:
+    explicit Reader(std::string_view data) : data_(data), stream_(data) {}
+
+    Document read() {
+        readGroups();
+        Document doc;
+        assemble(doc);
+        return doc;
+    }
+
+  private:
+    // ---- the pass over the groups ----
+
+    void readGroups() {
+        Group g;
+        bool have = stream_.next(g);
+        while (have && g.code != 0) // comments before the first object
+            have = stream_.next(g);
+        if (!have)
+            throw DxfError("empty file");
+        if (g.text() != "SECTION")
+            throw DxfError("not a DXF file");
+        Groups record;
+        while (have) {
+            const std::string_view type = g.text();
+            record.clear();
+            while ((have = stream_.next(g)) && g.code != 0)
+                record.push_back(g);
+            if (type == "EOF")
+                return;
+            take(type, record);
+        }
+        // A file cut short after its last section is whole; one cut inside a section is not.
+        if (!section_.empty())
+            throw DxfError("truncated file: no EOF");
+    }
+
+    void take(std::string_view type, const Groups& r) {
+        if (type == "SECTION") {
+            const Group* name = find(r, 2);
+            section_ = name ? std::string(name->text()) : "?";
+            if (section_ == "HEADER")
+                header(r);
+            return;
+        }
+        if (type == "ENDSEC") {
+            endSequence();
+            section_.clear();
+            return;
+        }
+        checkCounts(type, r, data_.size());
+        if (section_ == "TABLES") {
+            if (type == "LAYER")
+                layer(r);
+            else if (type == "BLOCK_RECORD")
+                blockRecord(r);
+        } else if (section_ == "BLOCKS") {
+            if (type == "BLOCK")
+                beginBlock(r);
+            else if (type == "ENDBLK") {
+                endSequence();
+                block_ = nullptr;
+            } else if (block_)
+                entity(type, r, *block_);
+        } else if (section_ == "ENTITIES") {
+            entity(type, r, spaceOf(r));
+        } else if (section_ == "OBJECTS" && type == "LAYOUT") {
+            layout(r);
+        }
+    }
+
+    void header(const Groups& r) {
+        for (std::size_t k = 0; k + 1 < r.size(); ++k) {
+            if (r[k].code != 9)
+                continue;
+            const std::string_view name = r[k].text();
+            const Group& value = r[k + 1];
+            if (name == "$ACADVER")
+                version_ = std::string(value.text());
+            else if (name == "$DWGCODEPAGE")
+                codePage_ = std::string(value.text());
+            else if (name == "$LTSCALE")
+                ltscale_ = value.real(1);
+            else if (name == "$HANDSEED")
+                handseed_ = value.handle();
+        }
+        // Files from AC1021 on are UTF-8 whatever their code page says.
+        const bool utf8 = version_ >= "AC1021";
+        decoder_ = TextDecoder(utf8                ? std::string_view{}
+                               : codePage_.empty() ? "ANSI_1252"
+                                                   : codePage_);
+    }
+
+    std::string text(const Group& g) const { return decoder_.decode(g.text()); }
+    std::string rawText(const Group& g) const { return decoder_.decode(g.value); }
+
+    void layer(const Groups& r) {
+        Layer l;
+        int flags = 0, color = 7;
+        for (const Group& g : r) {
+            switch (g.code) {
+            case 2:
+                l.name = text(g);
+                break;
+            case 70:
+                flags = g.small();
+                break;
+            case 62:
+                color = g.small(7);
+                break;
+            case 6:
+                l.linetype = std::string(g.text());
+                break;
+            case 290:
+                l.plottable = g.integer(1) != 0;
+                break;
+            case 5:
+                l.handle = g.handle();
+                break;
+            default:
+                break;
+            }
+        }
+        l.frozen = flags & 1;
+        l.on = color >= 0;
+        l.color = color == 0 ? 7 : std::abs(color);
+        l.lineweight = lineweightOf(find(r, 370), kLineweightDefault);
+        if (l.lineweight < 0)
+            l.lineweight = kLineweightDefault;
+        if (!l.name.empty())
+            layers_.push_back(std::move(l));
+    }
+
+    void blockRecord(const Groups& r) {
+        const Group* h = find(r, 5);
+        const Group* name = find(r, 2);
+        if (h && name && h->handle() != 0)
+            recordByName_.emplace(platform::asciiUpper(text(*name)), h->handle());
+    }
+
+    void beginBlock(const Groups& r) {
+        endSequence();
+        auto info = std::make_unique<BlockInfo>();
+        for (const Group& g : r) {
+            if (g.code == 2)
+                info->name = text(g);
+            else if (g.code == 330)
+                info->record = g.handle();
+            else
+                setPoint(info->base, g, 10);
+        }
+        blocks_.push_back(std::move(info));
+        block_ = blocks_.back().get();
+    }
+
+    BlockInfo& spaceOf(const Groups& r) {
+        const bool paper = intOf(r, 67) == 1;
+        std::unique_ptr<BlockInfo>& space = paper ? paperEntities_ : modelEntities_;
+        if (!space) {
+            space = std::make_unique<BlockInfo>();
+            space->name = paper ? kPaperSpace : kModelSpace;
+        }
+        return *space;
+    }
+
+    void layout(const Groups& r) {
+        LayoutInfo l;
+        if (const Group* h = find(r, 5))
+            l.handle = h->handle();
+        auto* name = after(r, "AcDbLayout", 1);
+        auto* tab = after(r, "AcDbLayout", 71);
+        auto* record = after(r, "AcDbLayout", 330);
+        l.name = name ? text(*name) : "";
+        l.tabOrder = tab ? tab->small() : 0;
+        l.blockRecord = record ? record->handle() : 0;
+        l.plot = readPlotSettings(r);
+        if (!l.name.empty())
+            layouts_.push_back(std::move(l));
+    }
+
+    // ---- entities ----
+
+    // The groups every kind shares; the position of the first group of the kind's own data
+    // is not needed: kinds read the groups they know and skip the rest.
+    void common(const Groups& r, Entity& e) {
+        // An embedded object (group 101) holds values of its own: none of its groups are the
+        // entity's.
+        for (std::size_t k = 0, n = ownGroups(r); k < n; ++k) {
+            const Group& g = r[k];
+            switch (g.code) {
+            case 5:
+                e.handle = g.handle();
+                break;
+            case 8:
+                if (!g.text().empty()) // a stray empty layer group names no layer
+                    e.layer = text(g);
+                break;
+            case 62:
+                e.color = g.small(kColorByLayer);
+                break;
+            case 6: {
+                std::string lt(g.text());
+                e.linetype = platform::equalsIgnoringCase(lt, "BYLAYER") ? "" : lt;
+                break;
+            }
+            case 370:
+                e.lineweight = lineweightOf(&g, kLineweightByLayer);
+                break;
+            case 210:
+            case 220:
+            case 230:
+                setPoint(e.extrusion, g, 210);
+                break;
+            default:
+                break;
+            }
+        }
+        if (e.layer.empty())
+            e.layer = "0";
+        if (!finite(e.extrusion) || e.extrusion == Vec3{})
+            e.extrusion = {0, 0, 1};
+    }
+
+    // The groups up to an embedded object (group 101), which holds values of its own.
+    static std::size_t ownGroups(const Groups& r) {
+        for (std::size_t k = 0; k < r.size(); ++k)
+            if (r[k].code == 101)
+                return k;
+        return r.size();
+    }
+
+    void entity(std::string_view type, const Groups& r, BlockInfo& owner) {
+        if (type == "VERTEX") {
+            vertex(r);
+            return;
+        }
+        if (type == "ATTRIB") {
+            attribute(r);
+            return;
+        }
+        if (type == "SEQEND") {
+            endSequence();
+            return;
+        }
+        endSequence();
+        auto e = std::make_shared<Entity>();
+        common(r, *e);
+        if (!geometry(type, r, *e))
+            return;
+        owner.entities.push_back(e);
+        if (type == "POLYLINE")
+            polyline_ = e.get();
+        else if (type == "INSERT")
+            insert_ = e.get();
+    }
+
+    void endSequence() {
+        if (polyline_)
+            fitWidths(*polyline_->vertices());
+        polyline_ = nullptr;
+        insert_ = nullptr;
+    }
+
+    bool geometry(std::string_view type, const Groups& r, Entity& e) {
+        const std::size_t n = ownGroups(r);
+        auto each = [&](auto&& f) {
+            for (std::size_t k = 0; k < n; ++k)
+                f(r[k]);
+        };
+        if (type == "LINE") {
+            Line l;
+            each([&](const Group& g) {
+                setPoint(l.start, g, 10);
+                setPoint(l.end, g, 11);
+            });
+            e.geometry = l;
+        } else if (type == "POINT") {
+            Point p;
+            each([&](const Group& g) { setPoint(p.position, g, 10); });
+            e.geometry = p;
+        } else if (type == "CIRCLE" || type == "ARC") {
+            Arc a;
+            each([&](const Group& g) {
+                setPoint(a.center, g, 10);
+                if (g.code == 40)
+                    a.radius = g.real();
+                else if (g.code == 50)
+                    a.startAngle = g.real();
+                else if (g.code == 51)
+                    a.endAngle = g.real();
+            });
+            if (type == "CIRCLE")
+                e.geometry = Circle{a.center, a.radius};
+            else
+                e.geometry = a;
+        } else if (type == "ELLIPSE") {
+            Ellipse el;
+            each([&](const Group& g) {
+                setPoint(el.center, g, 10);
+                setPoint(el.majorAxis, g, 11);
+                if (g.code == 40)
+                    el.ratio = g.real(1);
+                else if (g.code == 41)
+                    el.startParam = g.real();
+                else if (g.code == 42)
+                    el.endParam = g.real(2 * std::numbers::pi);
+            });
+            e.geometry = el;
+        } else if (type == "LWPOLYLINE") {
+            e.geometry = lwPolyline(r, n);
+        } else if (type == "POLYLINE") {
+            Polyline p;
+            int flags = 0;
+            each([&](const Group& g) {
+                if (g.code == 70)
+                    flags = g.small();
+                else if (g.code == 30)
+                    elevation_ = g.real();
+                else if (g.code == 40)
+                    defaultWidth_.start = g.real();
+                else if (g.code == 41)
+                    defaultWidth_.end = g.real();
+            });
+            if (!find(r, 40) && !find(r, 41))
+                defaultWidth_ = {};
+            p.closed = flags & 1;
+            p.is3d = (flags & (8 | 16 | 64)) != 0;
+            polyface_ = flags & 64;
+            e.geometry = std::move(p);
+        } else if (type == "SPLINE") {
+            Spline s;
+            std::vector<Vec3> fit;
+            each([&](const Group& g) {
+                if (g.code == 70)
+                    s.closed = g.small() & 1;
+                else if (g.code == 10)
+                    s.points.push_back({g.real(), 0, 0});
+                else if ((g.code == 20 || g.code == 30) && !s.points.empty())
+                    setPoint(s.points.back(), g, 10);
+                else if (g.code == 11)
+                    fit.push_back({g.real(), 0, 0});
+                else if ((g.code == 21 || g.code == 31) && !fit.empty())
+                    setPoint(fit.back(), g, 11);
+            });
+            if (s.points.empty())
+                s.points = std::move(fit);
+            e.geometry = std::move(s);
+        } else if (type == "TEXT") {
+            Text t;
+            readText(r, n, t, 73);
+            e.geometry = std::move(t);
+        } else if (type == "ATTDEF") {
+            AttDef a;
+            readTagged(r, n, a);
+            e.geometry = std::move(a);
+        } else if (type == "MTEXT") {
+            e.geometry = mtext(r, n, e.extrusion);
+        } else if (type == "INSERT") {
+            Insert i;
+            each([&](const Group& g) {
+                setPoint(i.position, g, 10);
+                switch (g.code) {
+                case 2:
+                    i.block = text(g);
+                    break;
+                case 41:
+                    i.scale.x = g.real(1);
+                    break;
+                case 42:
+                    i.scale.y = g.real(1);
+                    break;
+                case 43:
+                    i.scale.z = g.real(1);
+                    break;
+                case 50:
+                    i.rotation = g.real();
+                    break;
+                case 70:
+                    i.columns = std::max(1, g.small(1));
+                    break;
+                case 71:
+                    i.rows = std::max(1, g.small(1));
+                    break;
+                case 44:
+                    i.columnSpacing = g.real();
+                    break;
+                case 45:
+                    i.rowSpacing = g.real();
+                    break;
+                default:
+                    break;
+                }
+            });
+            e.geometry = std::move(i);
+        } else if (type == "SOLID" || type == "TRACE" || type == "3DFACE") {
+            Corners c;
+            bool fourth = false;
+            each([&](const Group& g) {
+                for (int k = 0; k < 4; ++k)
+                    setPoint(c.corners[k], g, 10 + k);
+                fourth |= g.code == 13;
+            });
+            if (!fourth) // three corners: the last one doubles
+                c.corners[3] = c.corners[2];
+            if (type == "SOLID")
+                e.geometry = Solid{c};
+            else if (type == "TRACE")
+                e.geometry = Trace{c};
+            else
+                e.geometry = Face3d{c};
+        } else if (type == "HATCH") {
+            Hatch h;
+            h.solidFill = intOf(r, 70) == 1;
+            double elevation = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                if (r[k].code == 30)
+                    elevation = r[k].real();
+                if (r[k].code == 91) {
+                    readHatch(r, k, h);
+                    break;
+                }
+            }
+            for (Vec3& p : h.points)
+                p.z = elevation;
+            e.geometry = std::move(h);
+        } else if (type == "VIEWPORT") {
+            Viewport v;
+            each([&](const Group& g) {
+                setPoint(v.center, g, 10);
+                setPoint(v.viewCenter, g, 12);
+                if (g.code == 40)
+                    v.width = g.real();
+                else if (g.code == 41)
+                    v.height = g.real();
+                else if (g.code == 45)
+                    v.viewHeight = g.real();
+                else if (g.code == 69)
+                    v.id = g.small();
+            });
+            v.viewCenter.z = 0;
+            e.geometry = v;
+        } else if (type == "REGION") {
+            e.geometry = Region{};
+        } else if (type == "DIMENSION") {
+            e.geometry = dimension(r, n);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    LwPolyline lwPolyline(const Groups& r, std::size_t n) {
+        LwPolyline p;
+        double constant = 0, elevation = 0;
+        std::vector<SegmentWidth> widths;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            switch (g.code) {
+            case 70:
+                p.closed = g.small() & 1;
+                break;
+            case 38:
+                elevation = g.real();
+                break;
+            case 43:
+                constant = g.real();
+                break;
+            case 10:
+                p.points.push_back({g.real(), 0, 0});
+                p.bulges.push_back(0);
+                widths.push_back({-1, -1}); // not given yet
+                break;
+            case 20:
+                if (!p.points.empty())
+                    p.points.back().y = g.real();
+                break;
+            case 40:
+                if (!widths.empty())
+                    widths.back().start = g.real();
+                break;
+            case 41:
+                if (!widths.empty())
+                    widths.back().end = g.real();
+                break;
+            case 42:
+                if (!p.bulges.empty())
+                    p.bulges.back() = g.real();
+                break;
+            default:
+                break;
+            }
+        }
+        for (Vec3& v : p.points)
+            v.z = elevation;
+        for (SegmentWidth& w : widths) {
+            if (w.start == -1)
+                w.start = constant;
+            if (w.end == -1)
+                w.end = constant;
+        }
+        p.widths = std::move(widths);
+        fitWidths(p);
+        return p;
+    }
+
+    void vertex(const Groups& r) {
+        if (!polyline_)
+            return;
+        Vertices& v = *polyline_->vertices();
+        const int flags = intOf(r, 70);
+        // Faces of a polyface mesh and the frame of a spline fit are no vertices of the shape.
+        if ((polyface_ && !(flags & 64)) || (flags & 16))
+            return;
+        Vec3 p{0, 0, polyline_->get<Polyline>()->is3d ? 0 : elevation_};
+        SegmentWidth w = defaultWidth_;
+        double bulge = 0;
+        for (const Group& g : r) {
+            setPoint(p, g, 10);
+            if (g.code == 40)
+                w.start = g.real(defaultWidth_.start);
+            else if (g.code == 41)
+                w.end = g.real(defaultWidth_.end);
+            else if (g.code == 42)
+                bulge = g.real();
+        }
+        v.points.push_back(p);
+        v.bulges.push_back(bulge);
+        v.widths.push_back(w);
+    }
+
+    void attribute(const Groups& r) {
+        if (!insert_)
+            return;
+        TaggedText a;
+        readTagged(r, ownGroups(r), a);
+        insert_->get<Insert>()->attributes.push_back(std::move(a));
+    }
+
+    void readText(const Groups& r, std::size_t n, Text& t, int vAlignCode) {
+        bool aligned = false;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            setPoint(t.position, g, 10);
+            setPoint(t.alignPoint, g, 11);
+            aligned |= g.code == 11;
+            if (g.code == 1)
+                t.text = rawText(g);
+            else if (g.code == 40)
+                t.height = g.real();
+            else if (g.code == 50)
+                t.rotation = g.real();
+            else if (g.code == 41)
+                t.widthFactor = g.real(1);
+            else if (g.code == 72)
+                t.hAlign = g.small();
+            else if (g.code == vAlignCode)
+                t.vAlign = g.small();
+        }
+        if (!aligned)
+            t.alignPoint = t.position;
+    }
+
+    void readTagged(const Groups& r, std::size_t n, TaggedText& a) {
+        readText(r, n, a, 74);
+        if (const Group* tag = find(r, 2))
+            a.tag = text(*tag);
+        a.invisible = intOf(r, 70) & 1;
+    }
+
+    MText mtext(const Groups& r, std::size_t n, const Vec3& extrusion) {
+        MText m;
+        std::string chunks, last;
+        Vec3 direction;
+        bool hasDirection = false;
+        double angle = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            setPoint(m.position, g, 10);
+            if (g.code == 11 || g.code == 21 || g.code == 31) {
+                setPoint(direction, g, 11);
+                hasDirection = true;
+            }
+            switch (g.code) {
+            case 1:
+                last = g.value;
+                break;
+            case 3:
+                chunks += g.value;
+                break;
+            case 40:
+                m.height = g.real();
+                break;
+            case 41:
+                m.width = g.real();
+                break;
+            case 50:
+                angle = g.real(); // radians
+                break;
+            case 71:
+                m.attachment = g.small(1);
+                break;
+            default:
+                break;
+            }
+        }
+        m.text = decoder_.decode(chunks + last);
+        if (hasDirection && (direction.x != 0 || direction.y != 0)) {
+            m.rotation = directionAngle(direction);
+        } else {
+            // The angle turns in the plane of the extrusion: onto the world from there.
+            Transform ocs = ocsTransform(extrusion);
+            const Vec3 d = ocs.apply({std::cos(angle), std::sin(angle), 0});
+            m.rotation = directionAngle(d);
+        }
+        return m;
+    }
+
+    Dimension dimension(const Groups& r, std::size_t n) {
+        Dimension d;
+        Vec3 points[6];
+        bool given[6] = {};
+        static const int codes[6] = {10, 11, 13, 14, 15, 16};
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            for (int i = 0; i < 6; ++i)
+                if (g.code == codes[i] || g.code == codes[i] + 10 || g.code == codes[i] + 20) {
+                    setPoint(points[i], g, codes[i]);
+                    given[i] = true;
+                }
+            if (g.code == 2)
+                d.block = text(g);
+            else if (g.code == 1)
+                d.text = rawText(g);
+            else if (g.code == 70)
+                d.aligned = (g.small() & 7) == 1;
+        }
+        d.points = {points[0], points[1]};
+        for (int i = 2; i < 6; ++i)
+            if (given[i])
+                d.points.push_back(points[i]);
+        return d;
+    }
+
+    // One width per vertex, none negative or unreadable; none at all for a polyline without
+    // width.
+    static void fitWidths(Vertices& v) {
+        if (v.widths.empty())
+            return;
+        v.widths.resize(v.points.size());
+        for (SegmentWidth& w : v.widths)
+            for (double* x : {&w.start, &w.end})
+                if (!std::isfinite(*x) || *x < 0)
+                    *x = 0;
+        if (constantWidth(v) == 0.0)
+            v.widths.clear();
+    }
+
+    // ---- the document ----
+
+    Handle claim(Handle wanted) {
+        if (wanted == 0 || !used_.insert(wanted).second)
+            return 0;
+        maxHandle_ = std::max(maxHandle_, wanted);
+        return wanted;
+    }
+    Handle fresh() {
+        Handle h = std::max<Handle>(maxHandle_ + 1, 0x100000);
+        while (!used_.insert(h).second)
+            ++h;
+        maxHandle_ = std::max(maxHandle_, h);
+        return h;
+    }
+
+    void assemble(Document& doc) {
+        for (auto& l : layers_) {
+            if (doc.findLayer(l.name))
+                continue;
+            l.handle = claim(l.handle);
+            doc.layers.push_back(l);
+        }
+        if (!doc.findLayer("0"))
+            doc.layers.insert(doc.layers.begin(), Layer{"0"});
+        assembleBlocks(doc);
+        assembleLayouts(doc);
+        std::vector<std::shared_ptr<Entity>> entities;
+        std::map<std::string, bool> missingLayers;
+        std::unordered_set<std::string> known; // folded names of the table's layers
+        for (const Layer& l : doc.layers)
+            known.insert(Document::folded(l.name));
+        const std::string* lastLayer = nullptr; // runs of entities share a layer
+        for (auto& [info, block] : placed_) {
+            for (auto& e : info->entities) {
+                if (!geometryFinite(*e))
+                    continue;
+                e->handle = claim(e->handle);
+                if (e->handle == 0)
+                    e->handle = fresh();
+                e->owner = block->handle;
+                if ((!lastLayer || *lastLayer != e->layer) &&
+                    !known.count(Document::folded(e->layer)))
+                    missingLayers.emplace(e->layer, true);
+                lastLayer = &e->layer;
+                block->entities.push_back(e->handle);
+                entities.push_back(std::move(e));
+            }
+            info->entities.clear();
+        }
+        doc.entities.assign(std::move(entities));
+        for (auto& [name, _] : missingLayers)
+            doc.layers.push_back(Layer{name});
+        doc.ltscale = ltscale_ > 0 ? ltscale_ : 1;
+        doc.nextHandle = std::max<Handle>({doc.nextHandle, handseed_, maxHandle_ + 1});
+    }
+
+    void assembleBlocks(Document& doc) {
+        // The entities section holds model space and the active paper space.
+        for (auto* space : {&modelEntities_, &paperEntities_})
+            if (*space)
+                blocks_.push_back(std::move(*space));
+        for (auto& info : blocks_) {
+            if (info->name.empty())
+                continue;
+            if (!doc.findBlock(info->name)) {
+                Block b;
+                b.name = info->name;
+                b.base = finite(info->base) ? info->base : Vec3{};
+                auto it = recordByName_.find(platform::asciiUpper(info->name));
+                b.handle = claim(it != recordByName_.end() ? it->second : info->record);
+                doc.blocks.push_back(std::move(b));
+            }
+        }
+        for (auto* name : {&kModelSpace, &kPaperSpace})
+            if (!doc.findBlock(*name)) {
+                Block b;
+                b.name = *name;
+                doc.blocks.push_back(std::move(b));
+            }
+        for (auto& b : doc.blocks)
+            if (b.handle == 0)
+                b.handle = fresh();
+        // Entities go to the block of their name (a second definition adds to the first).
+        for (auto& info : blocks_)
+            if (!info->name.empty())
+                placed_.emplace_back(info.get(), doc.findBlock(info->name));
+    }
+
+    void assembleLayouts(Document& doc) {
+        std::vector<std::pair<Layout, Block*>> found;
+        for (auto& info : layouts_) {
+            Block* block = nullptr;
+            for (auto& b : doc.blocks)
+                if (b.handle != 0 && b.handle == info.blockRecord)
+                    block = &b;
+            if (!block || block->layout != 0)
+                continue;
+            bool taken = false;
+            for (auto& [l, b] : found)
+                taken |= b == block;
+            if (taken)
+                continue;
+            Layout l;
+            l.handle = claim(info.handle);
+            l.name = info.name;
+            l.tabOrder = info.tabOrder;
+            l.plot = info.plot;
+            found.push_back({l, block});
+        }
+        bool model = false;
+        for (auto& [l, b] : found)
+            model |= Document::sameName(b->name, kModelSpace);
+        if (!model)
+            found.insert(found.begin(), {namedLayout("Model", 0), doc.findBlock(kModelSpace)});
+        if (found.size() == 1)
+            found.push_back({namedLayout("Layout1", 1), doc.findBlock(kPaperSpace)});
+        for (auto& [l, b] : found) {
+            if (l.handle == 0)
+                l.handle = fresh();
+            l.block = b->handle;
+            b->layout = l.handle;
+            doc.layouts.push_back(l);
+        }
+    }
+
+    static Layout namedLayout(const std::string& name, int tabOrder) {
+        Layout l;
+        l.name = name;
+        l.tabOrder = tabOrder;
+        return l;
+    }
+
+    static bool geometryFinite(const Entity& e) {
+        bool ok = true;
+        auto check = [&](const Vec3& v) { ok = ok && finite(v); };
+        std::visit(
+            [&](const auto& g) {
+                using Kind = std::decay_t<decltype(g)>;
+                if constexpr (std::is_same_v<Kind, Line>) {
+                    check(g.start);
+                    check(g.end);
+                } else if constexpr (std::is_base_of_v<Vertices, Kind>) {
+                    for (const Vec3& p : g.points)
+                        check(p);
+                    for (double b : g.bulges)
+                        ok = ok && std::isfinite(b);
+                } else if constexpr (std::is_same_v<Kind, Insert>) {
+                    check(g.position);
+                    check(g.scale);
+                    ok = ok && std::isfinite(g.rotation) && std::isfinite(g.columnSpacing) &&
+                         std::isfinite(g.rowSpacing);
+                }
+            },
+            e.geometry);
+        return ok;
+    }
+
+    std::string_view data_;
+    GroupStream stream_;
+    std::string section_;
+    std::string version_;
+    std::string codePage_;
+    TextDecoder decoder_{"ANSI_1252"};
+    double ltscale_ = 1;
+    Handle handseed_ = 0;
+
+    std::vector<Layer> layers_;
+    std::unordered_map<std::string, Handle> recordByName_; // upper-cased block name
+    std::vector<std::unique_ptr<BlockInfo>> blocks_;
+    std::unique_ptr<BlockInfo> modelEntities_, paperEntities_;
+    BlockInfo* block_ = nullptr; // the block being read
+    std::vector<LayoutInfo> layouts_;
+
+    // The old-style polyline whose vertices follow, and the insert whose attributes follow.
+    Entity* polyline_ = nullptr;
+    Entity* insert_ = nullptr;
+    double elevation_ = 0;
+    SegmentWidth defaultWidth_;
+    bool polyface_ = false;
+
+    std::unordered_set<Handle> used_;
+    Handle maxHandle_ = 0;
+    std::vector<std::pair<BlockInfo*, Block*>> placed_;
+};
+
+} // namespace
+
+Document parseDxf(std::string_view content) {
+    return Reader(content).read();
+}
+
+Document readDxf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw DxfError("cannot open " + path.string());
+    std::string content;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec)
+        content.resize(static_cast<std::size_t>(size));
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    content.resize(static_cast<std::size_t>(in.gcount()));
+    return parseDxf(content);
+}
+
+} // namespace morvane::drawing

@@ -1,0 +1,661 @@
+#include "drawing/dxf_writer.h"
+#include "platform/text_case.h"
+
+#include "drawing/dxf.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <system_error>
+#include <type_traits>
+#include <unistd.h>
+#include <variant>
+
+namespace morvane::drawing {
+namespace {
+
+const std::string kModelSpace = "*Model_Space";
+const std::string kPaperSpace = "*Paper_Space";
+
+class Out {
+  public:
+    void pair(int code, std::string_view value) {
+        text_ += std::to_string(code);
+        text_ += '\n';
+        text_ += value;
+        text_ += '\n';
+    }
+    void real(int code, double v) {
+        char buf[32];
+        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        pair(code, std::string_view(buf, p - buf));
+    }
+    void integer(int code, long long v) { pair(code, std::to_string(v)); }
+    void handle(int code, Handle h) { pair(code, handleText(h)); }
+    void point(int code, const Vec3& v) {
+        real(code, v.x);
+        real(code + 10, v.y);
+        real(code + 20, v.z);
+    }
+    std::string& text() { return text_; }
+
+  private:
+    std::string text_;
+};
+
+void writeLayers(Out& o, const Document& doc) {
+    o.pair(0, "TABLE");
+    o.pair(2, "LAYER");
+    o.integer(70, static_cast<long long>(doc.layers.size()));
+    for (auto& l : doc.layers) {
+        o.pair(0, "LAYER");
+        if (l.handle)
+            o.handle(5, l.handle);
+        o.pair(100, "AcDbSymbolTableRecord");
+        o.pair(100, "AcDbLayerTableRecord");
+        o.pair(2, l.name);
+        o.integer(70, l.frozen ? 1 : 0);
+        o.integer(62, l.on ? l.color : -l.color);
+        o.pair(6, l.linetype.empty() ? "CONTINUOUS" : l.linetype);
+        o.integer(290, l.plottable ? 1 : 0);
+        if (l.lineweight != kLineweightDefault)
+            o.integer(370, l.lineweight);
+    }
+    o.pair(0, "ENDTAB");
+}
+
+void writeBlockRecords(Out& o, const Document& doc) {
+    o.pair(0, "TABLE");
+    o.pair(2, "BLOCK_RECORD");
+    o.integer(70, static_cast<long long>(doc.blocks.size()));
+    for (auto& b : doc.blocks) {
+        o.pair(0, "BLOCK_RECORD");
+        o.handle(5, b.handle);
+        o.pair(100, "AcDbSymbolTableRecord");
+        o.pair(100, "AcDbBlockTableRecord");
+        o.pair(2, b.name);
+        if (b.layout)
+            o.handle(340, b.layout);
+    }
+    o.pair(0, "ENDTAB");
+}
+
+// The paper-space flag and the layer that the entity's record and each of its sub-records carry.
+void spaceAndLayer(Out& o, const Entity& e, bool paper) {
+    if (paper)
+        o.integer(67, 1);
+    o.pair(8, e.layer);
+}
+
+void writeText(Out& o, const Text& t) {
+    o.pair(100, "AcDbText");
+    o.point(10, t.position);
+    o.real(40, t.height);
+    o.pair(1, t.text);
+    o.real(50, t.rotation);
+    o.real(41, t.widthFactor);
+    o.integer(72, t.hAlign);
+    if (t.hAlign != 0 || t.vAlign != 0)
+        o.point(11, t.alignPoint);
+}
+
+void writeExtrusion(Out& o, const Entity& e) {
+    if (e.extrusion != Vec3{0, 0, 1})
+        o.point(210, e.extrusion);
+}
+
+void writeVertices(Out& o, const Entity& e, const Vertices& v, bool paper, bool lightweight) {
+    const std::optional<double> constant = constantWidth(v);
+    auto widthAt = [&](std::size_t k) {
+        return k < v.widths.size() ? v.widths[k] : SegmentWidth{};
+    };
+    if (lightweight) {
+        o.pair(100, "AcDbPolyline");
+        o.integer(90, static_cast<long long>(v.points.size()));
+        o.integer(70, v.closed ? 1 : 0);
+        if (constant && *constant != 0)
+            o.real(43, *constant);
+        if (!v.points.empty() && v.points[0].z != 0)
+            o.real(38, v.points[0].z);
+        for (std::size_t k = 0; k < v.points.size(); ++k) {
+            o.real(10, v.points[k].x);
+            o.real(20, v.points[k].y);
+            if (!constant) {
+                o.real(40, widthAt(k).start);
+                o.real(41, widthAt(k).end);
+            }
+            if (k < v.bulges.size() && v.bulges[k] != 0)
+                o.real(42, v.bulges[k]);
+        }
+        return;
+    }
+    o.pair(100, "AcDb2dPolyline");
+    o.integer(66, 1);
+    o.point(10, {});
+    o.integer(70, v.closed ? 1 : 0);
+    writeExtrusion(o, e);
+    for (std::size_t k = 0; k < v.points.size(); ++k) {
+        o.pair(0, "VERTEX");
+        o.pair(100, "AcDbEntity");
+        spaceAndLayer(o, e, paper);
+        o.pair(100, "AcDbVertex");
+        o.pair(100, "AcDb2dVertex");
+        o.point(10, v.points[k]);
+        if (constant != 0.0) {
+            o.real(40, widthAt(k).start);
+            o.real(41, widthAt(k).end);
+        }
+        if (k < v.bulges.size() && v.bulges[k] != 0)
+            o.real(42, v.bulges[k]);
+    }
+}
+
+void writeHatch(Out& o, const Hatch& h) {
+    o.pair(100, "AcDbHatch");
+    o.point(10, {});
+    o.point(210, {0, 0, 1});
+    o.pair(2, h.solidFill ? "SOLID" : "ANSI31");
+    o.integer(70, h.solidFill ? 1 : 0);
+    o.integer(71, 0);
+    o.integer(91, static_cast<long long>(h.loopStarts.size()));
+    for (std::size_t k = 0; k < h.loopStarts.size(); ++k) {
+        std::size_t from = h.loopStarts[k];
+        std::size_t to = k + 1 < h.loopStarts.size() ? h.loopStarts[k + 1] : h.points.size();
+        to = std::min(to, h.points.size());
+        from = std::min(from, to);
+        // A loop of line edges joining its points, last back to first.
+        std::vector<Vec3> loop(h.points.begin() + from, h.points.begin() + to);
+        o.integer(92, 1);
+        o.integer(93, static_cast<long long>(loop.size()));
+        for (std::size_t v = 0; v < loop.size(); ++v) {
+            const Vec3& p = loop[v];
+            const Vec3& q = loop[(v + 1) % loop.size()];
+            o.integer(72, 1);
+            o.real(10, p.x);
+            o.real(20, p.y);
+            o.real(11, q.x);
+            o.real(21, q.y);
+        }
+        o.integer(97, 0);
+    }
+    o.integer(75, 0);
+    o.integer(76, 1);
+    if (!h.solidFill) {
+        o.real(52, 0);
+        o.real(41, 1);
+        o.integer(77, 0);
+        o.integer(78, 0);
+    }
+    o.integer(98, 0);
+}
+
+void writeMText(Out& o, const MText& m) {
+    o.pair(100, "AcDbMText");
+    o.point(10, m.position);
+    o.real(40, m.height);
+    o.real(41, m.width);
+    o.integer(71, m.attachment);
+    // Long texts go in chunks of 250 bytes, cut between UTF-8 characters.
+    std::string_view rest = m.text;
+    while (rest.size() > 250) {
+        std::size_t cut = 250;
+        while (cut > 0 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80)
+            --cut;
+        o.pair(3, rest.substr(0, cut));
+        rest.remove_prefix(cut);
+    }
+    o.pair(1, rest);
+    double r = m.rotation * std::numbers::pi / 180;
+    o.point(11, {std::cos(r), std::sin(r), 0});
+}
+
+void writeHeader(Out& o, const Entity& e, bool paper, const char* type) {
+    o.pair(0, type);
+    if (e.handle != 0) // attributes go without handles of their own
+        o.handle(5, e.handle);
+    o.handle(330, e.owner);
+    o.pair(100, "AcDbEntity");
+    spaceAndLayer(o, e, paper);
+    if (!e.linetype.empty())
+        o.pair(6, e.linetype);
+    if (e.color != kColorByLayer)
+        o.integer(62, e.color);
+    if (e.lineweight != kLineweightByLayer)
+        o.integer(370, e.lineweight);
+}
+
+// An insert's attributes follow it, closed by a SEQEND.
+void writeAttributes(Out& o, const Entity& e, const Insert& insert, bool paper) {
+    for (const TaggedText& a : insert.attributes) {
+        Entity header;
+        header.layer = e.layer;
+        header.owner = e.handle;
+        writeHeader(o, header, paper, "ATTRIB");
+        writeText(o, a);
+        o.pair(100, "AcDbAttribute");
+        o.pair(2, a.tag);
+        o.integer(70, a.invisible ? 1 : 0);
+        o.integer(74, a.vAlign);
+        writeExtrusion(o, e);
+    }
+    o.pair(0, "SEQEND");
+    spaceAndLayer(o, e, paper);
+}
+
+void writeEntity(Out& o, const Entity& e, bool paper) {
+    writeHeader(o, e, paper, dxfTypeName(e.type()));
+    std::visit(
+        [&](const auto& g) {
+            using Kind = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<Kind, Line>) {
+                o.pair(100, "AcDbLine");
+                o.point(10, g.start);
+                o.point(11, g.end);
+            } else if constexpr (std::is_same_v<Kind, Point>) {
+                o.pair(100, "AcDbPoint");
+                o.point(10, g.position);
+            } else if constexpr (std::is_same_v<Kind, LwPolyline>) {
+                writeVertices(o, e, g, paper, true);
+            } else if constexpr (std::is_same_v<Kind, Polyline>) {
+                writeVertices(o, e, g, paper, false);
+                o.pair(0, "SEQEND");
+                spaceAndLayer(o, e, paper);
+            } else if constexpr (std::is_same_v<Kind, Circle>) {
+                o.pair(100, "AcDbCircle");
+                o.point(10, g.center);
+                o.real(40, g.radius);
+            } else if constexpr (std::is_same_v<Kind, Arc>) {
+                o.pair(100, "AcDbCircle");
+                o.point(10, g.center);
+                o.real(40, g.radius);
+                o.pair(100, "AcDbArc");
+                o.real(50, g.startAngle);
+                o.real(51, g.endAngle);
+            } else if constexpr (std::is_same_v<Kind, Ellipse>) {
+                o.pair(100, "AcDbEllipse");
+                o.point(10, g.center);
+                o.point(11, g.majorAxis);
+                o.real(40, g.ratio);
+                o.real(41, g.startParam);
+                o.real(42, g.endParam);
+            } else if constexpr (std::is_same_v<Kind, Spline>) {
+                o.pair(100, "AcDbSpline");
+                o.integer(70, (g.closed ? 1 : 0) | 8);
+                o.integer(71, 3);
+                auto n = static_cast<long long>(g.points.size());
+                o.integer(72, n + 4);
+                o.integer(73, n);
+                o.integer(74, 0);
+                // A clamped uniform knot vector of degree 3.
+                for (long long k = 0; k < n + 4; ++k)
+                    o.real(40, static_cast<double>(
+                                   std::clamp<long long>(k - 3, 0, std::max(n - 3, 0LL))));
+                for (auto& p : g.points)
+                    o.point(10, p);
+            } else if constexpr (std::is_same_v<Kind, Text>) {
+                writeText(o, g);
+                o.pair(100, "AcDbText");
+                o.integer(73, g.vAlign);
+            } else if constexpr (std::is_same_v<Kind, AttDef>) {
+                writeText(o, g);
+                o.pair(100, "AcDbAttributeDefinition");
+                o.pair(3, g.tag);
+                o.pair(2, g.tag);
+                o.integer(70, g.invisible ? 1 : 0);
+                o.integer(74, g.vAlign);
+            } else if constexpr (std::is_same_v<Kind, MText>) {
+                writeMText(o, g);
+            } else if constexpr (std::is_same_v<Kind, Insert>) {
+                o.pair(100, "AcDbBlockReference");
+                if (!g.attributes.empty())
+                    o.integer(66, 1);
+                o.pair(2, g.block);
+                o.point(10, g.position);
+                o.real(41, g.scale.x);
+                o.real(42, g.scale.y);
+                o.real(43, g.scale.z);
+                o.real(50, g.rotation);
+                if (g.columns > 1 || g.rows > 1) {
+                    o.integer(70, g.columns);
+                    o.integer(71, g.rows);
+                    o.real(44, g.columnSpacing);
+                    o.real(45, g.rowSpacing);
+                }
+            } else if constexpr (std::is_base_of_v<Corners, Kind>) {
+                o.pair(100, std::is_same_v<Kind, Face3d> ? "AcDbFace" : "AcDbTrace");
+                for (int k = 0; k < 4; ++k)
+                    o.point(10 + k, g.corners[k]);
+            } else if constexpr (std::is_same_v<Kind, Hatch>) {
+                writeHatch(o, g);
+            } else if constexpr (std::is_same_v<Kind, Viewport>) {
+                o.pair(100, "AcDbViewport");
+                o.point(10, g.center);
+                o.real(40, g.width);
+                o.real(41, g.height);
+                o.integer(68, 1);
+                o.integer(69, g.id);
+                o.point(12, g.viewCenter);
+                o.real(45, g.viewHeight);
+            } else if constexpr (std::is_same_v<Kind, Region>) {
+                o.pair(100, "AcDbModelerGeometry");
+                o.integer(70, 1);
+            } else if constexpr (std::is_same_v<Kind, Dimension>) {
+                auto at = [&](std::size_t k) { return k < g.points.size() ? g.points[k] : Vec3{}; };
+                o.pair(100, "AcDbDimension");
+                if (!g.block.empty())
+                    o.pair(2, g.block);
+                o.point(10, at(0));
+                o.point(11, at(1));
+                o.integer(70, g.aligned ? 1 : 0);
+                o.pair(1, g.text);
+                o.pair(100, "AcDbAlignedDimension");
+                o.point(13, at(2));
+                o.point(14, at(3));
+                if (!g.aligned)
+                    o.pair(100, "AcDbRotatedDimension");
+            }
+        },
+        e.geometry);
+    if (e.type() != EntityType::Polyline) // a polyline's comes before its vertices
+        writeExtrusion(o, e);
+    if (auto* insert = e.get<Insert>(); insert && !insert->attributes.empty())
+        writeAttributes(o, e, *insert, paper);
+}
+
+void writeEntities(Out& o, const Document& doc, const Block& b, bool paper) {
+    for (Handle h : b.entities)
+        if (auto* e = doc.entity(h))
+            writeEntity(o, *e, paper);
+}
+
+void writeBlocks(Out& o, const Document& doc) {
+    for (auto& b : doc.blocks) {
+        o.pair(0, "BLOCK");
+        o.handle(330, b.handle);
+        o.pair(100, "AcDbEntity");
+        o.pair(8, "0");
+        o.pair(100, "AcDbBlockBegin");
+        o.pair(2, b.name);
+        o.integer(70, 0);
+        o.point(10, b.base);
+        o.pair(3, b.name);
+        o.pair(1, "");
+        bool inEntities =
+            Document::sameName(b.name, kModelSpace) || Document::sameName(b.name, kPaperSpace);
+        if (!inEntities)
+            writeEntities(o, doc, b, false);
+        o.pair(0, "ENDBLK");
+        o.handle(330, b.handle);
+        o.pair(100, "AcDbEntity");
+        o.pair(8, "0");
+        o.pair(100, "AcDbBlockEnd");
+    }
+}
+
+void writeLayouts(Out& o, const Document& doc) {
+    for (auto& l : doc.layouts) {
+        const auto& s = l.plot;
+        o.pair(0, "LAYOUT");
+        o.handle(5, l.handle);
+        o.pair(100, "AcDbPlotSettings");
+        o.pair(1, "");
+        o.pair(2, s.configName);
+        o.pair(4, s.canonicalMediaName);
+        o.pair(6, "");
+        o.pair(7, s.styleSheet);
+        o.real(46, s.plotOrigin.x);
+        o.real(47, s.plotOrigin.y);
+        o.real(48, s.windowLowerLeft.x);
+        o.real(49, s.windowLowerLeft.y);
+        o.real(140, s.windowUpperRight.x);
+        o.real(141, s.windowUpperRight.y);
+        o.real(142, s.customNumerator);
+        o.real(143, s.customDenominator);
+        o.integer(70, (s.centerPlot ? 4 : 0) | (s.useStandardScale ? 16 : 0) |
+                          (s.plotWithPlotStyles ? 32 : 0) | (s.plotWithLineweights ? 128 : 0));
+        o.integer(72, s.paperUnits);
+        o.integer(73, s.plotRotation);
+        o.integer(74, static_cast<int>(s.plotType));
+        o.integer(75, s.standardScale);
+        o.pair(100, "AcDbLayout");
+        o.pair(1, l.name);
+        o.integer(70, 1);
+        o.integer(71, l.tabOrder);
+        o.handle(330, l.block);
+    }
+}
+
+} // namespace
+
+std::string handleText(Handle h) {
+    char buf[20];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, h, 16);
+    return platform::asciiUpper(std::string_view(buf, static_cast<std::size_t>(p - buf)));
+}
+
+std::string formatDxf(const Document& doc) {
+    Out o;
+    o.pair(999, "Morvane");
+    o.pair(0, "SECTION");
+    o.pair(2, "HEADER");
+    o.pair(9, "$ACADVER");
+    o.pair(1, "AC1015");
+    o.pair(9, "$HANDSEED");
+    o.handle(5, doc.nextHandle);
+    o.pair(9, "$LTSCALE");
+    o.real(40, doc.ltscale);
+    o.pair(0, "ENDSEC");
+    o.pair(0, "SECTION");
+    o.pair(2, "TABLES");
+    writeLayers(o, doc);
+    writeBlockRecords(o, doc);
+    o.pair(0, "ENDSEC");
+    o.pair(0, "SECTION");
+    o.pair(2, "BLOCKS");
+    writeBlocks(o, doc);
+    o.pair(0, "ENDSEC");
+    o.pair(0, "SECTION");
+    o.pair(2, "ENTITIES");
+    for (auto& b : doc.blocks) {
+        if (Document::sameName(b.name, kModelSpace))
+            writeEntities(o, doc, b, false);
+    }
+    for (auto& b : doc.blocks) {
+        if (Document::sameName(b.name, kPaperSpace))
+            writeEntities(o, doc, b, true);
+    }
+    o.pair(0, "ENDSEC");
+    o.pair(0, "SECTION");
+    o.pair(2, "OBJECTS");
+    writeLayouts(o, doc);
+    o.pair(0, "ENDSEC");
+    o.pair(0, "EOF");
+    return std::move(o.text());
+}
+
+void writeDxf(const Document& doc, const std::filesystem::path& path) {
+    auto text = formatDxf(doc);
+    auto temp = path;
+    temp += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            throw DxfError("cannot write " + path.string());
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        throw DxfError("cannot write " + path.string());
+    }
+}
+
+// ---- DxfBuilder ----
+
+DxfBuilder::DxfBuilder() {
+    doc_.layers.push_back(Layer{"0"});
+    Block model;
+    model.name = kModelSpace;
+    model.handle = doc_.newHandle();
+    Layout layout;
+    layout.name = "Model";
+    layout.tabOrder = 0;
+    layout.handle = doc_.newHandle();
+    layout.block = model.handle;
+    model.layout = layout.handle;
+    target_ = model.handle;
+    doc_.blocks.push_back(model);
+    doc_.layouts.push_back(layout);
+}
+
+DxfBuilder& DxfBuilder::layer(const std::string& name, int color, bool frozen, bool on,
+                              bool plottable) {
+    Layer* l = doc_.findLayer(name);
+    if (!l) {
+        doc_.layers.push_back(Layer{name});
+        l = &doc_.layers.back();
+        l->handle = doc_.newHandle();
+    }
+    l->color = color;
+    l->frozen = frozen;
+    l->on = on;
+    l->plottable = plottable;
+    return *this;
+}
+
+DxfBuilder& DxfBuilder::model() {
+    target_ = doc_.modelSpace()->handle;
+    return *this;
+}
+
+DxfBuilder& DxfBuilder::block(const std::string& name, double baseX, double baseY) {
+    Block* b = doc_.findBlock(name);
+    if (!b) {
+        Block nb;
+        nb.name = name;
+        nb.handle = doc_.newHandle();
+        nb.base = {baseX, baseY, 0};
+        doc_.blocks.push_back(nb);
+        b = &doc_.blocks.back();
+    }
+    target_ = b->handle;
+    return *this;
+}
+
+DxfBuilder& DxfBuilder::layout(const std::string& name, int tabOrder) {
+    for (auto& l : doc_.layouts)
+        if (l.name == name) {
+            target_ = l.block;
+            return *this;
+        }
+    Block b;
+    b.name = paperLayouts_ == 0 ? kPaperSpace : kPaperSpace + std::to_string(paperLayouts_ - 1);
+    ++paperLayouts_;
+    b.handle = doc_.newHandle();
+    Layout l;
+    l.name = name;
+    l.tabOrder = tabOrder;
+    l.handle = doc_.newHandle();
+    l.block = b.handle;
+    b.layout = l.handle;
+    target_ = b.handle;
+    doc_.blocks.push_back(b);
+    doc_.layouts.push_back(l);
+    return *this;
+}
+
+Block& DxfBuilder::target() {
+    return *doc_.blockByHandle(target_);
+}
+
+Handle DxfBuilder::add(Entity e) {
+    e.handle = doc_.newHandle();
+    e.owner = target_;
+    if (!doc_.findLayer(e.layer))
+        layer(e.layer);
+    target().entities.push_back(e.handle);
+    Handle h = e.handle;
+    doc_.entities.insert(std::move(e));
+    return h;
+}
+
+Handle DxfBuilder::add(Geometry geometry, const std::string& layer) {
+    Entity e;
+    e.layer = layer;
+    e.geometry = std::move(geometry);
+    return add(std::move(e));
+}
+
+Handle DxfBuilder::polyline(const std::vector<std::pair<double, double>>& points, bool closed,
+                            const std::string& layer, double width) {
+    LwPolyline p;
+    for (auto& [x, y] : points) {
+        p.points.push_back({x, y, 0});
+        p.bulges.push_back(0);
+        if (width > 0)
+            p.widths.push_back({width, width});
+    }
+    p.closed = closed;
+    return add(std::move(p), layer);
+}
+
+Handle DxfBuilder::rect(double x0, double y0, double x1, double y1, const std::string& layer,
+                        double width) {
+    return polyline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true, layer, width);
+}
+
+Handle DxfBuilder::line(double x0, double y0, double x1, double y1, const std::string& layer) {
+    return add(Line{{x0, y0, 0}, {x1, y1, 0}}, layer);
+}
+
+Handle DxfBuilder::circle(double cx, double cy, double r, const std::string& layer) {
+    return add(Circle{{cx, cy, 0}, r}, layer);
+}
+
+Handle DxfBuilder::text(double x, double y, double height, const std::string& text,
+                        const std::string& layer) {
+    Text t;
+    t.position = {x, y, 0};
+    t.height = height;
+    t.text = text;
+    return add(std::move(t), layer);
+}
+
+Handle DxfBuilder::insert(const std::string& block, double x, double y, double scaleX,
+                          double scaleY, double rotationDegrees, const std::string& layer) {
+    Insert i;
+    i.block = block;
+    i.position = {x, y, 0};
+    i.scale = {scaleX, scaleY, 1};
+    i.rotation = rotationDegrees;
+    return add(std::move(i), layer);
+}
+
+void DxfBuilder::finish() {
+    if (paperLayouts_ == 0) {
+        Handle keep = target_;
+        layout("Layout1", 1);
+        target_ = keep;
+    }
+}
+
+const Document& DxfBuilder::document() {
+    finish();
+    return doc_;
+}
+
+std::string DxfBuilder::dxf() {
+    return formatDxf(document());
+}
+
+void DxfBuilder::save(const std::filesystem::path& path) {
+    writeDxf(document(), path);
+}
+
+} // namespace morvane::drawing

@@ -1,0 +1,265 @@
+#pragma once
+// An entity of a drawing: a header every kind shares (handle, owner, layer, colour, linetype,
+// lineweight, extrusion) and the geometry of its kind in a type of its own, so no field means
+// one thing for one kind and another for the next.
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace morvane::drawing {
+
+// A DXF handle; doubles as the automation ObjectID.
+using Handle = std::uint64_t;
+
+struct Vec3 {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+    bool operator==(const Vec3&) const = default;
+};
+
+inline constexpr int kColorByBlock = 0;
+inline constexpr int kColorByLayer = 256;
+
+// Lineweights are hundredths of a millimetre (DXF group 370); these are the special values.
+inline constexpr int kLineweightByLayer = -1;
+inline constexpr int kLineweightByBlock = -2;
+inline constexpr int kLineweightDefault = -3;
+
+// The widths of a polyline segment at its start and end vertex, in drawing units.
+struct SegmentWidth {
+    double start = 0;
+    double end = 0;
+    bool operator==(const SegmentWidth&) const = default;
+};
+
+// ---- the geometry of each kind, in the coordinates of the owning block ----
+// Planar kinds (marked OCS) are in the object coordinate system of their extrusion.
+
+struct Line {
+    Vec3 start, end;
+};
+
+struct Point {
+    Vec3 position;
+};
+
+// The vertices of a polyline, with a bulge per vertex for the segment leaving it, and widths
+// (one per vertex; empty: no width).
+struct Vertices {
+    std::vector<Vec3> points;
+    std::vector<double> bulges;
+    std::vector<SegmentWidth> widths;
+    bool closed = false;
+};
+struct LwPolyline : Vertices {}; // OCS
+struct Polyline : Vertices {     // OCS when two-dimensional
+    bool is3d = false;           // a 3D polyline or mesh: world coordinates
+};
+
+struct Circle { // OCS
+    Vec3 center;
+    double radius = 0;
+};
+
+struct Arc { // OCS; angles in degrees, counter-clockwise
+    Vec3 center;
+    double radius = 0;
+    double startAngle = 0;
+    double endAngle = 360;
+};
+
+struct Ellipse { // world coordinates; the extrusion gives the side the minor axis lies on
+    Vec3 center;
+    Vec3 majorAxis;   // end of the major axis relative to the centre
+    double ratio = 1; // minor / major
+    double startParam = 0;
+    double endParam = 2 * 3.141592653589793;
+};
+
+struct Spline { // control points (fit points when it has none)
+    std::vector<Vec3> points;
+    bool closed = false;
+};
+
+struct Text { // OCS
+    std::string text;
+    Vec3 position;
+    Vec3 alignPoint; // second alignment point (DXF 11)
+    double height = 0;
+    double rotation = 0; // degrees
+    double widthFactor = 1;
+    int hAlign = 0; // DXF 72
+    int vAlign = 0; // DXF 73 (74 for attribute definitions)
+};
+
+// An attribute definition of a block, or an attribute value of an insert.
+struct TaggedText : Text {
+    std::string tag;
+    bool invisible = false;
+};
+struct AttDef : TaggedText {};
+
+// Multiline text keeps its codes ("\P" line breaks) as read.
+struct MText {
+    std::string text;
+    Vec3 position; // world coordinates
+    double height = 0;
+    double width = 0;    // reference width (0: none)
+    double rotation = 0; // degrees, in the world's XY plane
+    int attachment = 1;  // 1..9
+};
+
+struct Insert { // OCS
+    std::string block;
+    Vec3 position;
+    Vec3 scale{1, 1, 1};
+    double rotation = 0; // degrees
+    // A multiple insert repeats the block in rows and columns, spaced along its own axes.
+    int columns = 1;
+    int rows = 1;
+    double columnSpacing = 0;
+    double rowSpacing = 0;
+    std::vector<TaggedText> attributes; // in the insert's owner coordinates
+};
+
+// SOLID / TRACE / 3DFACE: four corners in DXF order (a solid's go in a Z).
+struct Corners {
+    std::array<Vec3, 4> corners{};
+};
+struct Solid : Corners {}; // OCS
+struct Trace : Corners {}; // OCS
+struct Face3d : Corners {};
+
+struct Hatch { // OCS; boundary loops flattened one after another
+    std::vector<Vec3> points;
+    std::vector<std::size_t> loopStarts;
+    bool solidFill = false;
+};
+
+struct Viewport { // on the paper
+    Vec3 center;
+    double width = 0;
+    double height = 0;
+    Vec3 viewCenter; // the model-space view shown
+    double viewHeight = 0;
+    int id = 0; // 1 is the paper space's own overall viewport
+};
+
+struct Region {};
+
+struct Dimension {
+    std::vector<Vec3> points; // definition points
+    std::string block;        // its picture
+    std::string text;
+    bool aligned = false; // aligned, not rotated
+};
+
+// In the order of EntityType.
+using Geometry =
+    std::variant<Line, LwPolyline, Polyline, Circle, Arc, Ellipse, Spline, Text, MText, AttDef,
+                 Insert, Solid, Trace, Face3d, Hatch, Viewport, Region, Dimension, Point>;
+
+enum class EntityType {
+    Line,
+    LwPolyline,
+    Polyline,
+    Circle,
+    Arc,
+    Ellipse,
+    Spline,
+    Text,
+    MText,
+    AttDef,
+    Insert,
+    Solid,
+    Trace,
+    Face3d,
+    Hatch,
+    Viewport,
+    Region,
+    Dimension,
+    Point,
+};
+
+struct Entity {
+    Handle handle = 0;
+    Handle owner = 0; // the block record (Block::handle) whose entity list holds it
+    std::string layer = "0";
+    int color = kColorByLayer; // 0 by block, 1..255 colour index, 256 by layer
+    std::string linetype;      // empty: by layer
+    int lineweight = kLineweightByLayer;
+    Vec3 extrusion{0, 0, 1};
+    Geometry geometry;
+
+    EntityType type() const { return static_cast<EntityType>(geometry.index()); }
+    template <class Kind> Kind* get() { return std::get_if<Kind>(&geometry); }
+    template <class Kind> const Kind* get() const { return std::get_if<Kind>(&geometry); }
+    // The polyline vertices of either polyline kind; null for other kinds.
+    Vertices* vertices() {
+        if (auto* p = get<LwPolyline>())
+            return p;
+        return get<Polyline>();
+    }
+    const Vertices* vertices() const { return const_cast<Entity*>(this)->vertices(); }
+};
+
+// The DXF type name ("LWPOLYLINE") and the automation class name ("AcDbPolyline").
+inline const char* dxfTypeName(EntityType type) {
+    static const char* const names[] = {"LINE",     "LWPOLYLINE", "POLYLINE",  "CIRCLE", "ARC",
+                                        "ELLIPSE",  "SPLINE",     "TEXT",      "MTEXT",  "ATTDEF",
+                                        "INSERT",   "SOLID",      "TRACE",     "3DFACE", "HATCH",
+                                        "VIEWPORT", "REGION",     "DIMENSION", "POINT"};
+    return names[static_cast<int>(type)];
+}
+inline const char* className(EntityType type) {
+    static const char* const names[] = {"AcDbLine",
+                                        "AcDbPolyline",
+                                        "AcDb2dPolyline",
+                                        "AcDbCircle",
+                                        "AcDbArc",
+                                        "AcDbEllipse",
+                                        "AcDbSpline",
+                                        "AcDbText",
+                                        "AcDbMText",
+                                        "AcDbAttributeDefinition",
+                                        "AcDbBlockReference",
+                                        "AcDbSolid",
+                                        "AcDbTrace",
+                                        "AcDbFace",
+                                        "AcDbHatch",
+                                        "AcDbViewport",
+                                        "AcDbRegion",
+                                        "AcDbRotatedDimension",
+                                        "AcDbPoint"};
+    return names[static_cast<int>(type)];
+}
+
+// The class name of this entity (an aligned dimension differs from a rotated one, a multiple
+// insert from a single one).
+inline const char* className(const Entity& entity) {
+    if (auto* d = entity.get<Dimension>(); d && d->aligned)
+        return "AcDbAlignedDimension";
+    if (auto* i = entity.get<Insert>(); i && (i->columns > 1 || i->rows > 1))
+        return "AcDbMInsertBlock";
+    return className(entity.type());
+}
+
+// The one width every segment of a polyline has at both ends (0 when it has none); nothing
+// when its widths vary.
+inline std::optional<double> constantWidth(const Vertices& v) {
+    const double first = v.widths.empty() ? 0 : v.widths.front().start;
+    for (const SegmentWidth& w : v.widths)
+        if (w.start != first || w.end != first)
+            return std::nullopt;
+    return first;
+}
+
+} // namespace morvane::drawing

@@ -1,0 +1,33 @@
+#pragma once
+// Texts of a DXF file as UTF-8: the bytes decoded by the file's code page (files before
+// AC1021; later files are UTF-8), then the escapes DXF writes for characters the code page
+// lacks: "\U+XXXX" (a Unicode code point), "\M+nXXXX" (a character of an East Asian code
+// page, n = 1 Shift-JIS, 2 Big5, 3 Wansung, 4 Johab, 5 GBK) and caret codes ("^J" a control
+// character, "^ " a caret). Bytes that are no character become U+FFFD.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace morvane::drawing {
+
+class TextDecoder {
+  public:
+    // `codePage` is the $DWGCODEPAGE value ("ANSI_936"); empty for a UTF-8 file.
+    explicit TextDecoder(std::string_view codePage = {});
+    ~TextDecoder();
+    TextDecoder(TextDecoder&&) noexcept;
+    TextDecoder& operator=(TextDecoder&&) noexcept;
+
+    std::string decode(std::string_view raw) const;
+
+  private:
+    struct Converter;
+    std::unique_ptr<Converter> bytes_; // null: UTF-8
+    bool multiByte_ = false;
+};
+
+// Whether the text is well-formed UTF-8.
+bool validUtf8(std::string_view text);
+
+} // namespace morvane::drawing

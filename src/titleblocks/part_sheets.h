@@ -1,0 +1,64 @@
+#pragma once
+// The part-sheet choice: which sheets, by their rank in a drawing's plotting order, a batch
+// run over several drawings plots. Its result is Program::PartPrintFlags and the count in
+// Text1, which the run reads for every drawing.
+
+#include "ui/form.h"
+
+#include <array>
+
+namespace morvane::app {
+class Program;
+}
+
+namespace morvane::titleblocks {
+
+class partprintform : public ui::Form {
+  public:
+    explicit partprintform(app::Program& program);
+
+    app::Program& program;
+
+    // The boxes of sheets 1 to 30 by index 0 to 29, in three groups of ten (two rows of five).
+    static constexpr int SheetBoxes = 30;
+    ui::Frame& Frame1 =
+        add<ui::Frame>("Frame1", nullptr, ui::Rect{120, 120, 7335, 3135}, "选择部分图纸");
+    std::array<ui::CheckBox*, SheetBoxes> Check1 = sheetBoxes();
+    ui::CheckBox& Check2 =
+        add<ui::CheckBox>("Check2", &Frame1, ui::Rect{5880, 420, 1215, 255}, "第1组选");
+    ui::CheckBox& Check3 =
+        add<ui::CheckBox>("Check3", &Frame1, ui::Rect{5880, 1260, 1215, 255}, "第2组选");
+    ui::CheckBox& Check4 =
+        add<ui::CheckBox>("Check4", &Frame1, ui::Rect{5880, 2100, 1215, 255}, "第3组选");
+    ui::CheckBox& moreprintselect =
+        add<ui::CheckBox>("moreprintselect", &Frame1, ui::Rect{120, 2760, 4095, 255},
+                          "更多选择【需要已经安装EXCEL】");
+    ui::TextBox& Text1 = add<ui::TextBox>("Text1", nullptr, ui::Rect{120, 5040, 1215, 285}, "");
+    ui::Label& Label1 = add<ui::Label>("Label1", nullptr, ui::Rect{120, 3480, 3015, 255},
+                                       "关于图纸顺序请见说明：7.7");
+    ui::CommandButton& Command1 =
+        add<ui::CommandButton>("Command1", nullptr, ui::Rect{3840, 3360, 1695, 495}, "取消");
+    ui::CommandButton& Command2 =
+        add<ui::CommandButton>("Command2", nullptr, ui::Rect{5640, 3360, 1695, 495}, "确定");
+    // Below the window's lower edge: the confirmation, run by 确定.
+    ui::CheckBox& Check5 =
+        add<ui::CheckBox>("Check5", nullptr, ui::Rect{120, 4560, 1455, 255}, "确定选择");
+
+    // The workbook of up to 500 ranks, in the program folder.
+    static constexpr const char* Workbook = "qev.xls";
+
+  protected:
+    void Load() override;
+
+  private:
+    std::array<ui::CheckBox*, SheetBoxes> sheetBoxes();
+    void tickGroup(ui::CheckBox& group, int first);
+    void moreprintselect_Click();
+    void Command2_Click();
+    void Check5_Click();
+    bool confirmFromWorkbook();
+    void confirmFromBoxes();
+    void Command1_Click();
+};
+
+} // namespace morvane::titleblocks
