@@ -9,7 +9,7 @@
 
 #include "app/form1.h"
 #include "app/program.h"
-#include "hosts/cad/dxf_writer.h"
+#include "drawing/dxf_writer.h"
 #include "hosts/cad/server.h"
 #include "hosts/pdfprinter/printer.h"
 #include "output/windows.h"
@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvane::runs::single {
@@ -46,14 +47,14 @@ std::vector<std::string> drawings(bool layouts, int n) {
     const fs::path folder = benchFolder() / ((layouts ? "layouts-" : "model-") + std::to_string(n));
     fs::create_directories(folder);
     std::vector<std::string> paths;
-    auto write = [&](hosts::cad::DxfBuilder& b, const std::string& name) {
+    auto write = [&](drawing::DxfBuilder& b, const std::string& name) {
         const fs::path path = folder / name;
         if (!fs::exists(path))
             b.save(path);
         paths.push_back(path.string());
     };
     if (layouts) {
-        hosts::cad::DxfBuilder b;
+        drawing::DxfBuilder b;
         bench::addFrameLayers(b);
         for (int t = 1; t <= n; ++t) {
             b.layout("布局" + std::to_string(t), t);
@@ -62,7 +63,7 @@ std::vector<std::string> drawings(bool layouts, int n) {
         write(b, "layouts.dxf");
     } else {
         for (int k = 0; k < n; ++k) {
-            hosts::cad::DxfBuilder b;
+            drawing::DxfBuilder b;
             bench::addFrameLayers(b);
             bench::addFrame(b, 0, 0, kEntitiesPerSheet);
             write(b, "sheet-" + std::to_string(k) + ".dxf");
@@ -167,34 +168,22 @@ void BM_Run(benchmark::State& state, Kind kind) {
     state.SetComplexityN(n);
 }
 
-BENCHMARK_CAPTURE(BM_Run, layout_run, Kind::LayoutRun)
-    ->Arg(10)
-    ->Arg(25)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_Run, batch_layouts, Kind::BatchLayouts)
-    ->Arg(10)
-    ->Arg(25)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_Run, model_run, Kind::ModelRun)
-    ->Arg(10)
-    ->Arg(25)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_Run, batch_model, Kind::BatchModel)
-    ->Arg(10)
-    ->Arg(25)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Complexity(benchmark::oN);
+// Each single-sheet run is followed by the batch run over the same sheets.
+const int registered = [] {
+    const std::pair<const char*, Kind> runs[] = {{"layout_run", Kind::LayoutRun},
+                                                 {"batch_layouts", Kind::BatchLayouts},
+                                                 {"model_run", Kind::ModelRun},
+                                                 {"batch_model", Kind::BatchModel}};
+    for (const auto& [name, kind] : runs)
+        benchmark::RegisterBenchmark((std::string("BM_Run/") + name).c_str(), BM_Run, kind)
+            ->Arg(10)
+            ->Arg(25)
+            ->Arg(50)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2)
+            ->Complexity(benchmark::oN);
+    return 0;
+}();
 
 } // namespace
 } // namespace morvane::runs::single

@@ -13,6 +13,7 @@ Form1::Form1(Program& program)
     wireHandlers();
     wireOutputHandlers();
     wireListAndHelpers();
+    wirePreparationHandlers();
 }
 
 void Form1::wireHandlers() {

@@ -358,6 +358,19 @@ class Form1 : public ui::Form {
     void watch_Click();
     void wireOutputHandlers();
 
+    // ---- Drawing preparations (titleblocks/preprocess.cpp, prechuli.cpp, xref_prep.cpp) ---
+    // The title-block pre-processing of every listed drawing, and its result window.
+    void yuxianchuli_Click();
+    void seehelp_Click();
+    // The print-layer guide window.
+    void predo_Click();
+    // The external-reference title-block preparation: the menu ticks "外部参照".
+    void gaojichuli_Click();
+    void wbcz_Click();
+    void wirePreparationHandlers();
+    // Shows the A3/A4 choice (titleblocks/a3a4.cpp); nothing calls it.
+    void ShowA3A4Choice();
+
     // Handlers the settings sequences run through the cascade rule.
     void syc_Click();
     void moren_Click();

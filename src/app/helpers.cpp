@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "platform/platform.h"
 #include "ui/form.h"
+#include "ui/runtime.h"
 
 #include <filesystem>
 
@@ -42,6 +43,14 @@ void centreOn(ui::Form& window, ui::Form& owner) {
 
 void DisableCloseButton(ui::Form& window) {
     window.removeLastSystemMenuItem();
+}
+
+void centreOnScreen(ui::Form& window) {
+    ui::Rect screen = window.runtime().frontEnd().screen();
+    ui::Rect place = window.rect();
+    place.left = screen.left + (screen.width - place.width) / 2;
+    place.top = screen.top + (screen.height - place.height) / 2;
+    window.setRect(place);
 }
 
 } // namespace morvane::app

@@ -27,5 +27,7 @@ void shellOpen(Program& program, const std::string& path);
 void centreOn(ui::Form& window, ui::Form& owner);
 // Removes the last item of the window's system menu (the first time: Close).
 void DisableCloseButton(ui::Form& window);
+// Places a window at the centre of the screen.
+void centreOnScreen(ui::Form& window);
 
 } // namespace morvane::app

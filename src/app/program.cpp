@@ -6,9 +6,13 @@
 #include "app/form6.h"
 #include "output/windows.h"
 #include "platform/platform.h"
+#include "titleblocks/a3a4.h"
 #include "titleblocks/choice_dialogs.h"
 #include "titleblocks/form4.h"
 #include "titleblocks/part_sheets.h"
+#include "titleblocks/prechuli.h"
+#include "titleblocks/xref_prep.h"
+#include "titleblocks/ycauto.h"
 #include "ui/runtime.h"
 
 namespace morvane::app {
@@ -22,6 +26,11 @@ Program::Program(ui::Runtime& runtime, platform::Platform& platform)
       form2_(std::make_unique<titleblocks::Form2>(*this)),
       laysel_(std::make_unique<titleblocks::laysel>(*this)),
       partprintform_(std::make_unique<titleblocks::partprintform>(*this)),
+      ycauto_(std::make_unique<titleblocks::ycauto>(*this)),
+      prechuli_(std::make_unique<titleblocks::prechuli>(*this)),
+      test_(std::make_unique<titleblocks::test>(*this)),
+      form3_(std::make_unique<titleblocks::Form3>(*this)),
+      a3a4choose_(std::make_unique<titleblocks::A3A4choose>(*this)),
       form5_(std::make_unique<output::Form5>(*this)),
       form11_(std::make_unique<output::Form11>(*this)),
       rotatePdf_(std::make_unique<output::RotatePDF>(*this)) {}

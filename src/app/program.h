@@ -29,6 +29,11 @@ class Form4;
 class Form2;
 class laysel;
 class partprintform;
+class ycauto;
+class prechuli;
+class test;
+class Form3;
+class A3A4choose;
 } // namespace morvane::titleblocks
 namespace morvane::output {
 class Form5;
@@ -92,6 +97,11 @@ class Program {
     titleblocks::Form2& form2() const { return *form2_; }
     titleblocks::laysel& laysel() const { return *laysel_; }
     titleblocks::partprintform& partprintform() const { return *partprintform_; }
+    titleblocks::ycauto& ycauto() const { return *ycauto_; }
+    titleblocks::prechuli& prechuli() const { return *prechuli_; }
+    titleblocks::test& test() const { return *test_; }
+    titleblocks::Form3& form3() const { return *form3_; }
+    titleblocks::A3A4choose& a3a4choose() const { return *a3a4choose_; }
     output::Form5& form5() const { return *form5_; }
     output::Form11& form11() const { return *form11_; }
     output::RotatePDF& rotatePdf() const { return *rotatePdf_; }
@@ -137,6 +147,11 @@ class Program {
     std::unique_ptr<titleblocks::Form2> form2_;
     std::unique_ptr<titleblocks::laysel> laysel_;
     std::unique_ptr<titleblocks::partprintform> partprintform_;
+    std::unique_ptr<titleblocks::ycauto> ycauto_;
+    std::unique_ptr<titleblocks::prechuli> prechuli_;
+    std::unique_ptr<titleblocks::test> test_;
+    std::unique_ptr<titleblocks::Form3> form3_;
+    std::unique_ptr<titleblocks::A3A4choose> a3a4choose_;
     std::unique_ptr<output::Form5> form5_;
     std::unique_ptr<output::Form11> form11_;
     std::unique_ptr<output::RotatePDF> rotatePdf_;

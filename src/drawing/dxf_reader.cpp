@@ -480,11 +480,11 @@ class Reader {
         Groups record;
         while (have) {
             const std::string_view type = g.text();
+            if (type == "EOF")
+                return; // whatever follows is no part of the drawing
             record.clear();
             while ((have = stream_.next(g)) && g.code != 0)
                 record.push_back(g);
-            if (type == "EOF")
-                return;
             take(type, record);
         }
         // A file cut short after its last section is whole; one cut inside a section is not.
@@ -527,6 +527,7 @@ class Reader {
     }
 
     void header(const Groups& r) {
+        std::string_view currentLayer;
         for (std::size_t k = 0; k + 1 < r.size(); ++k) {
             if (r[k].code != 9)
                 continue;
@@ -540,12 +541,15 @@ class Reader {
                 ltscale_ = value.real(1);
             else if (name == "$HANDSEED")
                 handseed_ = value.handle();
+            else if (name == "$CLAYER")
+                currentLayer = value.text();
         }
         // Files from AC1021 on are UTF-8 whatever their code page says.
         const bool utf8 = version_ >= "AC1021";
         decoder_ = TextDecoder(utf8                ? std::string_view{}
                                : codePage_.empty() ? "ANSI_1252"
                                                    : codePage_);
+        currentLayer_ = decoder_.decode(currentLayer);
     }
 
     std::string text(const Group& g) const { return decoder_.decode(g.text()); }
@@ -704,11 +708,25 @@ class Reader {
         common(r, *e);
         if (!geometry(type, r, *e))
             return;
+        if (type == "MTEXT")
+            linkColumns(r, e.get());
         owner.entities.push_back(e);
         if (type == "POLYLINE")
             polyline_ = e.get();
         else if (type == "INSERT")
             insert_ = e.get();
+    }
+
+    // Older files keep each further column of a text in columns as an MTEXT of its own, named
+    // in the first one's extended data; those become columns of the first.
+    void linkColumns(const Groups& r, Entity* first) {
+        bool inList = false;
+        for (const Group& g : r) {
+            if (g.code == 1000)
+                inList = g.text() == "ACAD_MTEXT_COLUMNS_BEGIN";
+            else if (inList && g.code == 1005 && g.handle() != 0)
+                columnOf_.emplace(g.handle(), first);
+        }
     }
 
     void endSequence() {
@@ -1149,6 +1167,11 @@ class Reader {
             for (auto& e : info->entities) {
                 if (!geometryFinite(*e))
                     continue;
+                if (auto column = columnOf_.find(e->handle);
+                    column != columnOf_.end() && e->get<MText>() && column->second != e.get()) {
+                    column->second->get<MText>()->columns.push_back(*e->get<MText>());
+                    continue;
+                }
                 e->handle = claim(e->handle);
                 if (e->handle == 0)
                     e->handle = fresh();
@@ -1166,6 +1189,8 @@ class Reader {
         for (auto& [name, _] : missingLayers)
             doc.layers.push_back(Layer{name});
         doc.ltscale = ltscale_ > 0 ? ltscale_ : 1;
+        if (const Layer* current = doc.findLayer(currentLayer_))
+            doc.currentLayer = current->name;
         doc.nextHandle = std::max<Handle>({doc.nextHandle, handseed_, maxHandle_ + 1});
     }
 
@@ -1277,6 +1302,7 @@ class Reader {
     std::string codePage_;
     TextDecoder decoder_{"ANSI_1252"};
     double ltscale_ = 1;
+    std::string currentLayer_;
     Handle handseed_ = 0;
 
     std::vector<Layer> layers_;
@@ -1293,6 +1319,7 @@ class Reader {
     SegmentWidth defaultWidth_;
     bool polyface_ = false;
 
+    std::unordered_map<Handle, Entity*> columnOf_; // a column's handle, its first text
     std::unordered_set<Handle> used_;
     Handle maxHandle_ = 0;
     std::vector<std::pair<BlockInfo*, Block*>> placed_;

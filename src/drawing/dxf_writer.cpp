@@ -361,6 +361,15 @@ void writeEntity(Out& o, const Entity& e, bool paper) {
         writeExtrusion(o, e);
     if (auto* insert = e.get<Insert>(); insert && !insert->attributes.empty())
         writeAttributes(o, e, *insert, paper);
+    if (auto* mtext = e.get<MText>()) // further columns as texts of their own
+        for (const MText& column : mtext->columns) {
+            Entity header;
+            header.layer = e.layer;
+            header.color = e.color;
+            header.owner = e.owner;
+            writeHeader(o, header, paper, "MTEXT");
+            writeMText(o, column);
+        }
 }
 
 void writeEntities(Out& o, const Document& doc, const Block& b, bool paper) {
@@ -445,6 +454,8 @@ std::string formatDxf(const Document& doc) {
     o.handle(5, doc.nextHandle);
     o.pair(9, "$LTSCALE");
     o.real(40, doc.ltscale);
+    o.pair(9, "$CLAYER");
+    o.pair(8, doc.currentLayer);
     o.pair(0, "ENDSEC");
     o.pair(0, "SECTION");
     o.pair(2, "TABLES");

@@ -115,6 +115,8 @@ struct MText {
     double width = 0;    // reference width (0: none)
     double rotation = 0; // degrees, in the world's XY plane
     int attachment = 1;  // 1..9
+    // The further columns of a text set in columns, each placed where the file puts it.
+    std::vector<MText> columns;
 };
 
 struct Insert { // OCS

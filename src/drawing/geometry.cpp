@@ -175,6 +175,8 @@ void walkEntity(Walk& w, const Entity& e, const Transform& outer) {
                 emit(w, t, textCorners(g), true);
             } else if constexpr (std::is_same_v<Kind, MText>) {
                 emit(w, t, textCorners(g), true);
+                for (const MText& column : g.columns)
+                    emit(w, t, textCorners(column), true);
             } else if constexpr (std::is_same_v<Kind, Solid> || std::is_same_v<Kind, Trace>) {
                 emit(w, t, corners(g, true), true);
             } else if constexpr (std::is_same_v<Kind, Face3d>) {

@@ -200,6 +200,8 @@ struct Document {
     std::vector<Layout> layouts;
     EntityTable entities;
     double ltscale = 1;
+    // The current layer ($CLAYER): new entities go there.
+    std::string currentLayer = "0";
     Handle nextHandle = 0x100;
 
     Handle newHandle() { return nextHandle++; }

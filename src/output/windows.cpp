@@ -1,5 +1,6 @@
 #include "output/windows.h"
 
+#include "app/helpers.h"
 #include "app/program.h"
 #include "ui/runtime.h"
 
@@ -60,11 +61,7 @@ Form11::Form11(app::Program& program)
 
 // Centred on the screen whenever it is created afresh.
 void Form11::Load() {
-    ui::Rect screen = runtime().frontEnd().screen();
-    ui::Rect place = rect();
-    place.left = screen.left + (screen.width - place.width) / 2;
-    place.top = screen.top + (screen.height - place.height) / 2;
-    setRect(place);
+    app::centreOnScreen(*this);
 }
 
 RotatePDF::RotatePDF(app::Program& program)

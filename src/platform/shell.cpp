@@ -27,6 +27,25 @@ bool isWebAddress(const std::string& target) {
     return target.compare(colon, 3, "://") == 0 || asciiLower(target.substr(0, colon)) == "mailto";
 }
 
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Whether the desktop names a program for the file's type. Where it cannot be asked (no
+// xdg-mime), the opener decides.
+bool desktopHasProgramFor(const std::string& file) {
+    const auto mime = findInSearchPath("xdg-mime");
+    if (!mime)
+        return true;
+    const std::string type =
+        trimmed(runAndCapture(*mime, {"query", "filetype", file}).value_or(""));
+    return !type.empty() &&
+           !trimmed(runAndCapture(*mime, {"query", "default", type}).value_or("")).empty();
+}
+
 } // namespace
 
 Shell::Shell(ProcessTable& processes, std::filesystem::path programFolder)
@@ -71,7 +90,9 @@ bool Shell::open(const std::string& target, Show show) {
     }
     if ((extension.empty() || extension == ".exe") && ::access(file.c_str(), X_OK) == 0)
         return isOwnTool(file) && processes_.start(std::filesystem::absolute(file), {}) != 0;
-    return openWithDesktop(std::filesystem::absolute(file).string());
+    // A document: nothing would show it when the desktop has no program for its type.
+    const std::string absolute = std::filesystem::absolute(file).string();
+    return desktopHasProgramFor(absolute) && openWithDesktop(absolute);
 }
 
 bool Shell::isOwnTool(const std::filesystem::path& file) const {

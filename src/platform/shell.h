@@ -40,7 +40,8 @@ class Shell {
     // - an executable file without an extension or with ".exe", in the program folder:
     //   started as a program, detached; such a file anywhere else is not run;
     // - a folder, a web address ("scheme://...", "mailto:...") or any other existing file:
-    //   handed to xdg-open, when the desktop has it.
+    //   handed to xdg-open, when the desktop has it; a file only when the desktop names a
+    //   program for its type (xdg-mime).
     bool open(const std::string& target, Show show = Show::Normal);
 
     // Blocks until every batch file started so far has run to its end.

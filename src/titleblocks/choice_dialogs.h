@@ -48,11 +48,12 @@ class laysel : public ui::Form {
 
     ui::Frame& Frame2 =
         add<ui::Frame>("Frame2", nullptr, ui::Rect{120, 240, 4335, 5655}, "1.选择需要打印的布局");
+    // Declared first, so that the list lies over the two options, which do nothing.
+    ui::ListBox& List1 = add<ui::ListBox>("List1", &Frame2, ui::Rect{120, 240, 3975, 4890}, true);
     ui::OptionButton& Option1 =
         add<ui::OptionButton>("Option1", &Frame2, ui::Rect{120, 360, 1335, 255}, "全选");
     ui::OptionButton& Option2 =
         add<ui::OptionButton>("Option2", &Frame2, ui::Rect{1920, 360, 1815, 255}, "全不选");
-    ui::ListBox& List1 = add<ui::ListBox>("List1", &Frame2, ui::Rect{120, 240, 3975, 4890}, true);
     ui::CommandButton& Command1 =
         add<ui::CommandButton>("Command1", nullptr, ui::Rect{4560, 4680, 2055, 615}, "确定");
     ui::CommandButton& Command2 =

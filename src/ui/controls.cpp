@@ -160,6 +160,28 @@ void Control::setRect(Rect rect) {
     changed();
 }
 
+Color Control::foreColor() {
+    touch();
+    return foreColor_;
+}
+
+void Control::setForeColor(Color color) {
+    touch();
+    foreColor_ = color;
+    changed();
+}
+
+Color Control::backColor() {
+    touch();
+    return backColor_;
+}
+
+void Control::setBackColor(Color color) {
+    touch();
+    backColor_ = color;
+    changed();
+}
+
 bool Control::reachable() {
     touch();
     if (!visible_ || kind_ == ControlKind::Timer)
@@ -224,6 +246,8 @@ void Control::userClick() {
 void Control::reset() {
     rect_ = design_.rect;
     caption_ = design_.caption;
+    foreColor_ = color::ButtonText;
+    backColor_ = color::ButtonFace;
     visible_ = design_.visible;
     enabled_ = design_.enabled;
 }

@@ -41,6 +41,18 @@ struct Rect {
     int height = 0;
 };
 
+// A colour: 0xRRGGBB, or one of the system colours (high bit set), which the desktop's theme
+// decides.
+using Color = std::uint32_t;
+namespace color {
+constexpr Color Red = 0xFF0000;
+constexpr Color ButtonText = 0x80000012;
+constexpr Color ButtonFace = 0x8000000F;
+constexpr bool isSystem(Color c) {
+    return (c & 0x80000000u) != 0;
+}
+} // namespace color
+
 enum class ControlKind {
     CheckBox,
     OptionButton,
@@ -80,6 +92,11 @@ class Control {
     void setEnabled(bool enabled);
     Rect rect();
     void setRect(Rect rect);
+    // The text and background colours; the system's button colours until code sets others.
+    Color foreColor();
+    void setForeColor(Color color);
+    Color backColor();
+    void setBackColor(Color color);
 
     // Whether the user can see and reach the control: visible, with every container visible,
     // inside its form's client area and its frame, and not covered by a control declared
@@ -130,6 +147,8 @@ class Control {
     } design_;
     Rect rect_;
     std::string caption_;
+    Color foreColor_ = color::ButtonText;
+    Color backColor_ = color::ButtonFace;
     bool visible_ = true;
     bool enabled_ = true;
     Handler click_;

@@ -70,6 +70,8 @@ TEST(AppQtWindow, AboutBoxStandsAtTheMainWindowsCentreAndClosesWithEnterOrEsc) {
         QWidget* box = qt.window(about);
         ASSERT_NE(box, nullptr);
         ASSERT_TRUE(box->isVisible());
+        QCoreApplication::processEvents(); // the platform reports the activation
+        EXPECT_EQ(QApplication::activeWindow(), box) << "shown, it takes the keys";
         EXPECT_NEAR(box->frameGeometry().center().x(), mainWindow->frameGeometry().center().x(), 2);
         EXPECT_NEAR(box->frameGeometry().center().y(), mainWindow->frameGeometry().center().y(), 2);
         EXPECT_FALSE(box->windowFlags() & Qt::WindowMinimizeButtonHint);

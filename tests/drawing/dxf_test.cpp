@@ -84,6 +84,27 @@ TEST(CadDxf, SavedDrawingReopensWithLayersBlocksLayoutsAndEntities) {
     EXPECT_EQ(formatDxf(d), formatDxf(parseDxf(formatDxf(d))));
 }
 
+// The header's variables: the current layer, the line-type scale and the next handle.
+TEST(CadDxf, TheHeaderVariablesSurviveASave) {
+    tests::TempFolder tmp;
+    DxfBuilder b;
+    b.layer("打印层", 3);
+    b.rect(0, 0, 10, 10);
+    Document d = b.document();
+    d.currentLayer = "打印层";
+    d.ltscale = 2.5;
+    d.nextHandle = 0x5000;
+    writeDxf(d, tmp.file("a.dxf"));
+    Document back = readDxf(tmp.file("a.dxf"));
+    EXPECT_EQ(back.currentLayer, "打印层");
+    EXPECT_EQ(back.ltscale, 2.5);
+    EXPECT_EQ(back.nextHandle, 0x5000u);
+    // A current layer the drawing does not have leaves layer 0 current.
+    d.currentLayer = "gone";
+    writeDxf(d, tmp.file("b.dxf"));
+    EXPECT_EQ(readDxf(tmp.file("b.dxf")).currentLayer, "0");
+}
+
 TEST(CadDxf, PlotSettingsOfALayoutSurviveASave) {
     DxfBuilder b;
     b.layout("S1", 1);

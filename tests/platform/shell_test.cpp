@@ -87,3 +87,25 @@ TEST_F(PlatformShell, FoldersAddressesAndDocumentsNeedTheDesktopsOpener) {
         EXPECT_FALSE(shell.open(target));
     }
 }
+
+// A document goes to the desktop's opener only when the desktop names a program for its type.
+TEST_F(PlatformShell, ADocumentOpensOnlyWithAProgramForItsType) {
+    TempFolder desktop;
+    const std::filesystem::path opened = desktop / "opened.txt";
+    auto script = [&](const std::string& name, const std::string& body) {
+        writeBytes(desktop / name, "#!/bin/sh\n" + body);
+        std::filesystem::permissions(desktop / name, std::filesystem::perms::owner_all);
+    };
+    script("xdg-open", "echo \"$1\" > '" + opened.string() + "'\n");
+    writeBytes(program / "qev.xls", "x");
+    ::setenv("PATH", desktop.path().c_str(), 1);
+    for (const std::string application : {"", "calc.desktop"}) {
+        SCOPED_TRACE(application);
+        script("xdg-mime", "if [ \"$2\" = filetype ]; then echo application/vnd.ms-excel; "
+                           "else echo '" +
+                               application + "'; fi\n");
+        EXPECT_EQ(shell.open((program / "qev.xls").string()), !application.empty());
+    }
+    EXPECT_TRUE(waitForReal([&] { return std::filesystem::exists(opened); }));
+    EXPECT_EQ(readBytes(opened), (program / "qev.xls").string() + "\n");
+}

@@ -4,6 +4,7 @@
 #include "pdf_views.h"
 #include "run_harness.h"
 #include "sample_drawings.h"
+#include "ticked_rows.h"
 
 #include "titleblocks/choice_dialogs.h"
 #include "titleblocks/form4.h"
@@ -23,14 +24,6 @@ using ::testing::IsEmpty;
 
 const char* const ConfirmOpenText = "请确认第一个CAD文件已经完全打开再点击<确定>\r\n"
                                     "有时因为字体不全、显示代理等原因导致CAD不能自动完全打开";
-
-std::vector<std::string> ticked(ui::ListBox& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.listCount(); ++i)
-        if (list.selected(i))
-            out.push_back(list.list(i));
-    return out;
-}
 
 // A drawing whose paper-space layouts were made out of tab order, each with one sheet named
 // after it.

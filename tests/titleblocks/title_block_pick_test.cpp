@@ -1,6 +1,8 @@
 // "点选图框": the user picks the frame in the CAD server's on-screen pick; its types and layer
 // become the title-block definition, and a batch run then finds frames by it.
+#include "pdf_views.h"
 #include "run_harness.h"
+#include "ticked_rows.h"
 
 #include "titleblocks/form4.h"
 
@@ -14,6 +16,7 @@ namespace {
 using hosts::cad::DxfBuilder;
 using hosts::cad::Handle;
 using runs::batch::testing::Frame;
+using runs::batch::testing::rows;
 using runs::batch::testing::RunHarness;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -33,21 +36,6 @@ class QueuedPicks : public hosts::cad::PickProvider {
         return next;
     }
 };
-
-std::vector<std::string> rows(ui::ListBox& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.listCount(); ++i)
-        out.push_back(list.list(i));
-    return out;
-}
-
-std::vector<std::string> tickedRows(ui::ListBox& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.listCount(); ++i)
-        if (list.selected(i))
-            out.push_back(list.list(i));
-    return out;
-}
 
 std::vector<std::string> tickedBoxes(Form4& form4) {
     std::vector<std::string> out;
@@ -140,7 +128,7 @@ TEST(TitleBlockPick, ThePickedFrameDefinesWhatTheRunFindsAsFrames) {
                                               "已经成功指定图框特性，请选择《确定》继续打印"));
         Form4& form4 = h.form4();
         EXPECT_THAT(tickedBoxes(form4), ElementsAreArray(c.boxes));
-        EXPECT_THAT(tickedRows(form4.List1), ElementsAre(c.layer));
+        EXPECT_THAT(ticked(form4.List1), ElementsAre(c.layer));
         EXPECT_THAT(rows(form4.List2), ElementsAreArray(c.patterns));
         // Each 确定 of the pick remembers the ticked layer.
         EXPECT_THAT(rows(form4.List3), ElementsAre(c.layer, c.layer));
@@ -172,7 +160,7 @@ TEST(TitleBlockPick, APickThatFindsNothingAsksAgainOrIsCancelled) {
     form4.List1.userTick(2, true);
     form4.Command1.userClick();
     const Form4::Definition before = form4.definition();
-    ASSERT_THAT(tickedRows(form4.List1), ElementsAre("OTHER"));
+    ASSERT_THAT(ticked(form4.List1), ElementsAre("OTHER"));
 
     // Cancelled at the question: the manual mode and its definition come back unchanged.
     h.responder.clearRecords();
@@ -202,7 +190,7 @@ TEST(TitleBlockPick, APickThatFindsNothingAsksAgainOrIsCancelled) {
                             "已经成功指定图框特性，请选择《确定》继续打印"));
     EXPECT_EQ(h.responder.boxes()[1].style,
               ui::mb::OkCancel | ui::mb::Information | ui::mb::DefaultButton2);
-    EXPECT_THAT(tickedRows(form4.List1), ElementsAre("TK"));
+    EXPECT_THAT(ticked(form4.List1), ElementsAre("TK"));
     EXPECT_EQ(h.picks->asked, 3); // one for the cancelled pick, two for this one
 }
 

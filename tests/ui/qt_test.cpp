@@ -162,6 +162,28 @@ TEST_F(UiQt, UserActionsReachTheRuntimeAndChangesShow) {
     EXPECT_EQ(calls.back(), "xxb1 1");
 }
 
+// Captions in the colour code gives them, and in the theme's again once it gives that back.
+TEST_F(UiQt, ControlsShowTheColoursCodeGivesThem) {
+    SettingsForm form(runtime);
+    form.show();
+    auto redPixels = [&] {
+        frontEnd.syncNow();
+        QImage image = frontEnd.widget(form.xxb1)->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                QColor c = image.pixelColor(x, y);
+                red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+            }
+        return red;
+    };
+    EXPECT_EQ(redPixels(), 0);
+    form.xxb1.setForeColor(color::Red);
+    EXPECT_GT(redPixels(), 10);
+    form.xxb1.setForeColor(color::ButtonText);
+    EXPECT_EQ(redPixels(), 0);
+}
+
 TEST_F(UiQt, MenusSitAboveTheClientAreaAndRunTheirClick) {
     class MenuForm : public Form {
       public:

@@ -88,7 +88,7 @@ class LayerImpl final : public ac::Layer, DocBound {
     bool Freeze() override { return layer("Freeze").frozen; }
     void SetFreeze(bool frozen) override {
         auto& l = layer("SetFreeze");
-        if (frozen && Document::sameName(l.name, d_->activeLayer))
+        if (frozen && Document::sameName(l.name, d_->model.currentLayer))
             throw AutomationError("SetFreeze: the current layer cannot be frozen");
         l.frozen = frozen;
     }
@@ -287,7 +287,7 @@ class BlockImpl final : public TableRecordImpl<ac::Block, cad::Block> {
             throw AutomationError("AddLightWeightPolyline: invalid coordinates");
         DocState& d = *d_;
         Entity e;
-        auto* layer = d.model.findLayer(d.activeLayer);
+        auto* layer = d.model.findLayer(d.model.currentLayer);
         e.layer = layer ? layer->name : "0";
         LwPolyline polyline;
         for (std::size_t k = 0; k < c.size(); k += 2) {
@@ -815,7 +815,7 @@ class DocumentImpl final : public ac::Document, DocBound {
     }
     ac::LayerPtr ActiveLayer() override {
         auto& d = doc("ActiveLayer");
-        auto* l = d.model.findLayer(d.activeLayer);
+        auto* l = d.model.findLayer(d.model.currentLayer);
         return std::make_shared<LayerImpl>(s_, d_, l ? l->name : "0");
     }
     void SetActiveLayer(const ac::LayerPtr& layer) override {
@@ -826,7 +826,7 @@ class DocumentImpl final : public ac::Document, DocBound {
             throw AutomationError("SetActiveLayer: no such layer");
         if (l->frozen)
             throw AutomationError("SetActiveLayer: the layer is frozen");
-        d.activeLayer = l->name;
+        d.model.currentLayer = l->name;
     }
     ac::BlocksPtr Blocks() override {
         doc("Blocks");

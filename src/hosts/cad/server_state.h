@@ -43,7 +43,6 @@ struct DocState {
     std::vector<Document> marks; // undo marks, last on top (sharing unchanged entities)
     std::map<std::string, morvane::cad::Variable> variables;
     Handle activeLayout = 0;
-    std::string activeLayer = "0";
     std::vector<std::shared_ptr<SelectionSetState>> sets;
     std::vector<std::string> layoutsToPlot; // for the next plot only
     int copies = 1;

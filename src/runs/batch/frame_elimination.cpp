@@ -9,9 +9,9 @@
 #include "output/windows.h"
 #include "runs/batch/frame_table.h"
 #include "runs/batch/sheet_steps.h"
+#include "titleblocks/ycauto.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace morvane::runs::batch {
@@ -52,14 +52,6 @@ bool droppedBy(const CandidateBox& i, const CandidateBox& j) {
            (sharesCorner(i, j) && area(j) > area(i));
 }
 
-// The percentage as the progress label shows it: two characters of its decimal text, three
-// from 100 on.
-std::string percentText(double p) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", p);
-    return std::string(text).substr(0, p >= 100 ? 3 : 2) + "%";
-}
-
 } // namespace
 
 void BatchRun::FrameEliminationPass() {
@@ -97,8 +89,9 @@ void BatchRun::FrameEliminationPass() {
         // With a single candidate there is no percentage: the label keeps its text.
         if (n > 1) {
             skip([&] {
-                progress.Label1.setCaption("当前文件图框分析处理进度(4/4)：" +
-                                           percentText(static_cast<double>(k) / (n - 1) * 100));
+                progress.Label1.setCaption(
+                    "当前文件图框分析处理进度(4/4)：" +
+                    sheet_steps::percentText(static_cast<double>(k) / (n - 1) * 100));
             });
             skip([&] { progress.Label1.refresh(); });
         }
@@ -112,6 +105,10 @@ void BatchRun::FrameEliminationPass() {
         ++kept;
     }
     skip([&] { f.List3.addItem(std::to_string(kept) + " 图框"); });
+    skip([&] {
+        program_.ycauto().List1.addItem(DrawingPath + "------>成功处理图框" + std::to_string(kept) +
+                                        "个");
+    });
 }
 
 } // namespace morvane::runs::batch

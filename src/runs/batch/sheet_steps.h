@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ inline std::int32_t roundedCoordinate(double value) {
     if (std::isnan(value))
         return 0;
     return static_cast<std::int32_t>(std::nearbyint(std::clamp(value, lo, hi)));
+}
+
+// A percentage as the progress labels show it: two characters of its decimal text, three
+// from 100 on.
+inline std::string percentText(double p) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", p);
+    return std::string(text).substr(0, p >= 100 ? 3 : 2) + "%";
 }
 
 // Deletes a set of that name, if any.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -238,6 +239,7 @@ struct QtFrontEnd::Impl {
         std::set<Control*> dirty;
         bool placed = false;
         Rect placedAt;
+        bool shown = false; // the form was visible at the last sync
         Control* focused = nullptr;
     };
     struct ModalWait {
@@ -571,6 +573,7 @@ struct QtFrontEnd::Impl {
         // Qt draws those a little smaller (a list of whole rows).
         widget->setVisible(control.reachable());
         widget->setEnabled(control.enabled());
+        syncColors(widget, control);
         const QString caption = plainText(control.caption());
         switch (control.kind()) {
         case ControlKind::CheckBox: {
@@ -748,6 +751,8 @@ struct QtFrontEnd::Impl {
             window->setWindowModality(modality);
         }
 
+        const bool showing = form.visible() && !view.shown;
+        view.shown = form.visible();
         if (!form.visible()) {
             window->hide();
             return;
@@ -764,6 +769,24 @@ struct QtFrontEnd::Impl {
             window->showMaximized();
         else if (window->isHidden() || window->isMinimized() || window->isMaximized())
             window->showNormal();
+        // A form that is shown becomes the active window, so that keys go to it.
+        if (showing && form.windowState() != WindowState::Minimized) {
+            window->raise();
+            window->activateWindow();
+        }
+    }
+
+    // Colours the code set; the system's ones stay with the desktop's theme.
+    static void syncColors(QWidget* widget, Control& control) {
+        QStringList rules;
+        auto rgb = [](Color c) { return QColor::fromRgb(c & 0xFFFFFF).name(); };
+        if (!color::isSystem(control.foreColor()))
+            rules << "color: " + rgb(control.foreColor());
+        if (!color::isSystem(control.backColor()))
+            rules << "background-color: " + rgb(control.backColor());
+        QString sheet = rules.join("; ");
+        if (widget->styleSheet() != sheet)
+            widget->setStyleSheet(sheet);
     }
 
     // At its twips position, or centred on the screen when it has none.

@@ -348,6 +348,8 @@ class Composer {
             break;
         case EntityType::MText:
             drawMText(*e.get<MText>(), t, clip, colour);
+            for (const MText& column : e.get<MText>()->columns)
+                drawMText(column, t, clip, colour);
             break;
         case EntityType::Solid:
             drawSolid(*e.get<Solid>(), t, clip, colour);

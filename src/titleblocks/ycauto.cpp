@@ -1,0 +1,37 @@
+#include "titleblocks/ycauto.h"
+
+#include "app/about.h"
+#include "app/helpers.h"
+#include "app/program.h"
+#include "ui/runtime.h"
+
+namespace morvane::titleblocks {
+
+ycauto::ycauto(app::Program& program)
+    : ui::Form(program.runtime(), "ycauto", app::ProgramTitle, ui::Rect{0, 0, 12645, 5040}),
+      program(program) {
+    close.onClick([this] { close_Click(); });
+}
+
+// Centred on the screen, without a system menu (so without a close box).
+void ycauto::Load() {
+    app::centreOnScreen(*this);
+    while (removeLastSystemMenuItem()) {
+    }
+    tickAllRows();
+}
+
+void ycauto::tickAllRows() {
+    for (int i = 0; i < List1.listCount(); ++i)
+        List1.setSelected(i, true);
+}
+
+void ycauto::ShowPreprocessHelp() {
+    program.form7().show();
+}
+
+void ycauto::close_Click() {
+    hide();
+}
+
+} // namespace morvane::titleblocks
