@@ -4,8 +4,34 @@
 // runs that control's handler (the cascade rule of ui/controls.h).
 //
 // One form, one class: handlers that belong to another subsystem are members of this class
-// defined in that subsystem's folder (output/output_modes.cpp, titleblocks/title_block_modes.cpp,
-// titleblocks/list_layers.cpp, ...).
+// defined in that subsystem's folder. Files that hold only Form1 are named form1_*.cpp; where
+// Form1's members are defined:
+//   app/form1.cpp                      handler wiring, exit check, plot options, the run kinds,
+//                                      the speed slider
+//   app/form1_startup.cpp              Load and the start-up steps
+//   app/form1_settings_file.cpp        config.dat read and written, 上一次打印设置, 退出
+//   app/form1_defaults.cpp             默认设置 (moren_Click)
+//   app/form1_device_lists.cpp         devices, papers and plot scales
+//   app/form1_drawing_list.cpp         the drawing list: adding, dropping, moving, removing
+//   app/form1_open_drawings.cpp        the drawings open in the CAD program
+//   app/form1_drawing_check.cpp        the check of the listed drawings (Command14)
+//   app/form1_timed_notice.cpp         the timed notice and its timer
+//   app/about.cpp                      the menus, the links and the procedures no control reaches
+//   app/cad_config.cpp                 黑白打印 (heibai_Click)
+//   output/form1_output_modes.cpp      the PDF output modes and the output folder
+//   output/print_progress.cpp          the PDF printer watch and its timer
+//   output/report.cpp                  the report and its verdict
+//   titleblocks/form1_title_block_modes.cpp  the title-block modes
+//   titleblocks/form1_list_layers.cpp  the layers and layouts of a drawing into the lists
+//   titleblocks/choice_dialogs.cpp     the boxes that show the layer and layout choices
+//   titleblocks/title_block_pick.cpp   the picked title block (Option8)
+//   titleblocks/part_sheets.cpp        部分 (partprint_Click)
+//   titleblocks/a3a4.cpp               the A3/A4 choice
+//   titleblocks/preprocess.cpp         the title-block pre-processing menu
+//   titleblocks/xref_prep.cpp          the external-reference preparation menu
+//   runs/batch/run_start.cpp           OK (print_Click): the batch run
+//   runs/batch/form1_frame_table.cpp   the nested-frame filter (zcwsf)
+//   runs/single/single_run.cpp         the single-sheet runs (bujud_Click, moxingd_Click)
 //
 // Geometry in twips (left, top, width, height), relative to the container. The client area is
 // 14130 x 7290; controls placed beyond it, outside their frame, or under the drawing list
