@@ -237,7 +237,10 @@ bool writeFileAtomically(const std::filesystem::path& file, const std::string& b
     struct stat old {};
     if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    // The size read back catches a write that a file system took short without saying so.
+    struct stat written {};
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &written) == 0 &&
+              written.st_size == static_cast<off_t>(bytes.size());
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(temporary.c_str(), file.c_str()) == 0) {
         syncFolder(file.parent_path());

@@ -1,13 +1,11 @@
 // config.dat: written at exit, restored at start-up; every saved line comes back, short and
 // damaged files are handled line by line, and a failed write keeps the old file.
 #include "app_harness.h"
+#include "support/full_disk.h"
 
 #include "titleblocks/form4.h"
 
 #include <gmock/gmock.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace morvane::app::testing {
 namespace {
@@ -212,15 +210,10 @@ TEST_F(AppSettingsFile, AFailedWriteKeepsTheOldFile) {
     std::string before = readBytes(app.programFile("config.dat"));
 
     // A full disk: no file may grow beyond a few bytes while the exit writes.
-    struct rlimit old {};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = old;
-    tiny.rlim_cur = 16;
-    ::setrlimit(RLIMIT_FSIZE, &tiny);
-    app.quit();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        morvane::testing::FullDisk full(16);
+        app.quit();
+    }
 
     EXPECT_EQ(readBytes(app.programFile("config.dat")), before);
     for (const auto& entry : fs::directory_iterator(app.programFile("")))

@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "output/report.h"
 #include "output/windows.h"
+#include "support/full_disk.h"
 #include "titleblocks/choice_dialogs.h"
 #include "titleblocks/part_sheets.h"
 
@@ -356,6 +357,25 @@ TEST(BatchPdfRun, DrawingThatPlotsNothingIsReportedWithoutWaiting) {
     EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
     EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));
     EXPECT_EQ(h.program->ConvertedSheetCounts[0], "0");
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+}
+
+// The disk fills up while the printer saves: the PDF of an earlier run stays whole, nothing is
+// left half written, and the report says the drawing was not converted.
+TEST(BatchPdfRun, AFullDiskKeepsTheEarlierPdfAndReportsNothingConverted) {
+    PdfRun h;
+    std::string a = h.drawing({{0, 0, 210, 297, "A-1"}}, "a.dxf");
+    h.list({a});
+    app::testing::writeBytes(h.pdf("a.pdf"), "the PDF of an earlier run");
+    {
+        morvane::testing::FullDisk full(2048);
+        h.pressOk();
+    }
+    EXPECT_EQ(app::testing::readBytes(h.pdf("a.pdf")), "the PDF of an earlier run");
+    EXPECT_THAT(platform::listFiles(h.driveFile("job"), "*.*"), ElementsAre("a.dxf", "a.pdf"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(h.driveFile("job")), fs::directory_iterator()),
+              2);
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
 }
 

@@ -4,11 +4,14 @@
 #include "hosts/cad/plot/plotter.h"
 #include "hosts/pdfprinter/printer.h"
 #include "platform/platform.h"
+#include "support/full_disk.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace morvane::testing {
@@ -123,6 +126,32 @@ TEST_F(PdfPrinterTest, EachPageStartsTheSaveAgainAndTheFileHoldsThemAll) {
     EXPECT_EQ(progress(), "已保存");
     ASSERT_EQ(autoSavedFiles(), std::vector<std::string>{"a.pdf"});
     EXPECT_EQ(pdfPages(autoSave_ / "a.pdf").size(), 2u);
+}
+
+// A save the disk cannot hold leaves no file, says so in the status bar, and a later save
+// with room writes the file whole.
+TEST_F(PdfPrinterTest, ASaveTheDiskCannotHoldLeavesNoFileAndSaysSo) {
+    pointAutoSaveAt("c:\\pdftemp\\autosave");
+    plotSheet("plan.dwg");
+    clock_.advance(kSaveMs);
+    const auto byHand = root_ / "c" / "by-hand.pdf";
+    std::ofstream(byHand) << "an older PDF";
+    {
+        FullDisk full(256);
+        EXPECT_EQ(progress(), "保存失败");
+        EXPECT_FALSE(printer_->saveAs(byHand));
+    }
+    EXPECT_TRUE(printer_->saveFailed());
+    EXPECT_TRUE(autoSavedFiles().empty());
+    std::ifstream in(byHand);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older PDF");
+
+    plotSheet("plan.dwg");
+    EXPECT_FALSE(printer_->saveFailed());
+    clock_.advance(kSaveMs);
+    EXPECT_EQ(progress(), "已保存");
+    ASSERT_EQ(autoSavedFiles(), std::vector<std::string>{"plan.pdf"});
+    EXPECT_EQ(pdfPages(autoSave_ / "plan.pdf").size(), 2u);
 }
 
 TEST_F(PdfPrinterTest, CloseRequestSavesWhatIsUnsaved) {

@@ -1,9 +1,8 @@
 #include "platform/files.h"
+#include "support/full_disk.h"
 #include "temp_folder.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace morvane::platform;
 using namespace morvane::platform::testing;
@@ -105,16 +104,11 @@ TEST(PlatformAtomicWrite, AFailedWriteKeepsTheOldFile) {
     TempFolder dir;
     writeBytes(dir / "config.dat", "old settings");
 
-    // The disk fills up half way (a file size limit, which binds root too).
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool written = writeFileAtomically(dir / "config.dat", std::string(100000, 'x'));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    // The disk fills up half way.
+    bool written = [&] {
+        morvane::testing::FullDisk full(4096);
+        return writeFileAtomically(dir / "config.dat", std::string(100000, 'x'));
+    }();
 
     EXPECT_FALSE(written);
     EXPECT_EQ(readBytes(dir / "config.dat"), "old settings");

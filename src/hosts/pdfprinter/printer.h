@@ -34,6 +34,9 @@ inline constexpr const char* kWindowTitle = "pdfFactory pro";
 inline constexpr const char* kProcessName = "fppdis3a.exe";
 inline constexpr const char* kStatusBarClass = "msctls_statusbar32";
 inline constexpr const char* kPrintButtonCaption = "&Print...";
+// Part 3 of the status bar after an auto-save that could not be written (a full disk, a
+// folder that cannot be written): no file is left in the folder, and no older file is touched.
+inline constexpr const char* kSaveFailedText = "保存失败";
 // Clock time a save takes, from the last page received to the file written.
 inline constexpr std::int64_t kSaveMs = 400;
 
@@ -74,6 +77,8 @@ class PdfPrinter {
     platform::WindowHandle window() const { return window_; }
     // Part 3 of the status bar.
     std::string progressText();
+    // Whether the last auto-save failed; cleared by new pages and by the end of the session.
+    bool saveFailed() const { return saveFailed_; }
     // Ends the session as a close request does.
     void endSession();
 
@@ -86,7 +91,8 @@ class PdfPrinter {
     std::string statusBarText();
     // Writes the pending save, if any.
     void completeSave();
-    void writeAutoSave();
+    // False when a file could not be written completely.
+    bool writeAutoSave();
     void notify();
 
     platform::Platform& platform_;
@@ -94,6 +100,7 @@ class PdfPrinter {
     PrinterObserver* observer_ = nullptr;
     std::vector<cad::plot::PlotPage> pages_;
     bool savePending_ = false;
+    bool saveFailed_ = false; // the last auto-save; until new pages come or the session ends
     std::int64_t saveStartedAt_ = 0;
     platform::WindowHandle window_ = 0;
     platform::WindowHandle statusBar_ = 0;
