@@ -22,6 +22,7 @@ constexpr const char* PrinterWindowTitle = "pdfFactory pro";
 constexpr const char* StatusBarClass = "msctls_statusbar32";
 constexpr int StatusPercentPart = 3;
 constexpr int ScanCycleMs = 100;
+constexpr const char* SaveFailedStatus = "保存失败";
 constexpr const char* PrinterProcesses[] = {"fppdis3a.exe", "fppdis2a.exe"};
 constexpr const char* PrintButtonCaptions[] = {"&Print...", "打印(&P)...", "列印(&P)..."};
 
@@ -158,6 +159,14 @@ void ClosePdfPrinterWindow(app::Program& program) {
         "是否選擇pdfFactory pro虛擬印表機",
         ui::mb::OkOnly, app::ProgramTitle);
     runtime.end();
+}
+
+bool PdfPrinterSaveFailed(app::Program& program) {
+    platform::WindowTable& windows = program.platform().windows;
+    platform::WindowHandle window = windows.findByTitle(PrinterWindowTitle);
+    platform::WindowHandle statusBar = window ? windows.findChild(window, StatusBarClass, "") : 0;
+    return statusBar != 0 &&
+           trimBlanks(windows.statusBarPart(statusBar, StatusPercentPart)) == SaveFailedStatus;
 }
 
 } // namespace morvane::output

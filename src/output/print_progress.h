@@ -80,4 +80,8 @@ class VBGetPrintProgress {
 // when there is no printer window it says so and ends the program at once.
 void ClosePdfPrinterWindow(app::Program& program);
 
+// Whether the printer window's status bar says its save failed (a page it could not render,
+// a file it could not write): the file it left, if any, is not the drawing's whole PDF.
+bool PdfPrinterSaveFailed(app::Program& program);
+
 } // namespace morvane::output

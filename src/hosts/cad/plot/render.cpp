@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -226,14 +227,36 @@ std::optional<std::string> drawAll(const std::vector<PlotPage>& pages) {
     return bytes;
 }
 
+bool usablePage(const PlotPage& page) {
+    return page.widthMm > 0 && page.heightMm > 0;
+}
+
 } // namespace
+
+bool pageRenders(const PlotPage& page) {
+    if (!usablePage(page))
+        return false;
+    // A recording surface runs every drawing call through cairo's checks without writing a
+    // PDF: a text it cannot take puts the context in error as it would on the PDF surface.
+    const cairo_rectangle_t extents{0, 0, page.widthMm * kPointsPerMm,
+                                    page.heightMm * kPointsPerMm};
+    cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents);
+    cairo_t* cr = cairo_create(surface);
+    {
+        Fonts fonts;
+        drawPage(cr, fonts, page);
+    }
+    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return drawn;
+}
 
 bool renderPdf(const std::vector<PlotPage>& pages, const std::filesystem::path& path) {
     if (pages.empty())
         return false;
-    for (const PlotPage& page : pages)
-        if (!(page.widthMm > 0) || !(page.heightMm > 0))
-            return false;
+    if (!std::all_of(pages.begin(), pages.end(), usablePage))
+        return false;
     std::optional<std::string> bytes = drawAll(pages);
     // Every byte written, synced and the file's size checked before it replaces an older one.
     return bytes && platform::writeFileAtomically(path, *bytes);
