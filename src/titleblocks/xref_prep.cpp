@@ -37,6 +37,7 @@ const char* const ExplodeAll = "_ai_selall\rX\r";
 test::test(app::Program& program)
     : ui::Form(program.runtime(), "test", app::ProgramTitle, ui::Rect{0, 0, 8730, 2175}),
       program(program) {
+    setWindowStyle(ui::FixedSingleNoButtons);
     Command1.onClick([this] { Command1_Click(); });
     Command2.onClick([this] { Command2_Click(); });
     Command3.onClick([this] { Command3_Click(); });
@@ -123,7 +124,7 @@ void test::Command2_Click() {
     // Saved before success is reported: a failed save leaves the file as it was.
     try {
         doc->Close(true, path);
-    } catch (const std::exception&) {
+    } catch (const platform::ServiceError&) {
         runtime().msgBox("图框文件保存失败：" + path + "\r\n\r\n图框文件保持原样。",
                          ui::mb::OkOnly | ui::mb::Exclamation, app::ProgramTitle);
         return;

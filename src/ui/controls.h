@@ -12,10 +12,11 @@
 //
 // Touching any member of a control loads its form first (the form's Load handler runs then).
 
+#include "platform/service_error.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,9 @@ using Handler = std::function<void()>;
 
 // A property value the control refuses (a progress-bar value outside its range, a list index
 // out of bounds). Callers that ignore errors skip the statement.
-class PropertyError : public std::runtime_error {
+class PropertyError : public platform::ServiceError {
   public:
-    using std::runtime_error::runtime_error;
+    using platform::ServiceError::ServiceError;
 };
 
 // Geometry in twips (15 twips = 1 pixel), relative to the container's client area.
@@ -102,6 +103,8 @@ class Control {
     // inside its form's client area and its frame, and not covered by a control declared
     // earlier in the same container (an earlier control lies above a later one).
     bool reachable();
+    // Wholly covered by the visible controls declared before it in its container.
+    bool covered();
 
     // Visible-and-reachable, and enabled with every container: what user actions require.
     bool operable();
@@ -122,6 +125,8 @@ class Control {
     virtual void reset();
 
   protected:
+    // Whether the visible earlier controls of the container cover all of that region.
+    bool coveredWithin(const Rect& region);
     void touch();     // loads the form on first touch
     void changed();   // tells the front end that the control changed
     void fireClick(); // runs Click, if any

@@ -5,6 +5,7 @@
 #include "hosts/pdfprinter/printer.h"
 #include "platform/platform.h"
 #include "support/full_disk.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,6 @@ constexpr const char* kKey = "HKEY_CURRENT_USER\\Software\\FinePrint Software\\p
 class PdfPrinterTest : public ::testing::Test {
   protected:
     PdfPrinterTest() {
-        std::string pattern = std::filesystem::temp_directory_path() / "morvane-printer-XXXXXX";
-        root_ = ::mkdtemp(pattern.data());
         platform_ = std::make_unique<platform::Platform>(clock_, root_ / "program", root_ / "c");
         autoSave_ = root_ / "c" / "pdftemp" / "autosave";
         std::filesystem::create_directories(autoSave_);
@@ -36,7 +35,6 @@ class PdfPrinterTest : public ::testing::Test {
     ~PdfPrinterTest() override {
         printer_.reset();
         platform_.reset();
-        std::filesystem::remove_all(root_);
     }
 
     // What the program's start-up writes: every pdfFactory key points at the folder.
@@ -78,7 +76,7 @@ class PdfPrinterTest : public ::testing::Test {
     }
 
     platform::VirtualClock clock_;
-    std::filesystem::path root_;
+    const tests::TempFolder root_{"morvane-printer"};
     std::filesystem::path autoSave_;
     std::unique_ptr<platform::Platform> platform_;
     std::unique_ptr<PdfPrinter> printer_;

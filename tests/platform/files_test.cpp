@@ -1,11 +1,21 @@
 #include "platform/files.h"
 #include "support/full_disk.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 using namespace morvane::platform;
-using namespace morvane::platform::testing;
+using namespace morvane::tests;
+
+namespace {
+
+// The entries of the folder: a temporary left beside a file counts too.
+long entriesIn(const std::filesystem::path& folder) {
+    return std::distance(std::filesystem::directory_iterator(folder),
+                         std::filesystem::directory_iterator());
+}
+
+} // namespace
 
 TEST(PlatformPattern, WindowsStyleMatching) {
     struct Case {
@@ -95,9 +105,21 @@ TEST(PlatformAtomicWrite, ReplacesTheFileAndKeepsItsPermissions) {
     EXPECT_EQ(std::filesystem::status(dir / "config.dat").permissions(),
               std::filesystem::perms(0640));
     // No temporary file is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(entriesIn(dir.path()), 1);
+}
+
+TEST(PlatformAtomicWrite, AWriterThatFailsHalfWayKeepsTheOldFileAndLeavesNoTemporary) {
+    TempFolder dir;
+    writeBytes(dir / "plan.pdf", "old plot");
+    std::filesystem::path written;
+    EXPECT_FALSE(replaceFileWith(dir / "plan.pdf", [&](const std::filesystem::path& temporary) {
+        written = temporary;
+        writeBytes(temporary, "half a plot");
+        return false;
+    }));
+    EXPECT_EQ(written.parent_path(), dir.path());
+    EXPECT_EQ(readBytes(dir / "plan.pdf"), "old plot");
+    EXPECT_EQ(entriesIn(dir.path()), 1);
 }
 
 TEST(PlatformAtomicWrite, AFailedWriteKeepsTheOldFile) {
@@ -112,9 +134,7 @@ TEST(PlatformAtomicWrite, AFailedWriteKeepsTheOldFile) {
 
     EXPECT_FALSE(written);
     EXPECT_EQ(readBytes(dir / "config.dat"), "old settings");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(entriesIn(dir.path()), 1);
 
     // The target is a folder, or its folder does not exist: false, nothing changes.
     std::filesystem::create_directories(dir / "folder");

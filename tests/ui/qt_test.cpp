@@ -28,6 +28,7 @@
 
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace morvane::ui::qt {
 namespace {
@@ -339,8 +340,7 @@ TEST_F(UiQt, EndingTheProgramLeavesTheModalLoops) {
 class AskForm : public Form {
   public:
     explicit AskForm(Runtime& rt) : Form(rt, "Ask", "Morvane", Rect{0, 0, 4500, 1500}) {
-        setWindowStyle(
-            {.border = BorderStyle::FixedDialog, .minButton = false, .maxButton = false});
+        setWindowStyle(FixedDialogNoButtons);
         setDefaultButton(&ok);
         setCancelButton(&cancel);
         ok.onClick([this] { pressed.push_back("ok"); });
@@ -453,6 +453,71 @@ TEST_F(UiQt, MessageBoxTextKeepsAMarginToTheRightEdge) {
                    "如有需要，请联系作者，联系方式见说明。",
                    mb::OkOnly | mb::Information, "Morvane");
     EXPECT_GE(margin, 20) << margin;
+}
+
+// A list declared first lies over a button placed wholly inside it; a frame holds a check box.
+class CoverForm : public Form {
+  public:
+    explicit CoverForm(Runtime& rt) : Form(rt, "Cover", "Morvane", Rect{0, 0, 6000, 4000}) {}
+    ListBox& list = add<ListBox>("list", nullptr, Rect{120, 120, 3000, 2175}, true);
+    CommandButton& under = add<CommandButton>("under", nullptr, Rect{240, 1800, 1200, 375}, "校验");
+    Frame& frame = add<Frame>("frame", nullptr, Rect{3240, 120, 2500, 1500}, "选项");
+    CheckBox& box = add<CheckBox>("box", &frame, Rect{120, 300, 1500, 255}, "黑白");
+};
+
+TEST_F(UiQt, WhollyCoveredControlsStayOutOfSightAndComeBackWithTheirCover) {
+    CoverForm form(runtime);
+    form.show();
+    frontEnd.syncNow();
+    QWidget* under = frontEnd.widget(form.under);
+    QWidget* list = frontEnd.widget(form.list);
+    EXPECT_FALSE(under->isVisible())
+        << "the list draws whole rows only, yet the button stays hidden";
+    EXPECT_LE(list->height(), 2175 / 15);
+    form.list.setVisible(false);
+    frontEnd.syncNow();
+    EXPECT_TRUE(under->isVisible());
+
+    form.frame.setVisible(false);
+    frontEnd.syncNow();
+    EXPECT_FALSE(frontEnd.widget(form.box)->isVisible());
+    form.frame.setVisible(true);
+    frontEnd.syncNow();
+    EXPECT_TRUE(frontEnd.widget(form.box)->isVisible());
+}
+
+TEST_F(UiQt, AFaultEndsTheEventLoopWhileAServiceFailureEndsItsHandlerOnly) {
+    SettingsForm form(runtime);
+    int refused = 0;
+    form.xxb1.onClick([&] {
+        ++refused;
+        throw PropertyError("list index out of bounds: 9");
+    });
+    form.print.onClick([] { throw std::out_of_range("rank 1001"); });
+    form.show();
+    frontEnd.syncNow();
+    qobject_cast<QCheckBox*>(frontEnd.widget(form.xxb1))->click();
+    EXPECT_EQ(refused, 1);
+
+    QTimer::singleShot(0,
+                       [&] { qobject_cast<QPushButton*>(frontEnd.widget(form.print))->click(); });
+    try {
+        frontEnd.exec();
+        ADD_FAILURE() << "the fault did not end the event loop";
+    } catch (const std::out_of_range& fault) {
+        EXPECT_STREQ(fault.what(), "rank 1001");
+    }
+
+    // Handed over: the box that reports the fault still shows and answers.
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        text = dialog->text();
+        dialog->buttons().at(0)->click();
+    });
+    EXPECT_EQ(runtime.msgBox("程序内部错误", mb::OkOnly | mb::Critical), mb::IdOk);
+    EXPECT_EQ(text, "程序内部错误");
 }
 
 } // namespace

@@ -99,10 +99,24 @@ void PdfPrinter::endSession() {
     notify();
 }
 
+void PdfPrinter::saveAndEnd() {
+    std::optional<std::filesystem::path> path = saveChooser_ ? saveChooser_() : std::nullopt;
+    if (!path || !saveAs(*path))
+        return;
+    savePending_ = false;
+    saveFailed_ = false;
+    pageRefused_ = false;
+    removeWindow();
+    pages_.clear();
+    notify();
+}
+
 void PdfPrinter::showWindow() {
     window_ = platform_.windows.create(kWindowTitle, "pdfFactoryPro", kProcessName,
                                        [this] { endSession(); });
     platform_.windows.addChild(window_, "Button", kPrintButtonCaption);
+    platform::WindowHandle save = platform_.windows.addChild(window_, "Button", kSaveButtonCaption);
+    platform_.windows.setClickHandler(save, [this] { saveAndEnd(); });
     statusBar_ = platform_.windows.addChild(window_, kStatusBarClass, "");
     platform_.windows.setTextSource(statusBar_, [this] { return statusBarText(); });
     // Ending the process by name ends the session without saving, as killing it would.

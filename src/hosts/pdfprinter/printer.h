@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,8 @@ inline constexpr const char* kPrintButtonCaption = "&Print...";
 // folder that cannot be written): no file is left in the folder, and no older file is touched.
 // It also ends every save of a session that was sent a page it could not render.
 inline constexpr const char* kSaveFailedText = "保存失败";
+// The button of its window that saves every held page where the user chooses.
+inline constexpr const char* kSaveButtonCaption = "保存为PDF...";
 // Clock time a save takes, from the last page received to the file written.
 inline constexpr std::int64_t kSaveMs = 400;
 
@@ -86,6 +89,13 @@ class PdfPrinter {
     // Ends the session as a close request does.
     void endSession();
 
+    // The save button of the window (its click through the window table): asks `chooser`
+    // where to save, and once every held page is saved there the job is done: the pages are
+    // dropped and the window goes. A cancelled or failed save keeps everything.
+    using SaveChooser = std::function<std::optional<std::filesystem::path>()>;
+    void setSaveChooser(SaveChooser chooser) { saveChooser_ = std::move(chooser); }
+    void saveAndEnd();
+
     void setSwitches(const PrinterSwitches& switches) { switches_ = switches; }
     void setObserver(PrinterObserver* observer) { observer_ = observer; }
 
@@ -102,6 +112,7 @@ class PdfPrinter {
     platform::Platform& platform_;
     PrinterSwitches switches_;
     PrinterObserver* observer_ = nullptr;
+    SaveChooser saveChooser_;
     std::vector<cad::plot::PlotPage> pages_;
     bool savePending_ = false;
     bool saveFailed_ = false;  // the last auto-save; until new pages come or the session ends

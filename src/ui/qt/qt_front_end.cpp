@@ -1,6 +1,7 @@
 #include "ui/qt/qt_front_end.h"
 
 #include "platform/files.h"
+#include "platform/service_error.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <set>
 
@@ -253,7 +254,11 @@ struct QtFrontEnd::Impl {
     bool syncScheduled = false;
     bool syncing = false; // widgets follow the model: their signals are not the user's
     bool inProcessEvents = false;
-    std::optional<EndProgram> ended;
+    // How the program ended: a ui::EndProgram, or a fault of the program itself. No handler
+    // runs after it.
+    std::exception_ptr ended;
+    // exec() has thrown the ending to the composition root, which may still show a box.
+    bool handedOver = false;
     std::vector<QEventLoop*> loops;
     std::vector<ModalWait> modalWaits;
     // Windows waiting for their deferred deletion; the front end deletes what is left.
@@ -275,23 +280,27 @@ struct QtFrontEnd::Impl {
         try {
             call();
         } catch (const EndProgram& end) {
-            endAll(end);
-        } catch (const std::exception& error) {
+            endAll(end.exitCode);
+        } catch (const platform::ServiceError& error) {
+            // A service's failure that the handler did not ignore ends that handler only.
             std::fprintf(stderr, "Morvane: %s\n", error.what());
+        } catch (const std::exception&) {
+            endAll(1);
         }
     }
 
-    void endAll(const EndProgram& end) {
+    // Called while the ending is being handled: every loop is left.
+    void endAll(int exitCode) {
         if (!ended)
-            ended = end;
+            ended = std::current_exception();
         for (QEventLoop* loop : loops)
             loop->exit();
-        QCoreApplication::exit(end.exitCode);
+        QCoreApplication::exit(exitCode);
     }
 
     void rethrowEnd() {
-        if (ended)
-            throw *ended;
+        if (ended && !handedOver)
+            std::rethrow_exception(ended);
     }
 
     void runLoop(QEventLoop& loop) {
@@ -369,12 +378,24 @@ struct QtFrontEnd::Impl {
             action->disconnect();
         if (view.window != nullptr) {
             view.window->onClose = nullptr;
+            view.window->onKey = nullptr;
             view.window->hide();
             view.window->deleteLater(); // it may be inside one of its own signals now
             std::erase_if(retired, [](const QPointer<QWidget>& w) { return w.isNull(); });
             retired.emplace_back(view.window);
         }
         views.erase(it);
+    }
+
+    // The control, and the later controls of its container, which it may cover or uncover.
+    static void markDirty(Form& form, View& view, Control& control) {
+        view.dirty.insert(&control);
+        bool after = false;
+        for (const auto& other : form.controls()) {
+            if (after && other->container() == control.container())
+                view.dirty.insert(other.get());
+            after = after || other.get() == &control;
+        }
     }
 
     void quitModalWaits(Form& form) {
@@ -571,7 +592,7 @@ struct QtFrontEnd::Impl {
                 : pixels(control.rect()));
         // A control that the controls above it cover wholly stays out of sight, even where
         // Qt draws those a little smaller (a list of whole rows).
-        widget->setVisible(control.reachable());
+        widget->setVisible(control.visible() && !control.covered());
         widget->setEnabled(control.enabled());
         syncColors(widget, control);
         const QString caption = plainText(control.caption());
@@ -845,10 +866,14 @@ bool installChineseTranslations() {
 }
 
 void QtFrontEnd::exec() {
-    impl_->rethrowEnd();
-    syncNow();
-    QApplication::exec();
-    impl_->rethrowEnd();
+    if (!impl_->ended) {
+        syncNow();
+        QApplication::exec();
+    }
+    if (impl_->ended) {
+        impl_->handedOver = true;
+        std::rethrow_exception(impl_->ended);
+    }
 }
 
 void QtFrontEnd::syncNow() {
@@ -897,7 +922,7 @@ void QtFrontEnd::formChanged(Form& form, Control* control) {
     if (control == nullptr)
         view.dirtyAll = true;
     else
-        view.dirty.insert(control);
+        impl_->markDirty(form, view, *control);
     impl_->scheduleSync();
     if (control == nullptr)
         impl_->quitModalWaits(form);

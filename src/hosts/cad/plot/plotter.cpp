@@ -20,8 +20,14 @@ constexpr double kMmPerInch = 25.4;
 constexpr double kDeg = std::numbers::pi / 180.0;
 // MTEXT lines follow each other at this multiple of the text height.
 constexpr double kLineSpacing = 1.66;
-// Entities visited at most for one page, so inserts that fan out through nested blocks end.
-constexpr long kVisitBudget = 5'000'000;
+// What one page may cost: entities visited (inserts that fan out through nested blocks end
+// there) and shapes held, counted and in bytes. A page beyond any of them is not plotted at
+// all, rather than plotted with whatever came first.
+constexpr long kVisitBudget = 1'000'000;
+constexpr std::size_t kMaxPageShapes = 500'000;
+constexpr std::size_t kMaxPageBytes = 64u << 20;
+// What a shape costs besides its points and text: its record and the vector's allocation.
+constexpr std::size_t kShapeBytes = 96;
 // What "default" lineweight plots as.
 constexpr double kDefaultLineweightMm = 0.25;
 
@@ -178,10 +184,14 @@ std::vector<std::string> mtextLines(const std::string& text) {
 }
 
 // "%%c", "%%d", "%%p" are the diameter, degree and plus-minus signs; "%%u" and "%%o" toggle
-// under- and overlining, which is not drawn.
+// under- and overlining, which is not drawn. Control characters plot as spaces.
 std::string specialCharacters(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) < 0x20) { // control characters (caret codes)
+            out += ' ';
+            continue;
+        }
         if (text.compare(i, 2, "%%") != 0 || i + 2 >= text.size()) {
             out += text[i];
             continue;
@@ -392,9 +402,22 @@ class Composer {
         for (Handle handle : subset ? *subset : space.entities)
             if (const Entity* e = doc_.entity(handle))
                 drawEntity(*e, toPage, clip, top, 0, followViewports);
+        if (overBudget_)
+            page_ = PlotPage{page_.drawingName, page_.widthMm, page_.heightMm, {}, {}, {}, {}};
     }
 
+    // Whether the page went beyond what one page may cost; its shapes are dropped then.
+    bool overBudget() const { return overBudget_; }
+
   private:
+    // Counts one shape put on the page.
+    void held(std::size_t points, std::size_t textBytes = 0) {
+        ++shapes_;
+        bytes_ += kShapeBytes + points * sizeof(PagePoint) + textBytes;
+        if (shapes_ > kMaxPageShapes || bytes_ > kMaxPageBytes)
+            overBudget_ = true;
+    }
+
     LayerState layerState(const std::string& name) const {
         auto it = layers_.find(name);
         return it == layers_.end() ? LayerState{} : it->second;
@@ -432,8 +455,10 @@ class Composer {
 
     void drawEntity(const Entity& e, const Transform& outer, const Rect& clip,
                     const Inherited& from, int depth, bool followViewports) {
-        if (--budget_ < 0)
+        if (overBudget_ || --budget_ < 0) {
+            overBudget_ = true;
             return;
+        }
         const std::string& layer = effectiveLayer(e, from);
         // A frozen layer hides a block reference with all it holds; a layer that is off or
         // not plotted hides only the reference's layer-0 entities, which take its layer.
@@ -576,9 +601,11 @@ class Composer {
         points.reserve(curve.size());
         for (const Vec3& p : curve)
             points.push_back(toPage(t, p));
-        for (auto& piece : clipPath(std::move(points), false, clip))
+        for (auto& piece : clipPath(std::move(points), false, clip)) {
+            held(piece.size());
             page_.polylines.push_back(
                 {std::move(piece), false, pen.widthMm, paperColour(pen.colour)});
+        }
     }
 
     // Circles and arcs stay true arcs on the page when the transform keeps them circular and
@@ -601,6 +628,7 @@ class Composer {
             arc.startDeg = startDeg + turn;
             arc.endDeg = endDeg + turn;
         }
+        held(0);
         page_.arcs.push_back(arc);
         return true;
     }
@@ -647,8 +675,10 @@ class Composer {
             points.reserve(path.points.size());
             for (const Vec3& p : path.points)
                 points.push_back({p.x, p.y});
-            for (auto& piece : clipPath(std::move(points), path.closed, clip))
+            for (auto& piece : clipPath(std::move(points), path.closed, clip)) {
+                held(piece.size());
                 page_.polylines.push_back({std::move(piece), false, pen.widthMm, rgb});
+            }
         });
     }
 
@@ -658,8 +688,10 @@ class Composer {
         for (int k : order)
             corners.push_back(toPage(t, e.corners[k]));
         std::vector<PagePoint> inside = clipPolygon(std::move(corners), clip);
-        if (inside.size() >= 3)
+        if (inside.size() >= 3) {
+            held(inside.size());
             page_.fills.push_back({std::move(inside), paperColour(colour)});
+        }
     }
 
     // A solid (or gradient) hatch fills its loops even-odd, so inner loops are holes; a pattern
@@ -684,8 +716,13 @@ class Composer {
                 else
                     fill.loops.push_back(std::move(inside));
             }
-            if (!fill.points.empty())
+            if (!fill.points.empty()) {
+                std::size_t points = fill.points.size();
+                for (const auto& loop : fill.loops)
+                    points += loop.size();
+                held(points);
                 page_.fills.push_back(std::move(fill));
+            }
             return true;
         }
         const std::optional<std::vector<Segment>> segments = patternSegments(h, loops);
@@ -694,8 +731,10 @@ class Composer {
         const Rgb rgb = paperColour(pen.colour);
         for (const auto& [a, b] : *segments) {
             PagePoint p = toPage(t, a), q = toPage(t, b);
-            if (clipSegment(p, q, clip))
-                page_.polylines.push_back({{p, q}, false, pen.widthMm, rgb});
+            if (!clipSegment(p, q, clip))
+                continue;
+            held(2);
+            page_.polylines.push_back({{p, q}, false, pen.widthMm, rgb});
         }
         return true;
     }
@@ -724,6 +763,7 @@ class Composer {
         out.colour = paperColour(colour);
         out.align = align;
         out.baseline = baseline;
+        held(0, out.text.size() + out.font.size());
         page_.texts.push_back(std::move(out));
     }
 
@@ -798,6 +838,8 @@ class Composer {
     std::vector<const Block*> blockStack_;
     long budget_ = kVisitBudget;
     std::uint32_t order_ = 0; // the last place in the drawing order given out
+    std::size_t shapes_ = 0, bytes_ = 0;
+    bool overBudget_ = false;
 };
 
 const Paper& paperOf(const PlotSettings& settings) {
@@ -895,7 +937,9 @@ std::optional<double> standardScaleRatio(int standardScale) {
     return ratios[standardScale - 16];
 }
 
-PlotPage composePage(const PlotSource& source, const PlotSettings& settings) {
+PlotPage composePage(const PlotSource& source, const PlotSettings& settings, bool* overBudget) {
+    if (overBudget)
+        *overBudget = false;
     const Paper& paper = paperOf(settings);
     PlotPage page;
     page.drawingName = source.drawingName;
@@ -916,8 +960,10 @@ PlotPage composePage(const PlotSource& source, const PlotSettings& settings) {
     const bool indexed = modelLayout && source.modelNear && settings.plotType == PlotType::Window;
     if (indexed)
         near = source.modelNear(area);
-    Composer(source, settings, page)
-        .drawSpace(*space, indexed ? &near : nullptr, areaToPage, clip, !modelLayout);
+    Composer composer(source, settings, page);
+    composer.drawSpace(*space, indexed ? &near : nullptr, areaToPage, clip, !modelLayout);
+    if (overBudget)
+        *overBudget = composer.overBudget();
     return page;
 }
 
@@ -926,8 +972,11 @@ PlotResult plotLayout(const PlotSource& source, const PlotSettings& settings,
     const std::shared_ptr<PlotDevice> device = devices.find(settings.configName);
     if (!device)
         return PlotResult::UnknownDevice;
-    return device->plot(composePage(source, settings)) ? PlotResult::Plotted
-                                                       : PlotResult::DeviceFailed;
+    bool overBudget = false;
+    PlotPage page = composePage(source, settings, &overBudget);
+    if (overBudget)
+        return PlotResult::PageTooLarge;
+    return device->plot(page) ? PlotResult::Plotted : PlotResult::DeviceFailed;
 }
 
 } // namespace morvane::hosts::cad::plot
