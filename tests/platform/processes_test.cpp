@@ -1,11 +1,12 @@
 #include "companion_support.h"
 #include "platform/processes.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 using namespace morvane::platform;
 using namespace morvane::platform::testing;
+using namespace morvane::tests;
 
 namespace {
 
