@@ -260,14 +260,12 @@ void writeEntity(Out& o, const Entity& e, bool paper) {
             writeVertices(o, e, g, paper, false);
             o.pair(0, "SEQEND");
             spaceAndLayer(o, e, paper);
-        } else if constexpr (std::is_same_v<Kind, Circle>) {
+        } else if constexpr (std::is_same_v<Kind, Circle> || std::is_same_v<Kind, Arc>) {
             o.pair(100, "AcDbCircle");
             o.point(10, g.center);
             o.real(40, g.radius);
-        } else if constexpr (std::is_same_v<Kind, Arc>) {
-            o.pair(100, "AcDbCircle");
-            o.point(10, g.center);
-            o.real(40, g.radius);
+        }
+        if constexpr (std::is_same_v<Kind, Arc>) { // an arc: a circle and its angles
             o.pair(100, "AcDbArc");
             o.real(50, g.startAngle);
             o.real(51, g.endAngle);
