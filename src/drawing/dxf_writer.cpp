@@ -23,7 +23,16 @@ class Out {
     void pair(int code, std::string_view value) {
         text_ += std::to_string(code);
         text_ += '\n';
-        text_ += value;
+        // Control characters go as caret codes ("^J"), a caret as "^ ": a value stays one line.
+        for (char c : value)
+            if (static_cast<unsigned char>(c) < 0x20) {
+                text_ += '^';
+                text_ += static_cast<char>(c + '@');
+            } else {
+                text_ += c;
+                if (c == '^')
+                    text_ += ' ';
+            }
         text_ += '\n';
     }
     void real(int code, double v) {
