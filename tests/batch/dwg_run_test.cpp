@@ -27,9 +27,7 @@ TEST(BatchDwgRun, AFolderOfDwgDrawingsBecomesPdfsWithTheirSheetsDrawn) {
         fs::copy_file(kCorpus / (name + ".dwg"), job / (name + ".dwg"));
     ASSERT_EQ(h.form1().dwgfile.value(), 1);
     ASSERT_EQ(h.form1().dxffile.value(), 0);
-    h.form1().Command13.userClick();
-    h.responder.answerFolder(job.string());
-    h.form1().Command11.userClick();
+    h.listFolder(job);
     h.form1().cadmulu.userClick();
     ASSERT_EQ(h.form1().List2.listCount(), 2);
 
