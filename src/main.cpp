@@ -1,7 +1,7 @@
 // The composition root: the real clock, the operating system's services, the built-in CAD
 // server with its plot devices and the built-in PDF printer, the control runtime with its Qt
 // front end, and then the program, whose main window's Load runs the start-up. Ending the
-// program unwinds to here.
+// program, or a fault of its own, unwinds to here.
 
 #include "app/program.h"
 #include "hosts/cad/plot/devices.h"
@@ -17,6 +17,7 @@
 
 #include <QApplication>
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 
@@ -24,6 +25,9 @@ namespace {
 
 using namespace morvane;
 namespace fs = std::filesystem;
+
+// The CAD server journals every call that matters; a long session keeps only its last lines.
+constexpr std::size_t CadJournalLines = 1000;
 
 // The CAD program keeps its plot style tables in a user folder of its own; a fresh one comes
 // with the standard tables, which the program folder ships.
@@ -55,19 +59,16 @@ int main(int argc, char** argv) {
     hosts::pdfprinter::PrinterWindow printerWindow(printer);
 
     hosts::cad::CadServer server(clock, cadPlotStyleFolder(platform), devices);
+    server.setJournalLimit(CadJournalLines);
     server.registerWith(platform.shell);
     server.setDwgConverter(hosts::cad::DwgConverter::inProgramFolder(platform.programFolder));
     server.setPickProvider(std::make_shared<hosts::cad::qt::QtPickProvider>());
 
     ui::qt::QtFrontEnd frontEnd;
     ui::Runtime runtime(clock, frontEnd);
-    int exitCode = 0;
-    try {
+    return app::runUntilEnd(runtime, [&] {
         app::Program program(runtime, platform);
         program.start();
         frontEnd.exec();
-    } catch (const ui::EndProgram& end) {
-        exitCode = end.exitCode;
-    }
-    return exitCode;
+    });
 }

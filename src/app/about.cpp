@@ -25,8 +25,7 @@ void openAddress(Program& program, const char* address) {
 frmAbout::frmAbout(Program& program)
     : ui::Form(program.runtime(), "frmAbout", ProgramTitle, ui::Rect{0, 0, 5535, 3015}),
       program(program) {
-    setWindowStyle(
-        {.border = ui::BorderStyle::FixedDialog, .minButton = false, .maxButton = false});
+    setWindowStyle(ui::FixedDialogNoButtons);
     // Enter and Esc press "确定".
     setDefaultButton(&cmdOK);
     setCancelButton(&cmdOK);
@@ -73,7 +72,9 @@ void frmAbout::StartSysInfo() {
 }
 
 Form7::Form7(Program& program)
-    : ui::Form(program.runtime(), "Form7", ProgramTitle, ui::Rect{0, 0, 9255, 5175}) {}
+    : ui::Form(program.runtime(), "Form7", ProgramTitle, ui::Rect{0, 0, 9255, 5175}) {
+    setWindowStyle(ui::FixedSingleNoButtons);
+}
 
 // ---- The main window's menus and labels ---------------------------------------------------
 

@@ -38,8 +38,7 @@ constexpr const char* CadUserTree = "/Application Data/Autodesk/";
 blackconfig::blackconfig(Program& program)
     : ui::Form(program.runtime(), "blackconfig", ProgramTitle, ui::Rect{0, 0, 5775, 1815}),
       program(program) {
-    setWindowStyle(
-        {.border = ui::BorderStyle::FixedSingle, .minButton = false, .maxButton = false});
+    setWindowStyle(ui::FixedSingleNoButtons);
     Command3.onClick([this] { Command3_Click(); });
     Command1.onClick([this] { Command1_Click(); });
     Command2.onClick([this] { Command2_Click(); });
@@ -111,10 +110,9 @@ void blackconfig::Command3_Click() {
         }
     }
     // The substitute font, when one was chosen; without a choice there is nothing to copy.
-    skip([&] {
-        std::filesystem::copy_file(Text1.text(), Text2.text(),
-                                   std::filesystem::copy_options::overwrite_existing);
-    });
+    std::error_code ignored;
+    std::filesystem::copy_file(Text1.text(), Text2.text(),
+                               std::filesystem::copy_options::overwrite_existing, ignored);
 
     std::string failure;
     if (tables == 0)

@@ -22,6 +22,22 @@ cad::DocumentPtr findDocument(cad::Application& app, const std::string& path) {
     return nullptr;
 }
 
+std::optional<cad::Point3> readPointVariable(cad::Document& document, const std::string& name) {
+    return valueOr(
+        [&]() -> std::optional<cad::Point3> {
+            cad::Variable value = document.GetVariable(name);
+            if (const cad::Point3* point = std::get_if<cad::Point3>(&value))
+                return *point;
+            return std::nullopt;
+        },
+        std::optional<cad::Point3>());
+}
+
+cad::Point3 pointVariable(cad::Document& document, const std::string& name,
+                          const cad::Point3& fallback) {
+    return readPointVariable(document, name).value_or(fallback);
+}
+
 bool hasLayouts(cad::Document& document) {
     return valueOr([&] { return need(document.Layouts()).Count(); }, 0) > 0;
 }

@@ -4,6 +4,7 @@
 
 #include "cad/automation.h"
 
+#include <optional>
 #include <string>
 
 namespace morvane::app {
@@ -13,6 +14,12 @@ std::string fullName(cad::Document& document);
 // The open document of exactly that path, or nullptr; a document whose name cannot be read
 // is passed over.
 cad::DocumentPtr findDocument(cad::Application& app, const std::string& path);
+// A point variable of the drawing (EXTMIN, EXTMAX); nothing when it cannot be read or holds
+// no point.
+std::optional<cad::Point3> readPointVariable(cad::Document& document, const std::string& name);
+// The same, `fallback` when it cannot be read or holds no point.
+cad::Point3 pointVariable(cad::Document& document, const std::string& name,
+                          const cad::Point3& fallback = {});
 // Whether the document has its layouts yet (a drawing still loading has none).
 bool hasLayouts(cad::Document& document);
 // The running CAD program after one attempt; nullptr when it does not answer.

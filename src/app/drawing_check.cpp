@@ -1,13 +1,13 @@
 // The drawing check: every listed drawing is opened in the CAD program and must show entities;
 // a drawing that stays empty is put to the user, who retries, skips it (unticked) or stops.
 // Only the drawings the check opened itself are closed again, without saving.
+#include "app/cad_documents.h"
 #include "app/form1.h"
 #include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
 #include "cad/running_objects.h"
 #include "platform/clock.h"
-#include "platform/paths.h"
 #include "ui/runtime.h"
 
 #include <algorithm>
@@ -31,12 +31,7 @@ cad::DocumentPtr openDrawing(cad::Application& app, const std::string& file) {
     int count = valueOr([&] { return need(documents).Count(); }, 0);
     for (int i = 0; i < count; ++i) {
         cad::DocumentPtr document = valueOr([&] { return documents->Item(i); }, cad::DocumentPtr());
-        if (valueOr(
-                [&] {
-                    return normalPath(platform::joinPath(need(document).Path(),
-                                                         document->Name())) == wanted;
-                },
-                false))
+        if (valueOr([&] { return normalPath(fullName(need(document))) == wanted; }, false))
             return document;
     }
     return nullptr;
@@ -50,7 +45,7 @@ std::vector<std::string> openDrawingNames() {
         for (int i = 0; i < documents->Count(); ++i)
             skip([&] {
                 cad::DocumentPtr document = documents->Item(i);
-                names.push_back(normalPath(platform::joinPath(document->Path(), document->Name())));
+                names.push_back(normalPath(fullName(*document)));
             });
     });
     return names;

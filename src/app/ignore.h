@@ -3,13 +3,15 @@
 // are skipped and the next statement runs; a test whose own read fails counts as met. Each
 // statement keeps its own failure scope: wrap single statements, never a whole procedure.
 //
-// Only failures are swallowed: cad::AutomationError, ui::PropertyError and any other
-// std::exception. Ending the program (ui::EndProgram) is not an exception type and always
-// passes through.
+// Only the failures the services below signal are swallowed (platform::ServiceError: the CAD
+// program's cad::AutomationError, a control's ui::PropertyError, the printer's status text).
+// Any other exception is a fault of the program itself and passes through to the composition
+// root, as does ending the program (ui::EndProgram, no exception type at all).
 
-#include <exception>
+#include "cad/automation.h"
+#include "platform/service_error.h"
+
 #include <memory>
-#include <stdexcept>
 #include <utility>
 
 namespace morvane::app {
@@ -18,7 +20,7 @@ namespace morvane::app {
 template <class F> void skip(F&& statement) {
     try {
         std::forward<F>(statement)();
-    } catch (const std::exception&) {
+    } catch (const platform::ServiceError&) {
     }
 }
 
@@ -26,7 +28,7 @@ template <class F> void skip(F&& statement) {
 template <class F, class T> auto valueOr(F&& read, T fallback) -> decltype(read()) {
     try {
         return std::forward<F>(read)();
-    } catch (const std::exception&) {
+    } catch (const platform::ServiceError&) {
         return fallback;
     }
 }
@@ -35,16 +37,17 @@ template <class F, class T> auto valueOr(F&& read, T fallback) -> decltype(read(
 template <class F> bool metOrFailed(F&& condition) {
     try {
         return static_cast<bool>(std::forward<F>(condition)());
-    } catch (const std::exception&) {
+    } catch (const platform::ServiceError&) {
         return true;
     }
 }
 
-// The object a pointer holds; a missing one fails as a call on Nothing does. Use it within
-// one expression: a reference kept from a temporary pointer outlives its object.
+// The object a pointer holds; a missing one (an earlier read that failed and was ignored)
+// fails as a call on Nothing does. Use it within one expression: a reference kept from a
+// temporary pointer outlives its object.
 template <class T> T& need(const std::shared_ptr<T>& object) {
     if (!object)
-        throw std::runtime_error("object variable not set");
+        throw cad::AutomationError("object variable not set");
     return *object;
 }
 

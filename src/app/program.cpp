@@ -49,4 +49,19 @@ void Program::start() {
     form1_->load();
 }
 
+int runUntilEnd(ui::Runtime& runtime, const std::function<void()>& run) {
+    try {
+        run();
+        return 0;
+    } catch (const ui::EndProgram& end) {
+        return end.exitCode;
+    } catch (const std::exception& fault) {
+        // Nothing of the program runs any more: the box is all that is left of it.
+        runtime.halt();
+        runtime.msgBox(std::string("程序内部错误，即将退出，本次的设置未保存：\r\n") + fault.what(),
+                       ui::mb::OkOnly | ui::mb::Critical, ProgramTitle);
+        return FaultExitCode;
+    }
+}
+
 } // namespace morvane::app

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -131,6 +132,9 @@ class Program {
     // Per listed drawing: its path and the number of sheets output.
     std::array<std::string, 1001> ConvertedFileNames;
     std::array<std::string, 1001> ConvertedSheetCounts;
+    // Per listed drawing: the sheets of the last run that the device refused. Such a drawing
+    // is not converted whole, whatever its count says.
+    std::array<int, 1001> RefusedSheetCounts{};
     // Candidate title-block frames of the last selection (Form1::zcwsf marks them).
     FrameTable FrameBoxes;
 
@@ -156,5 +160,12 @@ class Program {
     std::unique_ptr<output::Form11> form11_;
     std::unique_ptr<output::RotatePDF> rotatePdf_;
 };
+
+// Runs the program as the composition root does: `run` builds, starts and drives it. Ending
+// the program returns its exit code (0 when `run` returns). Any other exception is a fault of
+// the program itself: it is shown in a message box and the program ends with FaultExitCode,
+// leaving the settings file as the last exit wrote it.
+int runUntilEnd(ui::Runtime& runtime, const std::function<void()>& run);
+inline constexpr int FaultExitCode = 1;
 
 } // namespace morvane::app

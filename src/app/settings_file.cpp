@@ -9,8 +9,10 @@
 #include "titleblocks/form4.h"
 #include "ui/runtime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 namespace morvane::app {
@@ -128,6 +130,49 @@ class LineReader {
   private:
     const std::vector<std::string>& lines_;
 };
+
+constexpr const char* SettingsNotWrittenText =
+    "无法写入程序目录下的设置文件config.dat（程序目录只读、磁盘已满或被同名目录占用），"
+    "本次的打印设置没有保存，下次启动时仍使用原来的设置。";
+constexpr const char* SettingsNotKeptText =
+    "以下设置含有系统编码不支持的字符，无法保存，下次启动时需要重新设置：";
+
+// The settings held as text, by their line in the file; every other line is an option or a
+// number, which the code page always holds.
+const std::map<int, std::string>& textSettingNames() {
+    static const std::map<int, std::string> names = {
+        {1, "打印设备"},         {2, "打印样式表"},       {3, "图纸尺寸"},
+        {4, "打印比例"},         {7, "自定义比例"},       {8, "打印份数"},
+        {14, "X方向偏移"},       {15, "Y方向偏移"},       {27, "PDF文件保存目录"},
+        {30, "PDF文件保存目录"}, {31, "PDF文件保存目录"}, {44, "线型比例"},
+    };
+    return names;
+}
+
+// The lines as the file can hold them: a value the code page cannot hold exactly is saved
+// empty (restored as "not set") rather than as a text that names something else, and its
+// setting is named in `lost`, once.
+std::vector<std::string> keptConfigLines(std::vector<std::string> lines,
+                                         std::vector<std::string>& lost) {
+    for (int number = 1; number <= static_cast<int>(lines.size()); ++number) {
+        std::string& line = lines[number - 1];
+        if (platform::gbkHolds(line))
+            continue;
+        auto named = textSettingNames().find(number);
+        std::string name = named != textSettingNames().end() ? named->second : "图框图层 " + line;
+        if (std::find(lost.begin(), lost.end(), name) == lost.end())
+            lost.push_back(name);
+        line.clear();
+    }
+    return lines;
+}
+
+std::string joinedLines(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += (joined.empty() ? "" : "\r\n") + text;
+    return joined;
+}
 
 } // namespace
 
@@ -269,13 +314,19 @@ void Form1::quit_Click() {
     // A picked title block is saved as automatic detection.
     if (Option8.value())
         tkauto.setValue(true);
+    std::vector<std::string> lost;
     std::string file;
-    for (const std::string& line : configLines())
+    for (std::string& line : keptConfigLines(configLines(), lost))
         file += line + "\r\n";
     // Written beside and renamed over the old file: a failed write keeps the old settings.
-    platform::writeGbkFile(program.programFile("config.dat"), file);
+    ui::Runtime& runtime = program.runtime();
+    if (!platform::writeGbkFile(program.programFile("config.dat"), file))
+        runtime.msgBox(SettingsNotWrittenText, ui::mb::OkOnly | ui::mb::Exclamation, ProgramTitle);
+    else if (!lost.empty())
+        runtime.msgBox(std::string(SettingsNotKeptText) + "\r\n\r\n" + joinedLines(lost),
+                       ui::mb::OkOnly | ui::mb::Exclamation, ProgramTitle);
     endCompanion(program);
-    program.runtime().end();
+    runtime.end();
 }
 
 } // namespace morvane::app

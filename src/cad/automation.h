@@ -1,20 +1,23 @@
 #pragma once
 // The CAD program's automation objects as Morvane calls them. Members carry the names the
 // automation interface gives them; every failing call throws AutomationError, so a caller
-// that ignores errors wraps each statement on its own.
+// that ignores errors wraps each statement on its own. A member that returns an object (a
+// collection's Item, ActiveDocument, Open, ...) never returns a null pointer: where it has no
+// object to give, it fails.
+
+#include "platform/service_error.h"
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace morvane::cad {
 
-class AutomationError : public std::runtime_error {
+class AutomationError : public platform::ServiceError {
   public:
-    using std::runtime_error::runtime_error;
+    using platform::ServiceError::ServiceError;
 };
 
 struct Point3 {

@@ -4,6 +4,7 @@
 #include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "ui/runtime.h"
 
@@ -14,6 +15,8 @@ namespace morvane::app {
 namespace {
 
 constexpr const char* OutputPrefix = "PDF输出->";
+constexpr const char* FolderNotKeptText =
+    "所选目录的名称含有系统编码不支持的字符，无法保存到设置中，下次启动时需要重新选择：\r\n\r\n";
 
 // A folder as the browser returns it: no trailing separator unless it is the root.
 std::string withoutTrailingSeparator(std::string folder) {
@@ -115,6 +118,10 @@ std::string Form1::BrowseForFolder(const std::string& prompt) {
     if (!chosen)
         return program.PdfOutputFolder;
     program.PdfOutputFolder = withoutTrailingSeparator(*chosen);
+    // The settings file is GBK: a name it cannot hold would be restored as another folder.
+    if (!platform::gbkHolds(program.PdfOutputFolder))
+        program.runtime().msgBox(std::string(FolderNotKeptText) + program.PdfOutputFolder,
+                                 ui::mb::OkOnly | ui::mb::Exclamation, ProgramTitle);
     return program.PdfOutputFolder;
 }
 

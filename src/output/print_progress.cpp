@@ -12,6 +12,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <strings.h>
 
 namespace morvane::output {
@@ -22,6 +23,13 @@ constexpr const char* PrinterWindowTitle = "pdfFactory pro";
 constexpr const char* StatusBarClass = "msctls_statusbar32";
 constexpr int StatusPercentPart = 3;
 constexpr int ScanCycleMs = 100;
+constexpr int StatusPagesPart = 1;
+constexpr const char* PrinterSaveButton = "保存为PDF...";
+constexpr const char* PagesLeftText = "PDF虚拟打印机中还有上次打印留下的-";
+constexpr const char* PagesLeftTail = "-页没有保存，开始打印后这些页会并入第一个文件的PDF。\r\n\r\n"
+                                      "《先保存》在pdfFactory窗口中保存这些页，再开始打印；\r\n"
+                                      "《放弃》丢弃这些页，开始打印；\r\n"
+                                      "《不打印》不开始打印。";
 constexpr const char* PrinterProcesses[] = {"fppdis3a.exe", "fppdis2a.exe"};
 constexpr const char* PrintButtonCaptions[] = {"&Print...", "打印(&P)...", "列印(&P)..."};
 
@@ -158,6 +166,31 @@ void ClosePdfPrinterWindow(app::Program& program) {
         "是否選擇pdfFactory pro虛擬印表機",
         ui::mb::OkOnly, app::ProgramTitle);
     runtime.end();
+}
+
+bool ensureEmptyPdfPrinter(app::Program& program) {
+    platform::WindowTable& windows = program.platform().windows;
+    platform::WindowHandle window = windows.findByTitle(PrinterWindowTitle);
+    platform::WindowHandle statusBar = windows.findChild(window, StatusBarClass, "");
+    const int pages = std::atoi(windows.statusBarPart(statusBar, StatusPagesPart).c_str());
+    if (window == 0 || pages <= 0)
+        return true;
+    int answer =
+        program.runtime().msgBox(PagesLeftText + std::to_string(pages) + PagesLeftTail,
+                                 ui::mb::YesNoCancel | ui::mb::Exclamation | ui::mb::DefaultButton3,
+                                 app::ProgramTitle, [](ui::MessageBox& box) {
+                                     box.setItemText(ui::mb::IdYes, "先保存");
+                                     box.setItemText(ui::mb::IdNo, "放弃");
+                                     box.setItemText(ui::mb::IdCancel, "不打印");
+                                 });
+    if (answer == ui::mb::IdYes) {
+        // The printer's own save; its window goes once the pages are saved.
+        windows.click(windows.findChild(window, "Button", PrinterSaveButton));
+        return !windows.exists(window);
+    }
+    if (answer == ui::mb::IdNo)
+        return windows.postClose(window) && !windows.exists(window);
+    return false;
 }
 
 } // namespace morvane::output

@@ -9,10 +9,10 @@
 // Form1's members for this live in form1.h (Form1::a, StartProgressScan, Timer2_Timer) and are
 // defined in print_progress.cpp.
 
+#include "platform/service_error.h"
 #include "platform/windows.h"
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 namespace morvane::platform {
@@ -25,9 +25,9 @@ class Program;
 namespace morvane::output {
 
 // The status text before its "%" is no 16-bit number: the scan ends at once with this.
-class ScanError : public std::runtime_error {
+class ScanError : public platform::ServiceError {
   public:
-    using std::runtime_error::runtime_error;
+    using platform::ServiceError::ServiceError;
 };
 
 // The save percent a status-bar part shows: 100 when the text holds no "%"; otherwise the
@@ -79,5 +79,11 @@ class VBGetPrintProgress {
 // Asks the printer window to close. When the request cannot be posted it says so and returns;
 // when there is no printer window it says so and ends the program at once.
 void ClosePdfPrinterWindow(app::Program& program);
+
+// Before a per-drawing PDF run: pages an earlier job left in the PDF printer (the page count
+// of its window's status bar) would open the first drawing's PDF. The user saves them first
+// (the printer window's save), discards them, or does not start; false when the run must not
+// start (also when the save was not made).
+bool ensureEmptyPdfPrinter(app::Program& program);
 
 } // namespace morvane::output

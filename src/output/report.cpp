@@ -39,7 +39,13 @@ std::optional<double> reportCount(const std::string& text) {
     return value;
 }
 
-hosts::sheets::Workbook reportWorkbook(Form11& report) {
+bool rowConverted(const std::string& count, int row, const std::array<int, 1001>& refused) {
+    std::optional<double> sheets = reportCount(count);
+    bool whole = row < 0 || row >= static_cast<int>(refused.size()) || refused[row] == 0;
+    return sheets && *sheets >= 1 && whole;
+}
+
+hosts::sheets::Workbook reportWorkbook(Form11& report, const std::array<int, 1001>& refused) {
     hosts::sheets::Workbook book;
     book.setHeaderRow({"序号", "文件名", "识别图框数"});
     int rows = app::valueOr([&] { return report.List1.listCount(); }, 0);
@@ -50,8 +56,7 @@ hosts::sheets::Workbook reportWorkbook(Form11& report) {
         std::string count = app::valueOr([&] { return report.List2.list(i); }, std::string());
         book.setText(row, 2, path);
         book.setText(row, 3, count);
-        std::optional<double> sheets = reportCount(count);
-        book.setText(row, 4, sheets && *sheets > 0 ? "成功转换" : "不成功");
+        book.setText(row, 4, rowConverted(count, i, refused) ? "成功转换" : "不成功");
     }
     book.fitColumns(1, 3);
     return book;
@@ -60,7 +65,7 @@ hosts::sheets::Workbook reportWorkbook(Form11& report) {
 void Form11::Command2_Click() {
     platform::Shell& shell = program_.platform().shell;
     hosts::sheets::OpenResult opened = hosts::sheets::saveAndOpen(
-        reportWorkbook(*this),
+        reportWorkbook(*this, program_.RefusedSheetCounts),
         [&shell](const std::filesystem::path& file) { return shell.open(file.string()); });
     if (!opened.ok())
         runtime().msgBox("无法启动Excel，PDF转换报告没有导出。",
@@ -81,9 +86,8 @@ void Form1::verify() {
     if (rows == 0)
         return;
     for (int i = 0; i < rows; ++i) {
-        std::optional<double> count = valueOr(
-            [&] { return output::reportCount(report.List2.list(i)); }, std::optional<double>());
-        if (!count || *count < 1) {
+        std::string count = valueOr([&] { return report.List2.list(i); }, std::string());
+        if (!output::rowConverted(count, i, program.RefusedSheetCounts)) {
             skip([&] { output::showVerdict(report, false); });
             skip([&] { report.Label3.setCaption(""); });
             return;

@@ -3,6 +3,7 @@
 // command that rebuilds the report from the per-drawing tables (Form1::watch_Click, declared
 // in form1.h) and the export of the report into a new workbook (Form11's "导出Excel").
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -22,8 +23,12 @@ inline constexpr const char* ReportFailureText =
 // included).
 std::optional<double> reportCount(const std::string& text);
 
+// Whether a report row stands for a drawing converted whole: a count of at least 1, and no
+// sheet of row `row`'s drawing refused by the device (`refused`, by drawing).
+bool rowConverted(const std::string& count, int row, const std::array<int, 1001>& refused);
+
 // The report as a workbook: the header row, one row per drawing with its number, path, count
 // and verdict, and columns A to C fitted to their texts.
-hosts::sheets::Workbook reportWorkbook(Form11& report);
+hosts::sheets::Workbook reportWorkbook(Form11& report, const std::array<int, 1001>& refused);
 
 } // namespace morvane::output

@@ -15,6 +15,7 @@ constexpr int ProgressBottomMargin = 1000;
 
 Form5::Form5(app::Program& program)
     : ui::Form(program.runtime(), "Form5", app::ProgramTitle, ui::Rect{0, 0, 5100, 1635}) {
+    setWindowStyle(ui::FixedSingleNoButtons);
     Timer1.onTimer([this] { Timer1_Timer(); });
     Command1.onClick([this] { Command1_Click(); });
 }
@@ -54,8 +55,7 @@ void Form5::Command1_Click() {
 Form11::Form11(app::Program& program)
     : ui::Form(program.runtime(), "Form11", app::ProgramTitle, ui::Rect{0, 0, 13365, 5265}),
       program_(program) {
-    setWindowStyle(
-        {.border = ui::BorderStyle::FixedSingle, .minButton = false, .maxButton = false});
+    setWindowStyle(ui::FixedSingleNoButtons);
     Command2.onClick([this] { Command2_Click(); });
 }
 
@@ -67,6 +67,7 @@ void Form11::Load() {
 RotatePDF::RotatePDF(app::Program& program)
     : ui::Form(program.runtime(), "RotatePDF", app::ProgramTitle, ui::Rect{0, 0, 10230, 6075}),
       program_(program) {
+    setWindowStyle(ui::FixedSingleNoButtons);
     Command1.onClick([this] { Command1_Click(); });
 }
 

@@ -229,17 +229,26 @@ bool appendGbkFile(const std::filesystem::path& file, const std::string& utf8) {
 }
 
 bool writeFileAtomically(const std::filesystem::path& file, const std::string& bytes) {
+    return replaceFileWith(file, [&](const std::filesystem::path& temporary) {
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        // The new file keeps the permissions of the one it replaces.
+        struct stat old {};
+        if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+            ::fchmod(fd, old.st_mode & 07777);
+        // The size read back catches a write that a file system took short without saying so.
+        struct stat written {};
+        bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &written) == 0 &&
+                  written.st_size == static_cast<off_t>(bytes.size());
+        return ::close(fd) == 0 && ok;
+    });
+}
+
+bool replaceFileWith(const std::filesystem::path& file,
+                     const std::function<bool(const std::filesystem::path& temporary)>& write) {
     std::filesystem::path temporary = temporaryNameBeside(file);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    // The new file keeps the permissions of the one it replaces.
-    struct stat old {};
-    if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 07777);
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temporary.c_str(), file.c_str()) == 0) {
+    if (write(temporary) && ::rename(temporary.c_str(), file.c_str()) == 0) {
         syncFolder(file.parent_path());
         return true;
     }

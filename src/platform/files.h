@@ -3,6 +3,7 @@
 // the Chinese ANSI code page (GBK) while strings inside the program are UTF-8.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,5 +29,10 @@ std::optional<std::string> readGbkFile(const std::filesystem::path& file);
 bool writeGbkFile(const std::filesystem::path& file, const std::string& utf8);
 bool appendGbkFile(const std::filesystem::path& file, const std::string& utf8);
 bool writeFileAtomically(const std::filesystem::path& file, const std::string& bytes);
+// The safe write itself, for a writer that needs a file name: `write` fills a new file beside
+// `file` (true when it succeeded), which then replaces `file` by a rename. A failed write
+// leaves the old file and no temporary behind.
+bool replaceFileWith(const std::filesystem::path& file,
+                     const std::function<bool(const std::filesystem::path& temporary)>& write);
 
 } // namespace morvane::platform

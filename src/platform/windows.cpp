@@ -78,6 +78,26 @@ bool WindowTable::postClose(WindowHandle window) {
     return true;
 }
 
+void WindowTable::setClickHandler(WindowHandle control, std::function<void()> onClick) {
+    std::lock_guard lock(mutex_);
+    if (Entry* e = entry(control))
+        e->onClick = std::move(onClick);
+}
+
+bool WindowTable::click(WindowHandle control) {
+    std::function<void()> onClick;
+    {
+        std::lock_guard lock(mutex_);
+        const Entry* e = entry(control);
+        const Entry* top = e ? entry(e->parent) : nullptr;
+        if (!e || !e->onClick || (top && top->refuses))
+            return false;
+        onClick = e->onClick;
+    }
+    onClick();
+    return true;
+}
+
 void WindowTable::setRefusesMessages(WindowHandle window, bool refuses) {
     std::lock_guard lock(mutex_);
     if (Entry* e = entry(window))

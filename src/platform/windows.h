@@ -41,6 +41,10 @@ class WindowTable {
     // A status bar's parts are its text split by '\t', numbered from 0 as the status bar
     // message numbers them (index 3 is the fourth part); "" when there is no such part.
     std::string statusBarPart(WindowHandle statusBar, int index) const;
+    // A button's click as its owner handles it (a posted BM_CLICK); false when the control is
+    // gone, has no handler or its owner refuses messages.
+    void setClickHandler(WindowHandle control, std::function<void()> onClick);
+    bool click(WindowHandle control);
     // The first direct child of that class and text; 0 when none.
     WindowHandle findChild(WindowHandle parent, const std::string& className,
                            const std::string& text) const;
@@ -58,10 +62,13 @@ class WindowTable {
         std::function<void()> onClose;
         bool refuses = false;
         std::function<std::string()> textSource{};
+        std::function<void()> onClick{};
     };
     const Entry* entry(WindowHandle window) const;
     Entry* entry(WindowHandle window);
-    mutable std::mutex mutex_; // the built-in hosts may update their windows from a thread
+    // Every call comes from the program's thread (the built-in hosts move on the clock, on no
+    // thread of their own); the lock only keeps each call whole, and callbacks run outside it.
+    mutable std::mutex mutex_;
     std::vector<Entry> entries_;
     WindowHandle next_ = 0x10010;
 };

@@ -19,10 +19,10 @@ void openModelMix(app::Program& program) {
             return shell.open(file.string());
         });
     if (opened.status == hosts::sheets::OpenResult::Status::FileMissing)
-        program.runtime().msgBox("找不到混排设置文件：" + workbook.string(),
+        program.runtime().msgBox("程序目录中没有工作簿modelmix.xls。",
                                  ui::mb::OkOnly | ui::mb::Exclamation, app::ProgramTitle);
     else if (!opened.ok())
-        program.runtime().msgBox("无法启动Excel，混排设置文件没有打开。",
+        program.runtime().msgBox("系统中没有打开.xls文件的程序，无法打开modelmix.xls。",
                                  ui::mb::OkOnly | ui::mb::Exclamation, app::ProgramTitle);
 }
 

@@ -20,6 +20,7 @@ int untickedRows(ui::ListBox& list) {
 Form2::Form2(app::Program& program)
     : ui::Form(program.runtime(), "Form2", app::ProgramTitle, ui::Rect{0, 0, 7110, 5310}),
       program(program) {
+    setWindowStyle(ui::FixedSingleNoButtons);
     Command1.onClick([this] { Command1_Click(); });
     Command2.onClick([this] { Command2_Click(); });
 }
@@ -48,6 +49,7 @@ void Form2::Command2_Click() {
 laysel::laysel(app::Program& program)
     : ui::Form(program.runtime(), "laysel", app::ProgramTitle, ui::Rect{0, 0, 6810, 6135}),
       program(program) {
+    setWindowStyle(ui::FixedSingleNoButtons);
     List1.onClick([this] { List1_Click(); });
     Command1.onClick([this] { Command1_Click(); });
     Command2.onClick([this] { Command2_Click(); });

@@ -12,6 +12,7 @@ namespace morvane::titleblocks {
 Form4::Form4(app::Program& program)
     : ui::Form(program.runtime(), "Form4", app::ProgramTitle, ui::Rect{0, 0, 6870, 5940}),
       program(program) {
+    setWindowStyle(ui::FixedSingleNoButtons);
     Command1.onClick([this] { Command1_Click(); });
     Command2.onClick([this] { Command2_Click(); });
     Command5.onClick([this] { Command5_Click(); });

@@ -116,7 +116,7 @@ void Form1::ListLayersAndLayouts(ChoiceDialog choice) {
     if (openedHere) {
         try {
             need(need(app).Documents()).Open(path);
-        } catch (const std::exception&) {
+        } catch (const platform::ServiceError&) {
             skip([&] { shellOpen(program, path); });
         }
     }

@@ -29,6 +29,7 @@ void tellUser(ui::Runtime& runtime, const std::string& text) {
 partprintform::partprintform(app::Program& program)
     : ui::Form(program.runtime(), "partprintform", app::ProgramTitle, ui::Rect{0, 0, 7665, 4425}),
       program(program) {
+    setWindowStyle(ui::FixedDialogNoButtons);
     Check2.onClick([this] { tickGroup(Check2, 0); });
     Check3.onClick([this] { tickGroup(Check3, GroupSize); });
     Check4.onClick([this] { tickGroup(Check4, 2 * GroupSize); });

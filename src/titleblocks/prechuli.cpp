@@ -179,7 +179,7 @@ void prechuli::Command1_Click() {
             }
             try {
                 doc->Close(true, path);
-            } catch (const std::exception&) {
+            } catch (const platform::ServiceError&) {
                 skipped.push_back(path + "（保存失败）");
             }
             break;

@@ -216,7 +216,7 @@ Preprocessing::Outcome Preprocessing::attempt(int i, const std::string& path, in
     }
     try {
         doc->Close(true, path);
-    } catch (const std::exception&) {
+    } catch (const platform::ServiceError&) {
         return Outcome::SaveFailed;
     }
     return Outcome::Processed;

@@ -54,7 +54,7 @@ cad::DocumentPtr firstDrawingForPick(app::Program& program, const std::string& p
             try {
                 need(cad->Documents()).Open(path);
                 continue;
-            } catch (const std::exception&) {
+            } catch (const platform::ServiceError&) {
                 skip([&] { app::shellOpen(program, path); });
             }
         }

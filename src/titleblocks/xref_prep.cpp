@@ -123,7 +123,7 @@ void test::Command2_Click() {
     // Saved before success is reported: a failed save leaves the file as it was.
     try {
         doc->Close(true, path);
-    } catch (const std::exception&) {
+    } catch (const platform::ServiceError&) {
         runtime().msgBox("图框文件保存失败：" + path + "\r\n\r\n图框文件保持原样。",
                          ui::mb::OkOnly | ui::mb::Exclamation, app::ProgramTitle);
         return;

@@ -12,10 +12,11 @@
 //
 // Touching any member of a control loads its form first (the form's Load handler runs then).
 
+#include "platform/service_error.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,9 @@ using Handler = std::function<void()>;
 
 // A property value the control refuses (a progress-bar value outside its range, a list index
 // out of bounds). Callers that ignore errors skip the statement.
-class PropertyError : public std::runtime_error {
+class PropertyError : public platform::ServiceError {
   public:
-    using std::runtime_error::runtime_error;
+    using platform::ServiceError::ServiceError;
 };
 
 // Geometry in twips (15 twips = 1 pixel), relative to the container's client area.

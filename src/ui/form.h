@@ -34,6 +34,9 @@ struct WindowStyle {
     bool minButton = true;
     bool maxButton = false;
 };
+// The styles of most dialogs: a fixed single or a dialog border, neither minimise nor maximise.
+inline constexpr WindowStyle FixedSingleNoButtons{BorderStyle::FixedSingle, false, false};
+inline constexpr WindowStyle FixedDialogNoButtons{BorderStyle::FixedDialog, false, false};
 
 class Form {
   public:

@@ -210,9 +210,13 @@ bool Runtime::advanceToNextTimer() {
 }
 
 void Runtime::end(int exitCode) {
+    halt();
+    throw EndProgram{exitCode};
+}
+
+void Runtime::halt() {
     ended_ = true;
     posted_.clear();
-    throw EndProgram{exitCode};
 }
 
 void Runtime::registerForm(Form* form) {

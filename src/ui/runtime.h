@@ -146,6 +146,9 @@ class Runtime {
 
     // Ends the program at once.
     [[noreturn]] void end(int exitCode = 0);
+    // Stops for good what the program left behind (posted calls, timers), as an ending does,
+    // without throwing: message boxes still show.
+    void halt();
 
     // Registration of forms and timers, by the forms themselves.
     void registerForm(Form* form);

@@ -9,47 +9,24 @@
 #include "hosts/pdfprinter/printer.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "support/temp_folder.h"
 #include "ui/runtime.h"
 #include "ui/scripted.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <stdlib.h>
 
 namespace morvane::app::testing {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "morvane-app-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-inline std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeBytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+using tests::readBytes;
+using tests::TempFolder;
+using tests::writeBytes;
 
 // The lines of a settings text, split at CR LF (a final CR LF ends the last line).
 inline std::vector<std::string> crlfLines(const std::string& text) {
@@ -151,7 +128,7 @@ class AppHarness {
         fs::create_directories(folder);
         return folder;
     }
-    TempFolder root_;
+    TempFolder root_{"morvane-app"};
     fs::path programFolder_;
     fs::path driveFolder_;
 

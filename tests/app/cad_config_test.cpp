@@ -4,6 +4,7 @@
 #include "app_harness.h"
 
 #include "app/cad_config.h"
+#include "support/rows.h"
 
 #include <gmock/gmock.h>
 
@@ -47,12 +48,7 @@ class AppCadConfig : public ::testing::Test {
         }
         return false;
     }
-    std::vector<std::string> styles() {
-        std::vector<std::string> out;
-        for (int i = 0; i < app().form1().cboPlotStyleTableNames.listCount(); ++i)
-            out.push_back(app().form1().cboPlotStyleTableNames.list(i));
-        return out;
-    }
+    std::vector<std::string> styles() { return tests::rows(app().form1().cboPlotStyleTableNames); }
 
     std::unique_ptr<AppHarness> harness;
 };

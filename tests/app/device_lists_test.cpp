@@ -2,6 +2,8 @@
 // printer, a saved device of that kind, and the scale choices.
 #include "app_harness.h"
 
+#include "support/rows.h"
+
 #include <gmock/gmock.h>
 
 namespace morvane::app::testing {
@@ -18,12 +20,7 @@ int indexOf(ui::ComboBox& box, const std::string& text) {
     return -1;
 }
 
-std::vector<std::string> items(ui::ComboBox& box) {
-    std::vector<std::string> out;
-    for (int i = 0; i < box.listCount(); ++i)
-        out.push_back(box.list(i));
-    return out;
-}
+using tests::rows;
 
 TEST(AppDeviceLists, ChoosingAPrinterTurnsThePdfModesOffAndBackOn) {
     AppHarness app({.systemPrinters = {OfficePrinter}});
@@ -32,7 +29,7 @@ TEST(AppDeviceLists, ChoosingAPrinterTurnsThePdfModesOffAndBackOn) {
     f.cadmulu.userClick();
     ASSERT_TRUE(f.cadmulu.value());
     ASSERT_TRUE(f.watch.enabled());
-    std::vector<std::string> devices = items(f.Combo1);
+    std::vector<std::string> devices = rows(f.Combo1);
     ASSERT_THAT(devices, Contains(OfficePrinter));
 
     f.Combo1.userPick(indexOf(f.Combo1, OfficePrinter));
@@ -46,7 +43,7 @@ TEST(AppDeviceLists, ChoosingAPrinterTurnsThePdfModesOffAndBackOn) {
     EXPECT_EQ(f.Frame3.caption(), "3.直接在打印上输出");
     EXPECT_EQ(f.onepdf.caption(), "多个文件打印输出");
     // The lists were filled again for that device, each entry once.
-    EXPECT_EQ(items(f.Combo1), devices);
+    EXPECT_EQ(rows(f.Combo1), devices);
     EXPECT_EQ(f.cboPaperSize.text(), "A4");
     EXPECT_EQ(f.cboPaperSize.listIndex(), f.userpaper.listIndex());
     EXPECT_EQ(f.cboPlotStyleTableNames.listIndex(), 0);
@@ -56,7 +53,7 @@ TEST(AppDeviceLists, ChoosingAPrinterTurnsThePdfModesOffAndBackOn) {
     EXPECT_TRUE(f.onemulu.enabled());
     EXPECT_EQ(f.Frame3.caption(), "3.转换PDF");
     EXPECT_EQ(f.onepdf.caption(), "多个文件转换为一个PDF");
-    EXPECT_EQ(items(f.Combo1), devices);
+    EXPECT_EQ(rows(f.Combo1), devices);
     EXPECT_TRUE(app.responder.problems().empty());
 }
 
@@ -65,7 +62,7 @@ TEST(AppDeviceLists, ASavedPrinterIsShownWithThePdfPrintersPapers) {
     {
         AppHarness first({.systemPrinters = {OfficePrinter}});
         first.start();
-        pdfPapers = items(first.form1().cboPaperSize);
+        pdfPapers = rows(first.form1().cboPaperSize);
     }
     AppHarness app({.systemPrinters = {OfficePrinter}});
     std::vector<std::string> lines(100);
@@ -76,7 +73,7 @@ TEST(AppDeviceLists, ASavedPrinterIsShownWithThePdfPrintersPapers) {
     app.start();
     Form1& f = app.form1();
     EXPECT_EQ(f.Combo1.text(), OfficePrinter);
-    EXPECT_EQ(items(f.cboPaperSize), pdfPapers);
+    EXPECT_EQ(rows(f.cboPaperSize), pdfPapers);
     // The output options stay as the restore left them until the user picks a device.
     EXPECT_TRUE(f.cadmulu.value());
     EXPECT_TRUE(f.cadmulu.enabled());

@@ -145,7 +145,9 @@ TEST_F(AppDrawingCheck, IgnoreOnTheLastOrAbortEndsWithoutClosing) {
 
         check();
 
-        ASSERT_EQ(app.responder.boxes().size(), 1u);
+        EXPECT_EQ(app.responder.boxes().size(), 1u);
+        if (app.responder.boxes().size() != 1u)
+            continue;
         EXPECT_EQ(app.responder.boxes()[0].text, question(empty));
         // The empty drawing did open, and stays open.
         EXPECT_THAT(openNow(),

@@ -4,6 +4,7 @@
 #include "app_harness.h"
 
 #include "drawing/dxf_writer.h"
+#include "support/rows.h"
 #include "titleblocks/form4.h"
 
 #include <gmock/gmock.h>
@@ -26,12 +27,7 @@ class AppList : public ::testing::Test {
     }
 
     Form1& f() { return app.form1(); }
-    std::vector<std::string> entries() {
-        std::vector<std::string> out;
-        for (int i = 0; i < f().List2.listCount(); ++i)
-            out.push_back(f().List2.list(i));
-        return out;
-    }
+    std::vector<std::string> entries() { return tests::rows(f().List2); }
     std::vector<bool> ticks() {
         std::vector<bool> out;
         for (int i = 0; i < f().List2.listCount(); ++i)
@@ -165,7 +161,9 @@ TEST_F(AppList, FileFillAddsWhatTheDialogReturns) {
         app.responder.clearRecords();
         app.responder.answerOpenFile(c.chosen);
         f().Command12.userClick();
-        ASSERT_EQ(app.responder.fileDialogs().size(), 1u);
+        EXPECT_EQ(app.responder.fileDialogs().size(), 1u);
+        if (app.responder.fileDialogs().size() != 1u)
+            continue;
         EXPECT_EQ(app.responder.fileDialogs()[0].request.filter, c.filter);
         EXPECT_TRUE(app.responder.fileDialogs()[0].request.multiSelect);
         std::vector<std::string> expected{"/old/x.dwg"};

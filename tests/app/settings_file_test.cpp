@@ -1,18 +1,21 @@
 // config.dat: written at exit, restored at start-up; every saved line comes back, short and
 // damaged files are handled line by line, and a failed write keeps the old file.
 #include "app_harness.h"
+#include "support/full_disk.h"
 
+#include "support/rows.h"
 #include "titleblocks/form4.h"
 
 #include <gmock/gmock.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace morvane::app::testing {
 namespace {
 
 using ::testing::ElementsAre;
+
+constexpr const char* SettingsNotWritten =
+    "无法写入程序目录下的设置文件config.dat（程序目录只读、磁盘已满或被同名目录占用），本次的打印"
+    "设置没有保存，下次启动时仍使用原来的设置。";
 
 // A saved file in which every line differs from what start-up or the defaults would give.
 std::vector<std::string> everyLineChanged() {
@@ -212,20 +215,51 @@ TEST_F(AppSettingsFile, AFailedWriteKeepsTheOldFile) {
     std::string before = readBytes(app.programFile("config.dat"));
 
     // A full disk: no file may grow beyond a few bytes while the exit writes.
-    struct rlimit old {};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = old;
-    tiny.rlim_cur = 16;
-    ::setrlimit(RLIMIT_FSIZE, &tiny);
-    app.quit();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        morvane::testing::FullDisk full(16);
+        app.quit();
+    }
 
     EXPECT_EQ(readBytes(app.programFile("config.dat")), before);
     for (const auto& entry : fs::directory_iterator(app.programFile("")))
         EXPECT_EQ(entry.path().filename().string().find(".config.dat"), std::string::npos)
             << "left behind: " << entry.path();
+    EXPECT_EQ(app.boxesWithText(SettingsNotWritten), 1);
+}
+
+TEST_F(AppSettingsFile, AFolderInPlaceOfTheFileIsToldAndLeftAlone) {
+    app.start();
+    fs::create_directories(app.programFile("config.dat") / "kept");
+    app.quit();
+    EXPECT_TRUE(fs::is_directory(app.programFile("config.dat") / "kept"));
+    EXPECT_EQ(app.boxesWithText(SettingsNotWritten), 1);
+}
+
+// GBK holds no emoji: the chosen folder is named at once and at exit, saved empty rather than
+// as "?", so the next start asks for the folder again instead of using one that does not exist.
+TEST_F(AppSettingsFile, AFolderNameTheFileCannotHoldIsNamedAndNotSavedAsAnother) {
+    app.start();
+    const std::string folder = app.driveFile("图纸\xF0\x9F\x98\x80").string();
+    fs::create_directories(folder);
+    app.responder.answerFolder(folder);
+    app.form1().onemulu.userClick();
+    EXPECT_EQ(app.program->PdfOutputFolder, folder);
+    EXPECT_EQ(app.boxesWithText("所选目录的名称含有系统编码不支持的字符，无法保存到设置中，下次启动"
+                                "时需要重新选择：\r\n\r\n" +
+                                folder),
+              1);
+
+    app.quit();
+    EXPECT_EQ(app.boxesWithText("以下设置含有系统编码不支持的字符，无法保存，下次启动时需要重新设置"
+                                "：\r\n\r\nPDF文件保存目录"),
+              1);
+    std::vector<std::string> lines = app.configLines();
+    ASSERT_EQ(lines.size(), 100u);
+    EXPECT_EQ(lines[26], "");
+    EXPECT_EQ(lines[29], "");
+    EXPECT_EQ(lines[30], "");
+    EXPECT_EQ(lines[25], "True"); // the mode itself is kept
+    EXPECT_EQ(readBytes(app.programFile("config.dat")).find('?'), std::string::npos);
 }
 
 TEST_F(AppSettingsFile, UntickingTheRestoreByHandRestoresTwice) {
@@ -236,10 +270,8 @@ TEST_F(AppSettingsFile, UntickingTheRestoreByHandRestoresTwice) {
     app.form1().syc.userClick();
     EXPECT_EQ(app.form1().syc.value(), 1);
     EXPECT_EQ(app.form1().moren.value(), 0);
-    std::vector<std::string> remembered;
-    for (int i = 0; i < form4.List3.listCount(); ++i)
-        remembered.push_back(form4.List3.list(i));
-    EXPECT_THAT(remembered, ElementsAre("TK", "FRAME-2", "TK", "FRAME-2", "TK", "FRAME-2"));
+    EXPECT_THAT(tests::rows(form4.List3),
+                ElementsAre("TK", "FRAME-2", "TK", "FRAME-2", "TK", "FRAME-2"));
 }
 
 } // namespace

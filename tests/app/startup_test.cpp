@@ -5,6 +5,8 @@
 #include "app/form6.h"
 #include "titleblocks/form4.h"
 
+#include "support/rows.h"
+
 #include <gmock/gmock.h>
 
 namespace morvane::app::testing {
@@ -13,12 +15,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 
-std::vector<std::string> items(ui::ComboBox& box) {
-    std::vector<std::string> out;
-    for (int i = 0; i < box.listCount(); ++i)
-        out.push_back(box.list(i));
-    return out;
-}
+using tests::rows;
 
 TEST(AppStartup, FirstStartWithoutSettingsAppliesTheDefaults) {
     AppHarness app;
@@ -36,7 +33,7 @@ TEST(AppStartup, FirstStartWithoutSettingsAppliesTheDefaults) {
     EXPECT_EQ(f.moren.value(), 1);
     EXPECT_EQ(f.syc.value(), 0);
     EXPECT_EQ(f.Combo1.text(), "pdfFactory Pro");
-    EXPECT_THAT(items(f.Combo1), Contains("pdfFactory Pro"));
+    EXPECT_THAT(rows(f.Combo1), Contains("pdfFactory Pro"));
     EXPECT_TRUE(f.cadmulu.enabled());
     EXPECT_TRUE(f.onemulu.enabled());
     EXPECT_EQ(f.Frame3.caption(), "3.转换PDF");
@@ -200,12 +197,16 @@ TEST(AppStartup, TheUserReachesTheSettingsAndNotTheHiddenControls) {
         "Option1",    "seehelp"};
     for (const char* name : shown) {
         ui::Control* control = f.find(name);
-        ASSERT_NE(control, nullptr) << name;
+        EXPECT_NE(control, nullptr) << name;
+        if (control == nullptr)
+            continue;
         EXPECT_TRUE(control->reachable()) << name;
     }
     for (const char* name : hidden) {
         ui::Control* control = f.find(name);
-        ASSERT_NE(control, nullptr) << name;
+        EXPECT_NE(control, nullptr) << name;
+        if (control == nullptr)
+            continue;
         EXPECT_FALSE(control->reachable()) << name;
     }
     EXPECT_EQ(f.Frame1.caption(), "1.选择文件<<" + std::string(36, ' ') + ">>");

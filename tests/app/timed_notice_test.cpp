@@ -35,7 +35,9 @@ TEST_F(AppTimedNotice, CountsDownAndClosesItself) {
         SCOPED_TRACE(c.name);
         app.responder.clearRecords();
         (app.form1().*c.notice)();
-        ASSERT_EQ(app.responder.boxes().size(), 1u);
+        EXPECT_EQ(app.responder.boxes().size(), 1u);
+        if (app.responder.boxes().size() != 1u)
+            continue;
         const ui::BoxRecord& box = app.responder.boxes().front();
         EXPECT_EQ(box.title, "Morvane");
         EXPECT_THAT(box.texts,
@@ -103,7 +105,9 @@ TEST(AppTimedNoticeRecord, TheRecordDecidesWhenAndWhetherItPresses) {
         info.BoxCaption = "Fennory";
         info.BoxText = "own text";
         TimedMsgBox(*app.program, info);
-        ASSERT_EQ(app.responder.boxes().size(), 1u);
+        EXPECT_EQ(app.responder.boxes().size(), 1u);
+        if (app.responder.boxes().size() != 1u)
+            continue;
         const ui::BoxRecord& box = app.responder.boxes().front();
         std::vector<std::string> expected = {"own text"};
         expected.insert(expected.end(), c.texts.begin(), c.texts.end());

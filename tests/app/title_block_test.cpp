@@ -4,6 +4,8 @@
 #include "titleblocks/choice_dialogs.h"
 #include "titleblocks/form4.h"
 
+#include "support/rows.h"
+
 #include <gmock/gmock.h>
 
 namespace morvane::app::testing {
@@ -11,12 +13,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::vector<std::string> rows(ui::ListBox& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.listCount(); ++i)
-        out.push_back(list.list(i));
-    return out;
-}
+using tests::rows;
 
 TEST(AppTitleBlocks, ARestoredManualModeWithoutAnActiveDrawingSaysSo) {
     AppHarness app;

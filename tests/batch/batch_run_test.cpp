@@ -16,6 +16,7 @@
 namespace morvane::runs::batch::testing {
 namespace {
 
+using ::testing::_;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -57,7 +58,9 @@ TEST(BatchFrames, ModelSpaceKeepsOneFramePerSheetAtEverySpeed) {
         h.form1().modelprint.setValue(true);
         h.watchPasses(1);
         h.pressOk();
-        ASSERT_EQ(h.passes().size(), 1u);
+        EXPECT_EQ(h.passes().size(), 1u);
+        if (h.passes().size() != 1u)
+            continue;
         EXPECT_EQ(h.passes()[0].layout, "Model");
         EXPECT_THAT(h.passes()[0].frames, ElementsAreArray(frameSetKept));
         EXPECT_THAT(h.passes()[0].question, HasSubstr("当前文件识别-4-页"));
@@ -99,7 +102,9 @@ TEST(BatchFrames, EachPlotSpaceWalksItsLayoutsInTabOrderWithTheirOwnFrames) {
             static_cast<ui::OptionButton*>(h.form1().find(c.option))->setValue(true);
             h.watchPasses(static_cast<int>(c.layouts.size()));
             h.pressOk();
-            ASSERT_EQ(h.passes().size(), c.layouts.size());
+            EXPECT_EQ(h.passes().size(), c.layouts.size());
+            if (h.passes().size() != c.layouts.size())
+                continue;
             for (std::size_t k = 0; k < c.layouts.size(); ++k) {
                 const PassSeen& pass = h.passes()[k];
                 EXPECT_EQ(pass.layout, c.layouts[k]);
@@ -266,7 +271,9 @@ TEST(BatchFrames, TheTitleBlockDialogDecidesWhatIsAFrame) {
         dialog.Command1_Click();
         h.watchPasses(1);
         h.pressOk();
-        ASSERT_EQ(h.passes().size(), 1u);
+        EXPECT_EQ(h.passes().size(), 1u);
+        if (h.passes().size() != 1u)
+            continue;
         EXPECT_THAT(h.passes()[0].frames, ElementsAreArray(c.kept));
     }
 }
@@ -287,8 +294,12 @@ TEST(BatchFrames, TitleBlockCorrectionTakesTextsOutOfFrameBlocks) {
         h.form1().tkmodi.setValue(correction);
         h.watchPasses(1);
         h.pressOk();
-        ASSERT_EQ(h.passes().size(), 1u);
-        ASSERT_EQ(h.passes()[0].frames.size(), 1u);
+        EXPECT_EQ(h.passes().size(), 1u);
+        if (h.passes().size() != 1u)
+            continue;
+        EXPECT_EQ(h.passes()[0].frames.size(), 1u);
+        if (h.passes()[0].frames.size() != 1u)
+            continue;
         const Frame& frame = h.passes()[0].frames[0];
         if (correction)
             EXPECT_EQ(frame, (Frame{0, 0, 420, 297}));
@@ -390,8 +401,32 @@ TEST(BatchMended, FlatExtentsAreScannedAlongTheirEdgesOnly) {
         h.responder.expectBox(ui::mb::IdCancel);
         h.pressOk();
         EXPECT_EQ(h.journalCount("Select 1 p1p2"), 8);
-        ASSERT_EQ(h.responder.boxes().size(), 2u);
-        EXPECT_THAT(h.responder.boxes()[1].text, HasSubstr("1.图框没有被识别"));
+        EXPECT_THAT(h.boxTexts(), ElementsAre(_, HasSubstr("1.图框没有被识别")));
+    }
+}
+
+// Whichever command of a layout pass the CAD program fails, a drawing open before the run
+// keeps its layers and its entities on theirs.
+TEST(BatchMended, AFailedCommandStillTakesTheLayoutPassBack) {
+    for (int failing = 1; failing <= 12; ++failing) {
+        SCOPED_TRACE(failing);
+        RunHarness h;
+        DxfBuilder a = layoutSet();
+        const std::string open = h.save(a, "open.dxf");
+        h.openBeforeRun(open);
+        const std::vector<std::string> layersBefore = h.layers(open);
+        std::map<hosts::cad::Handle, std::string> entityLayers;
+        for (const hosts::cad::Entity& e : h.server->drawing(open)->entities)
+            entityLayers[e.handle] = e.layer;
+        h.list({open});
+        h.form1().modellayoutprint.setValue(true);
+        h.server->failMemberCalls("SendCommand", {failing});
+        h.pressOk();
+
+        ASSERT_NE(h.server->drawing(open), nullptr);
+        EXPECT_EQ(h.layers(open), layersBefore);
+        for (const hosts::cad::Entity& e : h.server->drawing(open)->entities)
+            EXPECT_EQ(e.layer, entityLayers[e.handle]) << e.handle;
     }
 }
 
@@ -416,7 +451,9 @@ TEST(BatchMended, CancelAtTooManyLinesLeavesTheDrawingAsItWas) {
         h.responder.expectBox(answer);
         h.pressOk();
 
-        ASSERT_GE(h.responder.boxes().size(), 1u);
+        EXPECT_GE(h.responder.boxes().size(), 1u);
+        if (h.responder.boxes().size() < 1u)
+            continue;
         const ui::BoxRecord& box = h.responder.boxes()[0];
         EXPECT_EQ(box.title, "Fennory");
         EXPECT_EQ(box.style, ui::mb::RetryCancel | ui::mb::Critical | ui::mb::DefaultButton2);

@@ -8,10 +8,16 @@
 #include "app/program.h"
 #include "output/report.h"
 #include "output/windows.h"
+#include "support/full_disk.h"
 #include "titleblocks/choice_dialogs.h"
 #include "titleblocks/part_sheets.h"
 
 #include <gmock/gmock.h>
+
+#include <chrono>
+#include <functional>
+#include <limits>
+#include <optional>
 
 namespace morvane::runs::batch::testing {
 namespace {
@@ -176,7 +182,9 @@ TEST(BatchPdfRun, ScaleAndOffsetPlaceTheSheetOnThePaper) {
     for (const Case& c : {Case{false, 55}, Case{true, 10}}) {
         PdfRun h;
         h.form1().cboPlotScale.userPick(2);
-        ASSERT_EQ(h.form1().cboPlotScale.text(), "1:1");
+        EXPECT_EQ(h.form1().cboPlotScale.text(), "1:1");
+        if (h.form1().cboPlotScale.text() != "1:1")
+            continue;
         if (c.offsets) {
             h.form1().pianyi.userClick();
             h.form1().offx.userType("10");
@@ -186,7 +194,7 @@ TEST(BatchPdfRun, ScaleAndOffsetPlaceTheSheetOnThePaper) {
 
         h.pressOk();
 
-        ASSERT_THAT(pageViews(h.pdf("f.pdf")), ElementsAre(A4Portrait));
+        EXPECT_THAT(pageViews(h.pdf("f.pdf")), ElementsAre(A4Portrait)) << c.offsets;
         EXPECT_GT(inkAlongX(h.pdf("f.pdf"), c.leftEdgeMm), 50) << c.offsets;
         EXPECT_EQ(inkAlongX(h.pdf("f.pdf"), c.leftEdgeMm - 5), 0) << c.offsets;
     }
@@ -233,8 +241,9 @@ TEST(BatchPdfRun, PartPrintOverSeveralDrawings) {
 
     EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("A-2MorvaneA-2", "A-3MorvaneA-3"));
     EXPECT_THAT(pageTexts(h.pdf("b.pdf")), ElementsAre("B-2MorvaneB-2"));
-    // Reported as converted although no first sheet was plotted.
-    EXPECT_THAT(rows(h.report().List2), ElementsAre("2", "2"));
+    // Reported as converted although no first sheet was plotted; b.dxf has no third sheet, so
+    // its PDF and its row hold one.
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("2", "1"));
     EXPECT_EQ(h.report().Label2.caption(), output::ReportSuccessText);
 }
 
@@ -357,6 +366,178 @@ TEST(BatchPdfRun, DrawingThatPlotsNothingIsReportedWithoutWaiting) {
     EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));
     EXPECT_EQ(h.program->ConvertedSheetCounts[0], "0");
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+}
+
+// The CAD server refuses one sheet's plot: the drawing's PDF lacks that page, its row counts
+// the sheets the PDF holds, and the report does not say that all was converted.
+TEST(BatchPdfRun, ASheetTheServerRefusesIsNotCounted) {
+    PdfRun h;
+    std::string a = h.drawing(
+        {{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}, {600, 0, 810, 297, "A-3"}}, "a.dxf");
+    std::string b = h.drawing({{0, 0, 210, 297, "B-1"}}, "b.dxf");
+    h.list({a, b});
+    h.server->failMemberCalls("PlotToDevice", {2});
+
+    h.pressOk();
+
+    EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("A-1MorvaneA-1", "A-3MorvaneA-3"));
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("2", "1"));
+    EXPECT_THAT(h.program->ConvertedSheetCounts, ::testing::Contains("2"));
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+
+    // The report shown again from the run's tables keeps that verdict.
+    h.report().hide();
+    h.form1().watch.userClick();
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+}
+
+// Extents that cannot be read would leave the scan to guess where the sheets lie: the drawing
+// is skipped, the user told, and its row says it was not converted.
+TEST(BatchPdfRun, UnreadableExtentsSkipTheDrawing) {
+    PdfRun h;
+    std::vector<Sheet> six;
+    for (int k = 0; k < 6; ++k)
+        six.push_back({k * 300.0, (k % 2) * 400.0, k * 300.0 + 210, (k % 2) * 400.0 + 297,
+                       "S-" + std::to_string(k)});
+    std::string a = h.drawing(six, "a.dxf");
+    h.list({a});
+    h.server->failMember("GetVariable");
+
+    h.pressOk();
+
+    EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
+    EXPECT_TRUE(h.printer->pages().empty());
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+    EXPECT_THAT(
+        h.responder.boxTexts(),
+        ::testing::Contains("无法读取CAD文件的图形范围，图框无法识别，该文件没有打印或转换："
+                            "\r\n\r\n" +
+                            a));
+}
+
+// A shape with an infinite or undefined coordinate has no place on any sheet: the extents and
+// the scan leave it out, and the sheets are found as without it.
+TEST(BatchPdfRun, AShapeWithoutFiniteCoordinatesIsLeftOut) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::function<void(DxfBuilder&)> add;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a line to infinity", [&](DxfBuilder& b) { b.line(0, 0, inf, 0); }},
+             {"a line from minus infinity", [&](DxfBuilder& b) { b.line(-inf, -inf, 10, 10); }},
+             {"an undefined end", [&](DxfBuilder& b) { b.line(5, 5, nan, 5); }},
+             {"a circle of infinite radius", [&](DxfBuilder& b) { b.circle(5, 5, inf); }},
+             {"a circle about an undefined centre", [&](DxfBuilder& b) { b.circle(nan, 5, 1); }},
+         }) {
+        SCOPED_TRACE(c.what);
+        PdfRun h;
+        DxfBuilder b = sheetsDrawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}});
+        c.add(b);
+        h.list({h.save(b, "a.dxf")});
+
+        h.pressOk();
+
+        EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("A-1MorvaneA-1", "A-2MorvaneA-2"));
+        EXPECT_THAT(rows(h.report().List2), ElementsAre("2"));
+    }
+}
+
+// A sheet holding blocks nested 8 deep, each inserting the one below 10 times, would put 10^8
+// lines on its page: that page fails as a whole within seconds, the other sheet is plotted,
+// and the report does not call the drawing converted.
+TEST(BatchPdfRun, ASheetTooLargeForAPageFailsAndIsNotCounted) {
+    PdfRun h;
+    DxfBuilder b = sheetsDrawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}});
+    b.block("B0").line(0, 0, 1, 1);
+    for (int level = 1; level <= 8; ++level)
+        for (int k = 0; k < 10; ++k)
+            b.block("B" + std::to_string(level))
+                .insert("B" + std::to_string(level - 1), k * 0.1, 0);
+    b.model().insert("B8", 350, 100);
+    h.list({h.save(b, "a.dxf")});
+    const auto started = std::chrono::steady_clock::now();
+
+    h.pressOk();
+
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+              20.0);
+    EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("A-1MorvaneA-1"));
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("1"));
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+}
+
+// The disk fills up while the printer saves: the PDF of an earlier run stays whole, nothing is
+// left half written, and the report says the drawing was not converted.
+TEST(BatchPdfRun, AFullDiskKeepsTheEarlierPdfAndReportsNothingConverted) {
+    PdfRun h;
+    std::string a = h.drawing({{0, 0, 210, 297, "A-1"}}, "a.dxf");
+    h.list({a});
+    app::testing::writeBytes(h.pdf("a.pdf"), "the PDF of an earlier run");
+    {
+        morvane::testing::FullDisk full(2048);
+        h.pressOk();
+    }
+    EXPECT_EQ(app::testing::readBytes(h.pdf("a.pdf")), "the PDF of an earlier run");
+    EXPECT_THAT(platform::listFiles(h.driveFile("job"), "*.*"), ElementsAre("a.dxf", "a.pdf"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(h.driveFile("job")), fs::directory_iterator()),
+              2);
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+}
+
+// Pages that a one-large-PDF run left in the printer never open the next per-drawing run's
+// first PDF: the user saves them first, discards them, or does not start.
+TEST(BatchPdfRun, APerDrawingRunStartsOnlyWithAnEmptyPrinter) {
+    struct Case {
+        const char* what;
+        int answer;
+        bool saveChosen; // the user picks a file in the printer's save dialog
+        bool runs;       // the run goes on
+    };
+    for (const Case& c : {Case{"save first", ui::mb::IdYes, true, true},
+                          Case{"save first, then cancel the save", ui::mb::IdYes, false, false},
+                          Case{"discard", ui::mb::IdNo, false, true},
+                          Case{"do not start", ui::mb::IdCancel, false, false}}) {
+        SCOPED_TRACE(c.what);
+        PdfRun h;
+        h.form1().onepdf.userClick();
+        h.list({h.drawing({{0, 0, 210, 297, "A-1"}}, "a.dxf")});
+        h.pressOk();
+        ASSERT_EQ(h.printer->pages().size(), 1u);
+        const fs::path big = h.driveFile("job") / "一个大的.pdf";
+        h.printer->setSaveChooser([&]() -> std::optional<fs::path> {
+            return c.saveChosen ? std::optional<fs::path>(big) : std::nullopt;
+        });
+
+        h.form1().cadmulu.userClick();
+        h.list({h.drawing({{0, 0, 210, 297, "B-1"}}, "b.dxf")});
+        h.responder.clearRecords();
+        h.responder.expectBox(c.answer);
+        h.pressOk();
+
+        ASSERT_FALSE(h.responder.boxes().empty());
+        const ui::BoxRecord& asked = h.responder.boxes().front();
+        EXPECT_EQ(asked.text, "PDF虚拟打印机中还有上次打印留下的-1-页没有保存，开始打印后这些页会"
+                              "并入第一个文件的PDF。\r\n\r\n《先保存》在pdfFactory窗口中保存这"
+                              "些页，再开始打印；\r\n《放弃》丢弃这些页，开始打印；\r\n《不打印》"
+                              "不开始打印。");
+        EXPECT_EQ(asked.buttons.at(ui::mb::IdYes), "先保存");
+        EXPECT_EQ(asked.buttons.at(ui::mb::IdNo), "放弃");
+        EXPECT_EQ(asked.buttons.at(ui::mb::IdCancel), "不打印");
+        EXPECT_EQ(asked.answer, c.answer);
+        if (c.saveChosen)
+            EXPECT_THAT(pageTexts(big), ElementsAre("A-1MorvaneA-1"));
+        if (c.runs) {
+            EXPECT_THAT(pageTexts(h.pdf("b.pdf")), ElementsAre("B-1MorvaneB-1"));
+            EXPECT_THAT(rows(h.report().List2), ElementsAre("1"));
+        } else {
+            EXPECT_FALSE(fs::exists(h.pdf("b.pdf")));
+            EXPECT_EQ(h.printer->pages().size(), 1u); // nothing lost
+        }
+    }
 }
 
 // One large PDF (or a printer): the sheets stay with the device and the run says it is done.

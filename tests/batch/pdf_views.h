@@ -5,6 +5,7 @@
 #include "app_harness.h"
 #include "pdf_probe.h"
 #include "platform/processes.h"
+#include "support/rows.h"
 
 #include <cmath>
 #include <filesystem>
@@ -58,11 +59,6 @@ inline std::vector<std::string> pageTexts(const std::filesystem::path& pdf) {
     return texts;
 }
 
-inline std::vector<std::string> rows(ui::ListBox& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.listCount(); ++i)
-        out.push_back(list.list(i));
-    return out;
-}
+using tests::rows;
 
 } // namespace morvane::runs::batch::testing

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace morvane::runs::batch::testing {
 namespace {
@@ -85,7 +86,9 @@ TEST(BatchSheetSet, NoFrameAsksRetryOrCancel) {
 
         EXPECT_EQ(h.run->SheetSetSelection(), c.outcome);
 
-        ASSERT_EQ(h.responder.boxes().size(), 1u);
+        EXPECT_EQ(h.responder.boxes().size(), 1u);
+        if (h.responder.boxes().size() != 1u)
+            continue;
         const ui::BoxRecord& box = h.responder.boxes()[0];
         EXPECT_EQ(box.title, "Morvane");
         EXPECT_EQ(box.style, ui::mb::RetryCancel | ui::mb::Critical | ui::mb::DefaultButton2);
@@ -111,7 +114,9 @@ TEST(BatchSheetSet, SheetCountConfirmation) {
 
         PassOutcome outcome = h.run->SheetSetSelection();
 
-        ASSERT_EQ(h.responder.boxes().size(), 1u);
+        EXPECT_EQ(h.responder.boxes().size(), 1u);
+        if (h.responder.boxes().size() != 1u)
+            continue;
         EXPECT_EQ(h.responder.boxes()[0].text,
                   "当前文件识别-3-页\r\n\r\n是否继续打印\r\n\r\n如识别图框不正确，请调整速度重试");
         EXPECT_EQ(h.responder.boxes()[0].style, ui::mb::OkCancel);
@@ -158,6 +163,64 @@ TEST(BatchSheetSet, PartPrintOfOneDrawingTakesThePickedFramesOnly) {
     EXPECT_EQ(h.responder.boxes()[0].style, ui::mb::OkOnly | ui::mb::Information);
     EXPECT_EQ(journalCount(*h.server, "SelectOnScreen SS1"), 1);
 }
+
+// The on-screen pick failing inside the step that ignores the pick's errors: either as the
+// CAD program fails a call, or as a fault of the program itself (an index past an end).
+struct PickFailure {
+    const char* name;
+    bool programFault;
+    int exitCode;
+    std::string lastBox;
+    friend void PrintTo(const PickFailure& c, std::ostream* out) { *out << c.name; }
+};
+
+class FaultyPick : public hosts::cad::PickProvider {
+  public:
+    std::vector<hosts::cad::Handle> pick(const hosts::cad::Document&, hosts::cad::Handle) override {
+        throw std::out_of_range("picked item 3 of 2");
+    }
+};
+
+class BatchPickFailure : public ::testing::TestWithParam<PickFailure> {};
+
+TEST_P(BatchPickFailure, OnlyTheCadFailureIsSkippedAndAFaultEndsTheProgramKeepingTheSettings) {
+    const PickFailure& c = GetParam();
+    StepHarness h;
+    DxfBuilder b;
+    b.layer(FrameLayer);
+    b.rect(0, 0, 420, 297, FrameLayer);
+    h.open(b);
+    h.writeConfig({"False", "True", "A3"});
+    const std::string saved = app::testing::readBytes(h.programFile("config.dat"));
+    if (c.programFault)
+        h.server->setPickProvider(std::make_shared<FaultyPick>());
+    else
+        h.server->failMember("SelectOnScreen");
+    h.form1().List2.addItem(h.run->DrawingPath);
+    h.form1().partprint.setValue(true);
+
+    bool stepEnded = false;
+    int exitCode = app::runUntilEnd(h.runtime, [&] {
+        h.run->SheetSetSelection();
+        stepEnded = true;
+    });
+
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_EQ(stepEnded, !c.programFault);
+    EXPECT_THAT(h.boxTexts(), ElementsAre("请在CAD中选择需要打印的区域", c.lastBox));
+    EXPECT_EQ(h.responder.boxes().back().style & 0xF0, ui::mb::Critical);
+    EXPECT_EQ(app::testing::readBytes(h.programFile("config.dat")), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , BatchPickFailure,
+    ::testing::Values(
+        PickFailure{"CadCallFails", false, 0,
+                    "请注意：\r\n\r\n1.图框没有被识别-->务必先手工干预完全打开CAD文件，再点击《重"
+                    "试》\r\n\r\n2.解决办法请见软件使用说明7.4或咨询软件作者.QQ:800012345"},
+        PickFailure{"ProgramFault", true, app::FaultExitCode,
+                    "程序内部错误，即将退出，本次的设置未保存：\r\npicked item 3 of 2"}),
+    [](const ::testing::TestParamInfo<PickFailure>& info) { return info.param.name; });
 
 TEST(BatchSheetSet, CorrectedBlockFramesAreRebuiltAsFrozenRectangles) {
     StepHarness h;
@@ -257,12 +320,17 @@ TEST(BatchSheetOrder, RanksRowsFirstAndColumnsFirst) {
             b.layout("Layout1", 1).rect(0, 0, 1, 1, FrameLayer);
             h.open(b);
             (rows ? h.form1().xhhl : h.form1().xlhh).setValue(true);
-            ASSERT_EQ(h.run->SheetSetSelection(), PassOutcome::Continue);
+            const PassOutcome outcome = h.run->SheetSetSelection();
+            EXPECT_EQ(outcome, PassOutcome::Continue) << c.what;
+            if (outcome != PassOutcome::Continue)
+                continue;
 
             h.run->SheetOrder();
 
             std::vector<int> onModel = h.ranks();
-            ASSERT_EQ(onModel.size(), c.frames.size() + 1) << c.what;
+            EXPECT_EQ(onModel.size(), c.frames.size() + 1) << c.what;
+            if (onModel.size() != c.frames.size() + 1)
+                continue;
             onModel.resize(c.frames.size());
             EXPECT_THAT(onModel, ElementsAreArray(rows ? c.rowsFirst : c.columnsFirst))
                 << c.what << (rows ? ", rows first" : ", columns first");
@@ -456,7 +524,9 @@ TEST(BatchSheetPlotting, AutomaticPaperFromTheFramesShorterSide) {
         h.run->SheetPlotting();
 
         EXPECT_EQ(h.form1().cboPaperSize.text(), c.paper) << c.frame.x1;
-        ASSERT_EQ(h.printer->pages().size(), 1u);
+        EXPECT_EQ(h.printer->pages().size(), 1u);
+        if (h.printer->pages().size() != 1u)
+            continue;
         const auto& page = h.printer->pages()[0];
         EXPECT_NEAR(std::min(page.widthMm, page.heightMm), c.pageShortMm, 0.01) << c.frame.x1;
     }

@@ -51,6 +51,17 @@ TEST_F(CadServerTest, StartsOnlyAfterAShellOpenAndItsDelay) {
     EXPECT_NO_THROW(ac::RunningObjects::GetObject("AutoCAD.application"));
 }
 
+TEST_F(CadServerTest, ABoundedJournalKeepsItsLastLines) {
+    DxfBuilder b;
+    b.rect(0, 0, 10, 10);
+    open(b, "one.dxf");
+    server_->setJournalLimit(2);
+    open(b, "two.dxf");
+    open(b, "three.dxf");
+    EXPECT_EQ(server_->journal(), (std::vector<std::string>{"Open " + tmp_.file("two.dxf"),
+                                                            "Open " + tmp_.file("three.dxf")}));
+}
+
 TEST_F(CadServerTest, DocumentsOpenCloseAndSaveUnderTheirNames) {
     DxfBuilder b;
     b.layer("TK", 1).rect(0, 0, 420, 297, "TK");

@@ -1,10 +1,10 @@
 // Reading and writing drawings: what is saved reopens the same, and bad files fail to open
 // without crashing or hanging.
 
-#include "cad/temp_folder.h"
 #include "drawing/dxf.h"
 #include "drawing/dxf_writer.h"
 #include "drawing/geometry.h"
+#include "support/temp_folder.h"
 
 #include <chrono>
 #include <fstream>

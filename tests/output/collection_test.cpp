@@ -6,6 +6,8 @@
 #include "output/windows.h"
 #include "pdf_probe.h"
 
+#include "support/rows.h"
+
 #include <gmock/gmock.h>
 
 namespace morvane::output::testing {
@@ -15,12 +17,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-std::vector<std::string> rows(ui::ListBox& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.listCount(); ++i)
-        out.push_back(list.list(i));
-    return out;
-}
+using tests::rows;
 
 TEST(OutputCollection, TargetNames) {
     struct Case {

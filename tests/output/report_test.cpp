@@ -6,6 +6,8 @@
 #include "output/windows.h"
 #include "support/xlsx_cells.h"
 
+#include "support/rows.h"
+
 #include <gmock/gmock.h>
 
 #include <map>
@@ -16,12 +18,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-std::vector<std::string> rows(ui::ListBox& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.listCount(); ++i)
-        out.push_back(list.list(i));
-    return out;
-}
+using tests::rows;
 
 void fillReport(Form11& report, const std::vector<std::string>& paths,
                 const std::vector<std::string>& counts) {

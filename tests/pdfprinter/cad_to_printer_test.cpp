@@ -7,10 +7,10 @@
 #include "hosts/cad/server.h"
 #include "hosts/pdfprinter/printer.h"
 #include "platform/platform.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace morvane::testing {
@@ -27,8 +27,6 @@ const std::filesystem::path kPlotStyles =
 class PdfPrinterFromCadServer : public ::testing::Test {
   protected:
     PdfPrinterFromCadServer() {
-        std::string pattern = std::filesystem::temp_directory_path() / "morvane-cadprint-XXXXXX";
-        root_ = ::mkdtemp(pattern.data());
         platform_ = std::make_unique<platform::Platform>(clock_, root_ / "program", root_ / "c");
         std::filesystem::create_directories(root_ / "c" / "pdftemp" / "autosave");
         for (int n = 1; n <= 10; ++n)
@@ -43,7 +41,6 @@ class PdfPrinterFromCadServer : public ::testing::Test {
         server_.reset();
         printer_.reset();
         platform_.reset();
-        std::filesystem::remove_all(root_);
     }
 
     ac::DocumentPtr open(DxfBuilder& drawing, const std::string& name) {
@@ -74,7 +71,7 @@ class PdfPrinterFromCadServer : public ::testing::Test {
     }
 
     platform::VirtualClock clock_;
-    std::filesystem::path root_;
+    const tests::TempFolder root_{"morvane-cadprint"};
     std::unique_ptr<platform::Platform> platform_;
     std::unique_ptr<PdfPrinter> printer_;
     hosts::cad::plot::DeviceRegistry devices_;

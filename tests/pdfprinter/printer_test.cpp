@@ -4,11 +4,15 @@
 #include "hosts/cad/plot/plotter.h"
 #include "hosts/pdfprinter/printer.h"
 #include "platform/platform.h"
+#include "support/full_disk.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace morvane::testing {
@@ -22,8 +26,6 @@ constexpr const char* kKey = "HKEY_CURRENT_USER\\Software\\FinePrint Software\\p
 class PdfPrinterTest : public ::testing::Test {
   protected:
     PdfPrinterTest() {
-        std::string pattern = std::filesystem::temp_directory_path() / "morvane-printer-XXXXXX";
-        root_ = ::mkdtemp(pattern.data());
         platform_ = std::make_unique<platform::Platform>(clock_, root_ / "program", root_ / "c");
         autoSave_ = root_ / "c" / "pdftemp" / "autosave";
         std::filesystem::create_directories(autoSave_);
@@ -33,7 +35,6 @@ class PdfPrinterTest : public ::testing::Test {
     ~PdfPrinterTest() override {
         printer_.reset();
         platform_.reset();
-        std::filesystem::remove_all(root_);
     }
 
     // What the program's start-up writes: every pdfFactory key points at the folder.
@@ -75,7 +76,7 @@ class PdfPrinterTest : public ::testing::Test {
     }
 
     platform::VirtualClock clock_;
-    std::filesystem::path root_;
+    const tests::TempFolder root_{"morvane-printer"};
     std::filesystem::path autoSave_;
     std::unique_ptr<platform::Platform> platform_;
     std::unique_ptr<PdfPrinter> printer_;
@@ -123,6 +124,32 @@ TEST_F(PdfPrinterTest, EachPageStartsTheSaveAgainAndTheFileHoldsThemAll) {
     EXPECT_EQ(progress(), "已保存");
     ASSERT_EQ(autoSavedFiles(), std::vector<std::string>{"a.pdf"});
     EXPECT_EQ(pdfPages(autoSave_ / "a.pdf").size(), 2u);
+}
+
+// A save the disk cannot hold leaves no file, says so in the status bar, and a later save
+// with room writes the file whole.
+TEST_F(PdfPrinterTest, ASaveTheDiskCannotHoldLeavesNoFileAndSaysSo) {
+    pointAutoSaveAt("c:\\pdftemp\\autosave");
+    plotSheet("plan.dwg");
+    clock_.advance(kSaveMs);
+    const auto byHand = root_ / "c" / "by-hand.pdf";
+    std::ofstream(byHand) << "an older PDF";
+    {
+        FullDisk full(256);
+        EXPECT_EQ(progress(), "保存失败");
+        EXPECT_FALSE(printer_->saveAs(byHand));
+    }
+    EXPECT_TRUE(printer_->saveFailed());
+    EXPECT_TRUE(autoSavedFiles().empty());
+    std::ifstream in(byHand);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older PDF");
+
+    plotSheet("plan.dwg");
+    EXPECT_FALSE(printer_->saveFailed());
+    clock_.advance(kSaveMs);
+    EXPECT_EQ(progress(), "已保存");
+    ASSERT_EQ(autoSavedFiles(), std::vector<std::string>{"plan.pdf"});
+    EXPECT_EQ(pdfPages(autoSave_ / "plan.pdf").size(), 2u);
 }
 
 TEST_F(PdfPrinterTest, CloseRequestSavesWhatIsUnsaved) {

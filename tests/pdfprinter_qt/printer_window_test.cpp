@@ -4,6 +4,7 @@
 
 #include "hosts/pdfprinter/qt/printer_window.h"
 #include "platform/platform.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <cstdlib>
 #include <memory>
 
 namespace morvane::testing {
@@ -44,8 +44,6 @@ PlotPage sheet(const std::string& drawingName, double widthMm, double heightMm) 
 class PdfPrinterQtWindow : public ::testing::Test {
   protected:
     PdfPrinterQtWindow() {
-        std::string pattern = std::filesystem::temp_directory_path() / "morvane-prnwin-XXXXXX";
-        root_ = ::mkdtemp(pattern.data());
         platform_ = std::make_unique<platform::Platform>(clock_, root_ / "program", root_ / "c");
         printer_ = std::make_unique<PdfPrinter>(*platform_);
         window_ = std::make_unique<PrinterWindow>(*printer_);
@@ -54,7 +52,6 @@ class PdfPrinterQtWindow : public ::testing::Test {
         window_.reset();
         printer_.reset();
         platform_.reset();
-        std::filesystem::remove_all(root_);
     }
 
     void plotTwoSheets() {
@@ -81,7 +78,7 @@ class PdfPrinterQtWindow : public ::testing::Test {
     char* argv_[2] = {name_, nullptr};
     QApplication app_{argc_, argv_};
     platform::VirtualClock clock_;
-    std::filesystem::path root_;
+    const tests::TempFolder root_{"morvane-prnwin"};
     std::unique_ptr<platform::Platform> platform_;
     std::unique_ptr<PdfPrinter> printer_;
     std::unique_ptr<PrinterWindow> window_;
@@ -132,7 +129,7 @@ TEST_F(PdfPrinterQtWindow, CancellingTheChoiceWritesNothing) {
     saveButton()->click();
 
     EXPECT_TRUE(asked);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.path()))
         EXPECT_NE(entry.path().extension(), ".pdf") << entry.path();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(printer_->pages().size(), 2u);

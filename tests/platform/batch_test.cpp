@@ -1,11 +1,11 @@
 #include "platform/batch.h"
 #include "platform/files.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 using namespace morvane::platform;
-using namespace morvane::platform::testing;
+using namespace morvane::tests;
 
 namespace {
 

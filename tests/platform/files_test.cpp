@@ -1,12 +1,21 @@
 #include "platform/files.h"
-#include "temp_folder.h"
+#include "support/full_disk.h"
+#include "support/temp_folder.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace morvane::platform;
-using namespace morvane::platform::testing;
+using namespace morvane::tests;
+
+namespace {
+
+// The entries of the folder: a temporary left beside a file counts too.
+long entriesIn(const std::filesystem::path& folder) {
+    return std::distance(std::filesystem::directory_iterator(folder),
+                         std::filesystem::directory_iterator());
+}
+
+} // namespace
 
 TEST(PlatformPattern, WindowsStyleMatching) {
     struct Case {
@@ -96,31 +105,36 @@ TEST(PlatformAtomicWrite, ReplacesTheFileAndKeepsItsPermissions) {
     EXPECT_EQ(std::filesystem::status(dir / "config.dat").permissions(),
               std::filesystem::perms(0640));
     // No temporary file is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(entriesIn(dir.path()), 1);
+}
+
+TEST(PlatformAtomicWrite, AWriterThatFailsHalfWayKeepsTheOldFileAndLeavesNoTemporary) {
+    TempFolder dir;
+    writeBytes(dir / "plan.pdf", "old plot");
+    std::filesystem::path written;
+    EXPECT_FALSE(replaceFileWith(dir / "plan.pdf", [&](const std::filesystem::path& temporary) {
+        written = temporary;
+        writeBytes(temporary, "half a plot");
+        return false;
+    }));
+    EXPECT_EQ(written.parent_path(), dir.path());
+    EXPECT_EQ(readBytes(dir / "plan.pdf"), "old plot");
+    EXPECT_EQ(entriesIn(dir.path()), 1);
 }
 
 TEST(PlatformAtomicWrite, AFailedWriteKeepsTheOldFile) {
     TempFolder dir;
     writeBytes(dir / "config.dat", "old settings");
 
-    // The disk fills up half way (a file size limit, which binds root too).
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool written = writeFileAtomically(dir / "config.dat", std::string(100000, 'x'));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    // The disk fills up half way.
+    bool written = [&] {
+        morvane::testing::FullDisk full(4096);
+        return writeFileAtomically(dir / "config.dat", std::string(100000, 'x'));
+    }();
 
     EXPECT_FALSE(written);
     EXPECT_EQ(readBytes(dir / "config.dat"), "old settings");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(entriesIn(dir.path()), 1);
 
     // The target is a folder, or its folder does not exist: false, nothing changes.
     std::filesystem::create_directories(dir / "folder");

@@ -1,11 +1,11 @@
 #include "platform/drive.h"
 #include "platform/paths.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 using namespace morvane::platform;
-using morvane::platform::testing::TempFolder;
+using morvane::tests::TempFolder;
 
 TEST(PlatformPaths, PartsOfAPath) {
     struct Case {

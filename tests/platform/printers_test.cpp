@@ -1,10 +1,10 @@
 #include "platform/platform.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 using namespace morvane::platform;
-using morvane::platform::testing::TempFolder;
+using morvane::tests::TempFolder;
 
 TEST(PlatformPrinters, RegisteredPrintersCountOnceAfterTheSystemsOwn) {
     Printers printers(false); // a machine without printers

@@ -1,6 +1,6 @@
 #include "companion_support.h"
 #include "platform/processes.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 using namespace morvane::platform;
 using namespace morvane::platform::testing;
+using namespace morvane::tests;
 
 namespace {
 

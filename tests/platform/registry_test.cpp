@@ -1,10 +1,10 @@
 #include "platform/registry.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 using namespace morvane::platform;
-using morvane::platform::testing::TempFolder;
+using morvane::tests::TempFolder;
 
 namespace {
 const std::string kKey = "HKEY_CURRENT_USER\\Software\\FinePrint Software\\pdfFactory1";

@@ -1,13 +1,14 @@
 #include "companion_support.h"
 #include "platform/files.h"
 #include "platform/shell.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace morvane::platform;
 using namespace morvane::platform::testing;
+using namespace morvane::tests;
 
 namespace {
 

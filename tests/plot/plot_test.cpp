@@ -1,6 +1,7 @@
 #include "pdf_probe.h"
 #include "scene.h"
 
+#include "drawing/dxf.h"
 #include "drawing/spatial_index.h"
 #include "hosts/cad/plot/devices.h"
 #include "hosts/cad/plot/papers.h"
@@ -8,14 +9,17 @@
 #include "hosts/cad/plot/render.h"
 #include "hosts/cad/plot/styles.h"
 #include "platform/processes.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sys/resource.h>
 
 namespace morvane::testing {
 namespace {
@@ -26,19 +30,7 @@ constexpr const char* kA4 = "ISO_A4_(210.00_x_297.00_MM)";
 constexpr const char* kA3 = "ISO_A3_(297.00_x_420.00_MM)";
 constexpr double kPtPerMm = 72.0 / 25.4;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morvane-plot-XXXXXX");
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
+using tests::TempFolder;
 
 PlotPage blankPage(double width, double height) {
     PlotPage page;
@@ -100,7 +92,9 @@ TEST(PlotPapers, LocalNamesFindTheirCanonicalPaper) {
     };
     for (const Case& c : cases) {
         const Paper* paper = findPaperByLocalName(c.local);
-        ASSERT_NE(paper, nullptr) << c.local;
+        EXPECT_NE(paper, nullptr) << c.local;
+        if (paper == nullptr)
+            continue;
         EXPECT_EQ(paper->canonicalName, c.canonical);
         EXPECT_NEAR(paper->widthMm, c.width, 1e-9) << c.local;
         EXPECT_NEAR(paper->heightMm, c.height, 1e-9) << c.local;
@@ -227,7 +221,9 @@ TEST(PlotFrontEnd, PageIsThePaperAsListedWhateverTheRotation) {
             plotToPdf(scene, scene.modelLayout(), windowPlot(0, 0, 100, 50, c.paper, c.rotation),
                       folder / "turned.pdf");
         const auto pages = pdfPages(pdf);
-        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages.size(), 1u) << c.paper << " " << c.rotation;
+        if (pages.size() != 1u)
+            continue;
         EXPECT_NEAR(pages[0].widthPt, c.width * kPtPerMm, 0.01) << c.paper << " " << c.rotation;
         EXPECT_NEAR(pages[0].heightPt, c.height * kPtPerMm, 0.01) << c.paper << " " << c.rotation;
     }
@@ -386,7 +382,9 @@ TEST(PlotFrontEnd, ScaleOffsetUnitsAndRotationPlaceTheArea) {
         s.centerPlot = c.centred;
         s.plotOrigin = c.origin;
         const PlotPage page = composePage({scene.document(), scene.modelLayout(), "a.dwg"}, s);
-        ASSERT_EQ(page.fills.size(), 1u) << c.what;
+        EXPECT_EQ(page.fills.size(), 1u) << c.what;
+        if (page.fills.size() != 1u)
+            continue;
         const auto [x0, y0, x1, y1] = boxOf(page.fills[0]);
         EXPECT_NEAR(x0, c.x0, 1e-6) << c.what;
         EXPECT_NEAR(y0, c.y0, 1e-6) << c.what;
@@ -484,7 +482,9 @@ TEST(PlotFrontEnd, PolylineWidthScalesAndLineweightsPlotWhenAsked) {
         settings.plotWithLineweights = c.lineweights;
         const auto pdf = plotToPdf(scene, scene.modelLayout(), settings, folder / "wide.pdf");
         const Raster raster(pdf, 1, kDpi);
-        ASSERT_TRUE(raster.valid()) << c.what;
+        EXPECT_TRUE(raster.valid()) << c.what;
+        if (!raster.valid())
+            continue;
         const double k = c.standardScale == 17 ? 0.5 : 1; // paper mm per drawing unit
         // Measured along the middle of the lines, away from their ends.
         const double x0 = 30 * k, x1 = 90 * k;
@@ -651,6 +651,23 @@ TEST(PlotFrontEnd, TextHeightAndWidthFactorAsDrawn) {
     EXPECT_NEAR(inkedSpan(0, 0, 100, 30, false), 10, 0.5);
 }
 
+// Texts of a drawing in its code page (GBK here, a Latin degree byte there) and with the
+// escapes DXF writes reach the PDF as the characters they are.
+TEST(PlotFrontEnd, TextsInTheDrawingsCodePagePlotAsTheirCharacters) {
+    TempFolder folder;
+    const std::string dxf =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1018\n9\n$DWGCODEPAGE\n3\nANSI_936\n"
+        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+        "0\nTEXT\n8\n0\n10\n10\n20\n10\n30\n0\n40\n5\n1\n\xCD\xBC\xBA\xC5 \\U+00B0^J\n"
+        "0\nENDSEC\n0\nEOF\n";
+    const Document d = parseDxf(dxf);
+    const PlotPage page = composePage({d, *d.modelLayout(), "a.dwg"}, windowPlot(0, 0, 100, 100));
+    ASSERT_EQ(page.texts.size(), 1u);
+    EXPECT_EQ(page.texts[0].text, "图号 ° ");
+    ASSERT_TRUE(renderPdf({page}, folder / "codepage.pdf"));
+    EXPECT_NE(pdfText(folder / "codepage.pdf").find("图号 °"), std::string::npos);
+}
+
 TEST(PlotFrontEnd, FlatWindowGivesABlankPage) {
     Scene scene;
     scene.line(scene.model(), {0, 0}, {10, 10});
@@ -681,6 +698,41 @@ TEST(PlotFrontEnd, IndexedWindowPlotDrawsWhatAFullWalkDraws) {
         for (std::size_t i = 0; i < full.polylines.size(); ++i)
             EXPECT_EQ(full.polylines[i].points.front().x, fast.polylines[i].points.front().x);
     }
+}
+
+// Blocks nested 8 deep, each inserting the one below 10 times: 10^8 lines on one page. The
+// page fails as a whole, quickly and without holding the shapes it visited.
+TEST(PlotBudget, APageOfFanningInsertsFailsClearlyAndQuickly) {
+    Scene scene;
+    scene.line(scene.block("B0"), {0, 0}, {1, 1});
+    for (int level = 1; level <= 8; ++level) {
+        Handle block = scene.block("B" + std::to_string(level));
+        for (int k = 0; k < 10; ++k)
+            scene.insert(block, "B" + std::to_string(level - 1), {k * 0.1, 0});
+    }
+    scene.insert(scene.model(), "B8", {0, 0});
+    scene.rectangle(scene.model(), 0, 0, 2, 2);
+    DeviceRegistry devices;
+    auto recorder = std::make_shared<RecordingDevice>("pdfFactory Pro");
+    devices.add(recorder);
+    PlotSettings settings = windowPlot(0, 0, 2, 2);
+    settings.configName = "pdfFactory Pro";
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(plotLayout({scene.document(), scene.modelLayout(), "bomb.dwg"}, settings, devices),
+              PlotResult::PageTooLarge);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
+    EXPECT_LT(seconds.count(), 10.0);
+    EXPECT_TRUE(recorder->pages().empty());
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 500 * 1024) << "peak kilobytes";
+
+    bool overBudget = false;
+    const PlotPage page =
+        composePage({scene.document(), scene.modelLayout(), "bomb.dwg"}, settings, &overBudget);
+    EXPECT_TRUE(overBudget);
+    EXPECT_TRUE(page.polylines.empty());
 }
 
 // ---- devices ----

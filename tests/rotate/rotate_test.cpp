@@ -1,6 +1,7 @@
 // Runs the real rotate.exe on PDFs made here and reads the results back with qpdf and pdfinfo.
 
 #include "child_process.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
@@ -107,17 +108,14 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 class RotateTool : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "rotate-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         // Spaces and Chinese in the path, as drawing folders often have.
-        folder_ = fs::path(pattern) / "图纸 输出";
+        folder_ = temp_ / "图纸 输出";
         fs::create_directories(folder_);
         input_ = folder_ / "A1 图纸.pdf";
         output_ = folder_ / "A1 图纸xxxxx.pdf";
         writePdf(input_, kPages);
         inputBytes_ = readWhole(input_);
     }
-    void TearDown() override { fs::remove_all(folder_.parent_path()); }
 
     morvane::testing::ChildResult rotate(std::vector<std::string> switches) {
         std::vector<std::string> args = {kRotate, input_.string(), output_.string()};
@@ -126,6 +124,7 @@ class RotateTool : public ::testing::Test {
     }
     void expectInputUntouched() { EXPECT_EQ(readWhole(input_), inputBytes_); }
 
+    const morvane::tests::TempFolder temp_{"rotate"};
     fs::path folder_, input_, output_;
     std::string inputBytes_;
 };
@@ -159,7 +158,9 @@ TEST_F(RotateTool, TurnsOnlyTheListedPages) {
         SCOPED_TRACE(testing::PrintToString(c.switches));
         fs::remove(output_);
         auto result = rotate(c.switches);
-        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        if (result.exitCode != 0)
+            continue;
         auto pages = readPages(output_);
         EXPECT_EQ(rotations(pages), c.expected);
         EXPECT_EQ(rotationsShownByPdfinfo(output_, 4), c.expected);

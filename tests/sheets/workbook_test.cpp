@@ -2,6 +2,7 @@
 
 #include "hosts/sheets/text_width.h"
 #include "hosts/sheets/workbook.h"
+#include "support/temp_folder.h"
 #include "support/xlsx_cells.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +37,6 @@ std::map<int, double> columnWidthsOf(const fs::path& xlsx) {
 
 class SheetsWorkbook : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sheets-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     Opener recordingOpener(bool succeeds) {
         return [this, succeeds](const fs::path& file) {
             opened_.push_back(file);
@@ -57,7 +51,8 @@ class SheetsWorkbook : public ::testing::Test {
         return names;
     }
 
-    fs::path folder_;
+    const morvane::tests::TempFolder temp_{"sheets"};
+    const fs::path folder_ = temp_.path();
     std::vector<fs::path> opened_;
 };
 

@@ -1,6 +1,7 @@
 // Reads the .xls fixtures and the program's workbooks through the stand-in.
 
 #include "hosts/sheets/xls.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,8 @@ TEST(SheetsXls, PartSheetChoiceTakesFlagsAndTheCountAsTheyStand) {
 }
 
 TEST(SheetsXls, UnreadableChoiceGivesNoPartialResult) {
-    const fs::path notWorkbook = fs::temp_directory_path() / "sheets-not-a-workbook.xls";
+    const morvane::tests::TempFolder temp("sheets");
+    const fs::path notWorkbook = temp / "not-a-workbook.xls";
     std::ofstream(notWorkbook) << "序号,文件名\n1,a.dwg\n";
     const std::vector<std::pair<fs::path, std::string>> cases = {
         {kFixtures / "choice-text-flag.xls", "cell B8 "},
@@ -96,7 +98,6 @@ TEST(SheetsXls, UnreadableChoiceGivesNoPartialResult) {
         EXPECT_FALSE(readPartSheetChoice(file, &error));
         EXPECT_NE(error.find(message), std::string::npos) << error;
     }
-    fs::remove(notWorkbook);
 }
 
 TEST(SheetsXls, ProgramWorkbooksAreReadable) {

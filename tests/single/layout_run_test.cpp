@@ -35,7 +35,7 @@ TEST(LayoutRun, PagesInTabOrderTurnedByShapeAndTurnedBackByTheBatch) {
                   {"AMorvaneA", "BMorvaneB", "CMorvaneC"},
                   "p1,3",
                   {A4TurnedBack, A4Portrait, A4TurnedBack}},
-             // Rows 1 and 2 stand for tab positions 2 and 3: C is the second page.
+             // Rows 1 and 2 choose B and C: C is the second page.
              Case{{1, 2}, {"BMorvaneB", "CMorvaneC"}, "p2", {A4Portrait, A4TurnedBack}},
          }) {
         SingleRun h(Space::Layouts);

@@ -87,9 +87,8 @@ TEST(A3A4Mix, TheMixOptionOpensTheWorkbookOrSaysWhyNot) {
     std::filesystem::remove(h.programFile("modelmix.xls"));
     f.Option1.setValue(false);
     f.Option1.userClick();
-    EXPECT_THAT(h.boxTexts(),
-                ElementsAre("无法启动Excel，混排设置文件没有打开。",
-                            "找不到混排设置文件：" + h.programFile("modelmix.xls").string()));
+    EXPECT_THAT(h.boxTexts(), ElementsAre("系统中没有打开.xls文件的程序，无法打开modelmix.xls。",
+                                          "程序目录中没有工作簿modelmix.xls。"));
     f.Command2.userClick();
     EXPECT_FALSE(f.visible());
 }

@@ -4,8 +4,8 @@
 #include "pdf_views.h"
 #include "run_harness.h"
 #include "sample_drawings.h"
-#include "ticked_rows.h"
 
+#include "support/rows.h"
 #include "titleblocks/choice_dialogs.h"
 #include "titleblocks/form4.h"
 
@@ -24,6 +24,8 @@ using ::testing::IsEmpty;
 
 const char* const ConfirmOpenText = "请确认第一个CAD文件已经完全打开再点击<确定>\r\n"
                                     "有时因为字体不全、显示代理等原因导致CAD不能自动完全打开";
+
+using tests::tickedRows;
 
 // A drawing whose paper-space layouts were made out of tab order, each with one sheet named
 // after it.
@@ -73,9 +75,9 @@ TEST(LayoutChoice, LoadsTheFirstDrawingAndClosesOnlyWhatItOpened) {
         EXPECT_THAT(h.boxTexts(), ElementsAre(ConfirmOpenText));
         EXPECT_TRUE(h.layouts().visible());
         EXPECT_THAT(rows(h.layouts().List1), ElementsAre("A", "B"));
-        EXPECT_THAT(ticked(h.layouts().List1), IsEmpty());
+        EXPECT_THAT(tickedRows(h.layouts().List1), IsEmpty());
         EXPECT_THAT(rows(h.program->form4().List1), ElementsAre("0", "TK", "DIM"));
-        EXPECT_THAT(ticked(h.layers().List1), ElementsAre("0", "TK", "DIM"));
+        EXPECT_THAT(tickedRows(h.layers().List1), ElementsAre("0", "TK", "DIM"));
         EXPECT_EQ(h.server->drawing(path) != nullptr, firstOpenBefore);
         EXPECT_EQ(h.closes(path), firstOpenBefore ? 0 : 1);
         ASSERT_NE(h.server->drawing(work), nullptr);
@@ -216,7 +218,7 @@ TEST(LayerChoice, TheDialogAndItsButtons) {
     Form2& choice = h.layers();
     EXPECT_TRUE(choice.visible());
     EXPECT_FALSE(choice.closeButtonEnabled());
-    EXPECT_THAT(ticked(choice.List1), ElementsAre("0", "TK", "DIM"));
+    EXPECT_THAT(tickedRows(choice.List1), ElementsAre("0", "TK", "DIM"));
     // The open drawings are named one by one as the CAD program is given back.
     EXPECT_THAT(h.boxTexts(), ElementsAre(ConfirmOpenText, h.programFile("Morvane.dwg").string()));
     h.responder.clearRecords();
@@ -232,7 +234,7 @@ TEST(LayerChoice, TheDialogAndItsButtons) {
 
     h.form1().Check3.setValue(0);
     h.form1().Check3.setValue(1); // rows there: shown again as they were
-    EXPECT_THAT(ticked(choice.List1), ElementsAre("0", "TK"));
+    EXPECT_THAT(tickedRows(choice.List1), ElementsAre("0", "TK"));
     choice.Command2.userClick();
     EXPECT_FALSE(choice.visible());
     EXPECT_EQ(h.form1().Check3.value(), 0);
@@ -251,7 +253,7 @@ TEST(TitleBlockDialog, RefreshAndTheCloseBoxKeepTheDefinition) {
     form4.List1.userTick(1, true);
     form4.Command7.userClick();
     EXPECT_THAT(rows(form4.List1), ElementsAre("0", "TK", "DIM"));
-    EXPECT_THAT(ticked(form4.List1), IsEmpty());
+    EXPECT_THAT(tickedRows(form4.List1), IsEmpty());
     EXPECT_EQ(h.layers().List1.listCount(), 6); // each load appends
     EXPECT_EQ(h.layouts().List1.listCount(), 4);
 
@@ -263,7 +265,7 @@ TEST(TitleBlockDialog, RefreshAndTheCloseBoxKeepTheDefinition) {
     EXPECT_TRUE(h.form1().tkauto.value());
     EXPECT_EQ(h.program->TitleBlockMode, 3);
     EXPECT_EQ(form4.juxing.value(), 1);
-    EXPECT_THAT(ticked(form4.List1), ElementsAre("TK"));
+    EXPECT_THAT(tickedRows(form4.List1), ElementsAre("TK"));
 
     form4.show();
     form4.Command1.userClick();

@@ -75,6 +75,10 @@ TEST(PartSheets, TheBoxesChooseTheRanksEachDrawingPlots) {
     EXPECT_TRUE(h.form1().partprint.value());
     EXPECT_FALSE(d.Text1.visible());
     EXPECT_EQ(d.Check1[29]->caption(), "30");
+    // Centred on the main window where it stands.
+    const ui::Rect main = h.form1().screenPlace(), place = d.rect();
+    EXPECT_NEAR(place.left + place.width / 2, main.left + main.width / 2, 1);
+    EXPECT_NEAR(place.top + place.height / 2, main.top + main.height / 2, 1);
 
     // A group box ticks and unticks its ten sheets, also those ticked one by one.
     d.Check1[12]->userClick();

@@ -5,6 +5,7 @@
 
 #include "app/program.h"
 #include "output/windows.h"
+#include "support/rows.h"
 #include "titleblocks/ycauto.h"
 
 #include <gmock/gmock.h>
@@ -18,12 +19,7 @@ using ::testing::HasSubstr;
 const std::string FirstNotice = "務請確認第一個CAD檔已經完全打開再點擊<確定>\r\n"
                                 "有時因為字體不全、顯示代理等原因需要手工幹預才能完全打開CAD檔";
 
-std::vector<std::string> rows(ui::ListBox& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.listCount(); ++i)
-        out.push_back(list.list(i));
-    return out;
-}
+using tests::rows;
 
 // Candidates of every kind, each named by what should happen to it.
 struct FrameDrawing {

@@ -2,8 +2,8 @@
 // become the title-block definition, and a batch run then finds frames by it.
 #include "pdf_views.h"
 #include "run_harness.h"
-#include "ticked_rows.h"
 
+#include "support/rows.h"
 #include "titleblocks/form4.h"
 
 #include <gmock/gmock.h>
@@ -36,6 +36,9 @@ class QueuedPicks : public hosts::cad::PickProvider {
         return next;
     }
 };
+
+using tests::rows;
+using tests::tickedRows;
 
 std::vector<std::string> tickedBoxes(Form4& form4) {
     std::vector<std::string> out;
@@ -128,7 +131,7 @@ TEST(TitleBlockPick, ThePickedFrameDefinesWhatTheRunFindsAsFrames) {
                                               "已经成功指定图框特性，请选择《确定》继续打印"));
         Form4& form4 = h.form4();
         EXPECT_THAT(tickedBoxes(form4), ElementsAreArray(c.boxes));
-        EXPECT_THAT(ticked(form4.List1), ElementsAre(c.layer));
+        EXPECT_THAT(tickedRows(form4.List1), ElementsAre(c.layer));
         EXPECT_THAT(rows(form4.List2), ElementsAreArray(c.patterns));
         // Each 确定 of the pick remembers the ticked layer.
         EXPECT_THAT(rows(form4.List3), ElementsAre(c.layer, c.layer));
@@ -160,7 +163,7 @@ TEST(TitleBlockPick, APickThatFindsNothingAsksAgainOrIsCancelled) {
     form4.List1.userTick(2, true);
     form4.Command1.userClick();
     const Form4::Definition before = form4.definition();
-    ASSERT_THAT(ticked(form4.List1), ElementsAre("OTHER"));
+    ASSERT_THAT(tickedRows(form4.List1), ElementsAre("OTHER"));
 
     // Cancelled at the question: the manual mode and its definition come back unchanged.
     h.responder.clearRecords();
@@ -190,7 +193,7 @@ TEST(TitleBlockPick, APickThatFindsNothingAsksAgainOrIsCancelled) {
                             "已经成功指定图框特性，请选择《确定》继续打印"));
     EXPECT_EQ(h.responder.boxes()[1].style,
               ui::mb::OkCancel | ui::mb::Information | ui::mb::DefaultButton2);
-    EXPECT_THAT(ticked(form4.List1), ElementsAre("TK"));
+    EXPECT_THAT(tickedRows(form4.List1), ElementsAre("TK"));
     EXPECT_EQ(h.picks->asked, 3); // one for the cancelled pick, two for this one
 }
 

@@ -41,7 +41,10 @@ int count(const drawing::Document& doc, drawing::EntityType type) {
 
 // The menu command with the warning answered OK and the drawing chosen in the window.
 titleblocks::test& chooseDrawing(PrepHarness& h, const std::string& path) {
-    h.responder.expectBox(ui::mb::IdOk);
+    h.responder.expectBox([&h](ui::MessageBox& box) {
+        EXPECT_EQ(h.form1().wbcz.value(), 1); // "外部参照" is ticked while it asks
+        box.press(ui::mb::IdOk);
+    });
     h.form1().gaojichuli.userClick();
     titleblocks::test& window = h.program->test();
     h.responder.answerOpenFile({path});

@@ -28,6 +28,7 @@
 
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace morvane::ui::qt {
 namespace {
@@ -339,8 +340,7 @@ TEST_F(UiQt, EndingTheProgramLeavesTheModalLoops) {
 class AskForm : public Form {
   public:
     explicit AskForm(Runtime& rt) : Form(rt, "Ask", "Morvane", Rect{0, 0, 4500, 1500}) {
-        setWindowStyle(
-            {.border = BorderStyle::FixedDialog, .minButton = false, .maxButton = false});
+        setWindowStyle(FixedDialogNoButtons);
         setDefaultButton(&ok);
         setCancelButton(&cancel);
         ok.onClick([this] { pressed.push_back("ok"); });
@@ -453,6 +453,40 @@ TEST_F(UiQt, MessageBoxTextKeepsAMarginToTheRightEdge) {
                    "如有需要，请联系作者，联系方式见说明。",
                    mb::OkOnly | mb::Information, "Morvane");
     EXPECT_GE(margin, 20) << margin;
+}
+
+TEST_F(UiQt, AFaultEndsTheEventLoopWhileAServiceFailureEndsItsHandlerOnly) {
+    SettingsForm form(runtime);
+    int refused = 0;
+    form.xxb1.onClick([&] {
+        ++refused;
+        throw PropertyError("list index out of bounds: 9");
+    });
+    form.print.onClick([] { throw std::out_of_range("rank 1001"); });
+    form.show();
+    frontEnd.syncNow();
+    qobject_cast<QCheckBox*>(frontEnd.widget(form.xxb1))->click();
+    EXPECT_EQ(refused, 1);
+
+    QTimer::singleShot(0,
+                       [&] { qobject_cast<QPushButton*>(frontEnd.widget(form.print))->click(); });
+    try {
+        frontEnd.exec();
+        ADD_FAILURE() << "the fault did not end the event loop";
+    } catch (const std::out_of_range& fault) {
+        EXPECT_STREQ(fault.what(), "rank 1001");
+    }
+
+    // Handed over: the box that reports the fault still shows and answers.
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        text = dialog->text();
+        dialog->buttons().at(0)->click();
+    });
+    EXPECT_EQ(runtime.msgBox("程序内部错误", mb::OkOnly | mb::Critical), mb::IdOk);
+    EXPECT_EQ(text, "程序内部错误");
 }
 
 } // namespace

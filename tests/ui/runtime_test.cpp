@@ -1,6 +1,7 @@
 // The control runtime on the virtual clock, answered by the scripted responder.
 
 #include "platform/clock.h"
+#include "support/rows.h"
 #include "ui/form.h"
 #include "ui/runtime.h"
 #include "ui/scripted.h"
@@ -351,12 +352,7 @@ TEST_F(UiRuntime, FileListIsASnapshotOfItsFolderAndPattern) {
         using Form::Form;
         FileListBox& File1 = add<FileListBox>("File1", nullptr, Rect{0, 0, 2000, 2000});
     } form(runtime, "Files", "文件", Rect{0, 0, 3000, 3000});
-    auto names = [&] {
-        std::vector<std::string> list;
-        for (int i = 0; i < form.File1.listCount(); ++i)
-            list.push_back(form.File1.list(i));
-        return list;
-    };
+    auto names = [&] { return tests::rows(form.File1); };
 
     form.File1.setPath(folder.string());
     EXPECT_THAT(names(), ElementsAre("A.PDF", "b.pdf", "notes.txt"));

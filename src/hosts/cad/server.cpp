@@ -37,6 +37,9 @@ void ServerState::check(const std::string& member) {
     advance();
     if (failing.count(member))
         throw AutomationError(member + ": the call failed");
+    auto counted = failingCalls.find(member);
+    if (counted != failingCalls.end() && counted->second.second.count(++counted->second.first))
+        throw AutomationError(member + ": the call failed");
 }
 
 std::shared_ptr<DocState> ServerState::find(const std::string& fullPath) const {
@@ -144,6 +147,10 @@ void CadServer::setDwgConverter(DwgConverter converter) {
     state_->dwg.setConverter(std::move(converter));
 }
 
+void CadServer::failMemberCalls(const std::string& member, std::set<int> calls) {
+    state_->failingCalls[member] = {0, std::move(calls)};
+}
+
 void CadServer::failMember(const std::string& member, bool fail) {
     if (fail)
         state_->failing.insert(member);
@@ -157,6 +164,10 @@ const std::vector<std::string>& CadServer::journal() const {
 
 void CadServer::clearJournal() {
     state_->journal.clear();
+}
+
+void CadServer::setJournalLimit(std::size_t lines) {
+    state_->journalLimit = lines;
 }
 
 void CadServer::setPickProvider(std::shared_ptr<PickProvider> provider) {

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/shell.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -66,11 +67,16 @@ class CadServer {
 
     // For tests: any member of that name fails with AutomationError while set.
     void failMember(const std::string& member, bool fail = true);
+    // For tests: the calls of that member with these numbers fail, counted from now (1 is the
+    // next call).
+    void failMemberCalls(const std::string& member, std::set<int> calls);
     // For tests: the calls that matter, one line each ("Open /d/a.dxf", "Close false",
     // "SendCommand undo\rm\r", "Select 5", "PlotToDevice Layout1 pdfFactory Pro",
     // "ConvertDwg /d/a.dwg", ...).
     const std::vector<std::string>& journal() const;
     void clearJournal();
+    // Keeps only the last `lines` lines of the journal from now on (tests keep them all).
+    void setJournalLimit(std::size_t lines);
     void setPickProvider(std::shared_ptr<PickProvider> provider);
 
     // The model of an open drawing, by its full path; nullptr when it is not open.

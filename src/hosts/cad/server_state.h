@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -93,7 +94,10 @@ struct ServerState {
     bool visible = true;
     int windowState = morvane::cad::acNorm;
     std::set<std::string> failing;
+    // Member -> the calls made so far and the numbers of those that fail.
+    std::map<std::string, std::pair<int, std::set<int>>> failingCalls;
     std::vector<std::string> journal;
+    std::size_t journalLimit = std::numeric_limits<std::size_t>::max();
     std::shared_ptr<PickProvider> picker;
     DwgImport dwg;
 
@@ -109,7 +113,11 @@ struct ServerState {
     void advance();
     // Every member call starts here: time moves on, a member switched to fail fails.
     void check(const std::string& member);
-    void log(std::string line) { journal.push_back(std::move(line)); }
+    void log(std::string line) {
+        journal.push_back(std::move(line));
+        if (journal.size() > journalLimit)
+            journal.erase(journal.begin(), journal.end() - journalLimit);
+    }
 
     std::shared_ptr<DocState> find(const std::string& fullPath) const;
     std::shared_ptr<DocState> open(const std::string& path);

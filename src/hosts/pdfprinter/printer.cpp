@@ -47,6 +47,7 @@ std::shared_ptr<cad::plot::PlotDevice> PdfPrinter::device() {
 
 void PdfPrinter::receive(const cad::plot::PlotPage& page) {
     pages_.push_back(page);
+    saveFailed_ = false;
     if (!window_ && !switches_.neverShowWindow)
         showWindow();
     if (autoSaveFolder()) {
@@ -71,6 +72,8 @@ std::optional<std::filesystem::path> PdfPrinter::autoSaveFolder() const {
 }
 
 std::string PdfPrinter::progressText() {
+    if (!savePending_ && saveFailed_)
+        return kSaveFailedText;
     if (!savePending_)
         return pages_.empty() || autoSaveFolder() ? "已保存" : "就绪";
     const std::int64_t elapsed = platform_.clock.tickCount() - saveStartedAt_;
@@ -80,11 +83,23 @@ std::string PdfPrinter::progressText() {
     if (percent < 100)
         return std::to_string(percent) + "%";
     completeSave();
-    return "已保存";
+    return saveFailed_ ? kSaveFailedText : "已保存";
 }
 
 void PdfPrinter::endSession() {
     completeSave();
+    removeWindow();
+    pages_.clear();
+    saveFailed_ = false;
+    notify();
+}
+
+void PdfPrinter::saveAndEnd() {
+    std::optional<std::filesystem::path> path = saveChooser_ ? saveChooser_() : std::nullopt;
+    if (!path || !saveAs(*path))
+        return;
+    savePending_ = false;
+    saveFailed_ = false;
     removeWindow();
     pages_.clear();
     notify();
@@ -94,6 +109,8 @@ void PdfPrinter::showWindow() {
     window_ = platform_.windows.create(kWindowTitle, "pdfFactoryPro", kProcessName,
                                        [this] { endSession(); });
     platform_.windows.addChild(window_, "Button", kPrintButtonCaption);
+    platform::WindowHandle save = platform_.windows.addChild(window_, "Button", kSaveButtonCaption);
+    platform_.windows.setClickHandler(save, [this] { saveAndEnd(); });
     statusBar_ = platform_.windows.addChild(window_, kStatusBarClass, "");
     platform_.windows.setTextSource(statusBar_, [this] { return statusBarText(); });
     // Ending the process by name ends the session without saving, as killing it would.
@@ -124,18 +141,19 @@ void PdfPrinter::completeSave() {
     if (!savePending_)
         return;
     savePending_ = false;
-    writeAutoSave();
+    saveFailed_ = !writeAutoSave();
     notify();
 }
 
-void PdfPrinter::writeAutoSave() {
+bool PdfPrinter::writeAutoSave() {
     const auto folder = autoSaveFolder();
     if (!folder || pages_.empty() || switches_.saveNothing)
-        return;
+        return true;
     const std::string name = pdfNameFor(pages_.front().drawingName);
-    saveAs(*folder / name);
+    bool saved = saveAs(*folder / name);
     if (switches_.saveTwoFiles)
-        saveAs(*folder / (std::filesystem::path(name).stem().string() + "_2.pdf"));
+        saved = saveAs(*folder / (std::filesystem::path(name).stem().string() + "_2.pdf")) && saved;
+    return saved;
 }
 
 void PdfPrinter::notify() {

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,11 @@ inline constexpr const char* kWindowTitle = "pdfFactory pro";
 inline constexpr const char* kProcessName = "fppdis3a.exe";
 inline constexpr const char* kStatusBarClass = "msctls_statusbar32";
 inline constexpr const char* kPrintButtonCaption = "&Print...";
+// Part 3 of the status bar after an auto-save that could not be written (a full disk, a
+// folder that cannot be written): no file is left in the folder, and no older file is touched.
+inline constexpr const char* kSaveFailedText = "保存失败";
+// The button of its window that saves every held page where the user chooses.
+inline constexpr const char* kSaveButtonCaption = "保存为PDF...";
 // Clock time a save takes, from the last page received to the file written.
 inline constexpr std::int64_t kSaveMs = 400;
 
@@ -74,8 +80,17 @@ class PdfPrinter {
     platform::WindowHandle window() const { return window_; }
     // Part 3 of the status bar.
     std::string progressText();
+    // Whether the last auto-save failed; cleared by new pages and by the end of the session.
+    bool saveFailed() const { return saveFailed_; }
     // Ends the session as a close request does.
     void endSession();
+
+    // The save button of the window (its click through the window table): asks `chooser`
+    // where to save, and once every held page is saved there the job is done: the pages are
+    // dropped and the window goes. A cancelled or failed save keeps everything.
+    using SaveChooser = std::function<std::optional<std::filesystem::path>()>;
+    void setSaveChooser(SaveChooser chooser) { saveChooser_ = std::move(chooser); }
+    void saveAndEnd();
 
     void setSwitches(const PrinterSwitches& switches) { switches_ = switches; }
     void setObserver(PrinterObserver* observer) { observer_ = observer; }
@@ -86,14 +101,17 @@ class PdfPrinter {
     std::string statusBarText();
     // Writes the pending save, if any.
     void completeSave();
-    void writeAutoSave();
+    // False when a file could not be written completely.
+    bool writeAutoSave();
     void notify();
 
     platform::Platform& platform_;
     PrinterSwitches switches_;
     PrinterObserver* observer_ = nullptr;
+    SaveChooser saveChooser_;
     std::vector<cad::plot::PlotPage> pages_;
     bool savePending_ = false;
+    bool saveFailed_ = false; // the last auto-save; until new pages come or the session ends
     std::int64_t saveStartedAt_ = 0;
     platform::WindowHandle window_ = 0;
     platform::WindowHandle statusBar_ = 0;

@@ -59,6 +59,7 @@ enum class PassOutcome {
     EndRunEarly,             // end the click: companion ended, progress window left shown
     EndRunEarlyHideProgress, // the same, with the progress window hidden
     EndRun,                  // the run ends here (the sheet-count confirmation's Cancel)
+    SkipDrawing,             // the drawing is given up: reported as not converted
 };
 
 // A candidate frame in the user coordinate system, with its state: 0 kept, 99 dropped.
@@ -95,7 +96,11 @@ class BatchRun {
     std::string DrawingPath;
     bool OpenBeforeRun = false;
     int DrawingPageCount = 0;
+    // The pages the device took over all layouts, the sheets it took in the last layout
+    // (each once, whatever the copies) and the sheets it refused.
     int DrawingSheetTotal = 0;
+    int LayoutSheetsTaken = 0;
+    int DrawingSheetsRefused = 0;
     int FirstTabOrder = 0;
     int LastTabOrder = 0;
     // Kept while the drawing is processed.
@@ -139,14 +144,20 @@ class BatchRun {
     // whose name the layout choice lists. Nothing when none is.
     cad::LayoutPtr LayoutOfTab(int tabOrder, int layoutCount);
     PassOutcome LayoutPasses();
-    void PrepareLayout();
+    // False when the layout cannot be worked on without leaving changes in the drawing.
+    bool PrepareLayout();
     PassOutcome LayoutPass();
     void CleanUpLayout();
     void CloseDrawing();
     void GiveCadBack();
     void EndRunEarly(bool hideProgress);
 
-    void TitleBlockScan();
+    // False when the drawing's extents could not be read: the drawing cannot be scanned.
+    bool TitleBlockScan();
+    // Drops the pages this drawing sent to the PDF printer (in a per-drawing PDF mode).
+    void DiscardDrawingPages();
+    // Takes back a drawing the run cannot scan: nothing of it is plotted, and the user is told.
+    void SkipUnscannableDrawing();
     void ScanHit(cad::Entity& item, bool firstOfTwo);
     void TitleBlockClean();
     PassOutcome LinePairRectangles();

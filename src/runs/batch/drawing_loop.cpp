@@ -36,6 +36,8 @@ constexpr int OpenCheckMs = 1000;
 constexpr int OpenChecks = 60;
 constexpr int DocumentSearchPasses = 4;
 constexpr int CleanUpRounds = 11;
+const std::string UnreadableExtentsText =
+    "无法读取CAD文件的图形范围，图框无法识别，该文件没有打印或转换：\r\n\r\n";
 constexpr const char* FirstDrawingConfirmation =
     "请确认第一个CAD文件已经完全打开再点击<确定>\r\n"
     "有时因为字体不全、显示代理等原因导致CAD不能自动完全打开";
@@ -148,7 +150,7 @@ bool BatchRun::OpenListedDrawing(bool confirmFirst) {
         // drawing was closed would leave it open again.
         try {
             need(acad->Documents()).Open(DrawingPath);
-        } catch (const std::exception&) {
+        } catch (const platform::ServiceError&) {
             skip([&] { app::shellOpen(program, DrawingPath); });
         }
     }
@@ -189,13 +191,19 @@ PassOutcome BatchRun::LayoutPasses() {
         LastTabOrder = layoutCount - 1;
     }
     DrawingSheetTotal = 0;
+    LayoutSheetsTaken = 0;
+    DrawingSheetsRefused = 0;
 
     for (int t = FirstTabOrder; t <= LastTabOrder; ++t) {
         layout = LayoutOfTab(t, layoutCount);
-        if (!layout)
+        if (!layout || !PrepareLayout())
             continue;
-        PrepareLayout();
         PassOutcome outcome = LayoutPass();
+        if (outcome == PassOutcome::SkipDrawing) {
+            CleanUpLayout();
+            SkipUnscannableDrawing();
+            return PassOutcome::Continue;
+        }
         if (outcome != PassOutcome::Continue)
             return outcome;
         CleanUpLayout();
@@ -218,7 +226,7 @@ cad::LayoutPtr BatchRun::LayoutOfTab(int tabOrder, int layoutCount) {
     return nullptr;
 }
 
-void BatchRun::PrepareLayout() {
+bool BatchRun::PrepareLayout() {
     app::Form1& f = form1();
     cad::Document& d = *doc;
     skip([&] { d.SetActiveLayout(layout); });
@@ -228,7 +236,8 @@ void BatchRun::PrepareLayout() {
     skip([&] { d.SetVariable("BACKGROUNDPLOT", std::int32_t{0}); });
     skip([&] { d.SendCommand("_zoom\re\r"); });
     skip([&] { d.SendCommand("ucs\rw\r"); });
-    skip([&] { d.SendCommand("undo\rm\r"); });
+    if (!sheet_steps::undoMark(d))
+        return false;
     if (f.xxb1.value() == 1)
         if (std::optional<double> scale = lineTypeScale(f.xxbili.text()))
             skip([&] { d.SendCommand("lts\r" + numberText(*scale) + "\r"); });
@@ -240,10 +249,12 @@ void BatchRun::PrepareLayout() {
     skip([&] { need(layers).Add(LayoutStampLayer); });
     skip([&] { need(layers).Add(f.Text2.text()); });
     skip([&] { need(need(layers).Item(LayoutStampLayer)).SetFreeze(true); });
+    return true;
 }
 
 PassOutcome BatchRun::LayoutPass() {
-    TitleBlockScan();
+    if (!TitleBlockScan())
+        return PassOutcome::SkipDrawing;
     if (PassOutcome outcome = LinePairRectangles(); outcome != PassOutcome::Continue)
         return outcome;
     CandidateFrames();
@@ -254,6 +265,13 @@ PassOutcome BatchRun::LayoutPass() {
     SheetOrder();
     SheetPlotting();
     return PassOutcome::Continue;
+}
+
+void BatchRun::SkipUnscannableDrawing() {
+    DiscardDrawingPages();
+    DrawingPageCount = DrawingSheetTotal = LayoutSheetsTaken = DrawingSheetsRefused = 0;
+    program_.runtime().msgBox(UnreadableExtentsText + DrawingPath,
+                              ui::mb::OkOnly | ui::mb::Exclamation, app::ProgramTitle);
 }
 
 void BatchRun::CleanUpLayout() {

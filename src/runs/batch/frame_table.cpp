@@ -58,7 +58,7 @@ void FillFrameBoxes(app::FrameTable& table, cad::SelectionSet& set) {
             table.FrameMinY[k] = sheet_steps::roundedCoordinate(lo.y);
             table.FrameMaxX[k] = sheet_steps::roundedCoordinate(hi.x);
             table.FrameMaxY[k] = sheet_steps::roundedCoordinate(hi.y);
-        } catch (const std::exception&) {
+        } catch (const platform::ServiceError&) {
             table.FrameMinX[k] = table.FrameMinY[k] = table.FrameMaxX[k] = table.FrameMaxY[k] = 0;
             table.FrameState[k] = FrameSkipMark;
         }

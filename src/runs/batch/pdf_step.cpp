@@ -33,10 +33,15 @@ void recordNothingPlotted(app::Program& program, int drawingIndex, const std::st
 } // namespace
 
 void BatchRun::DrawingPdfStep() {
-    // "布局多图" reports the sheets of all layouts, the other spaces the last layout's.
-    CollectPdf(form1().layoutprint.value() ? DrawingSheetTotal : program().CurrentSheetCount,
+    app::Program& p = program();
+    // "布局多图" reports the pages of all layouts, the other spaces the last layout's sheets:
+    // only what the device took.
+    CollectPdf(form1().layoutprint.value() ? DrawingSheetTotal : LayoutSheetsTaken,
                output::PrinterPause::Sleep);
-    output::recordRotationPageList(program(), DrawingPageCount);
+    if (output::selectedPdfMode(p) && DrawingIndex >= 0 &&
+        DrawingIndex < static_cast<int>(p.RefusedSheetCounts.size()))
+        p.RefusedSheetCounts[DrawingIndex] = DrawingSheetsRefused;
+    output::recordRotationPageList(p, DrawingPageCount);
 }
 
 void BatchRun::CollectPdf(int sheets, output::PrinterPause pause) {

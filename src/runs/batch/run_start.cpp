@@ -8,6 +8,7 @@
 #include "app/ignore.h"
 #include "app/program.h"
 #include "output/pdf_collection.h"
+#include "output/print_progress.h"
 #include "output/windows.h"
 #include "platform/clock.h"
 #include "ui/runtime.h"
@@ -100,6 +101,7 @@ bool BatchRun::RunStart() {
     if (f.zhiding.value())
         f.quanzidong.setValue(true);
     program.form11().List2.clear();
+    program.RefusedSheetCounts.fill(0);
     if (f.dqw.value() == 1 && f.openfile.listCount() > 0 &&
         characterCount(f.openfile.list(0)) > ShortestActivePath)
         f.ListActiveDrawing();
@@ -109,8 +111,11 @@ bool BatchRun::RunStart() {
         return false;
     }
     f.ListOpenDocuments();
-    // Every run needs its PDF folder in the chosen-folder mode.
+    // Every run needs its PDF folder in the chosen-folder mode, and an empty printer in the
+    // per-drawing modes.
     if (!output::ensurePdfOutputFolder(program))
+        return false;
+    if (output::selectedPdfMode(program) && !output::ensureEmptyPdfPrinter(program))
         return false;
     if (f.modelone.value()) {
         f.moxingd_Click();
@@ -152,7 +157,7 @@ bool BatchRun::PrepareRun(std::optional<int> progressWidth) {
     skip([&] { progress.Label3.setCaption("Printing;Please wait ..."); });
     try {
         f.List2.setListIndex(0);
-    } catch (const std::exception&) {
+    } catch (const platform::ServiceError&) {
         program.runtime().msgBox("没有选择文件，请重新选择", ui::mb::OkOnly, app::ProgramTitle);
         return false;
     }

@@ -37,7 +37,7 @@ SheetExtent measure(cad::Document& doc, const cad::SelectionSetPtr& set, int ind
         sheet.minY = steps::roundedCoordinate(lo.y);
         sheet.maxX = steps::roundedCoordinate(hi.x);
         sheet.maxY = steps::roundedCoordinate(hi.y);
-    } catch (const std::exception&) {
+    } catch (const platform::ServiceError&) {
         return sheet;
     }
     sheet.height = static_cast<double>(std::int64_t{sheet.maxY} - sheet.minY);

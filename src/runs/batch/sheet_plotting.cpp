@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -102,7 +104,9 @@ double numberIn(const std::string& text, double fallback) {
         std::size_t used = 0;
         double value = std::stod(text, &used);
         return used > 0 ? value : fallback;
-    } catch (const std::exception&) {
+    } catch (const std::invalid_argument&) {
+        return fallback;
+    } catch (const std::out_of_range&) {
         return fallback;
     }
 }
@@ -294,9 +298,11 @@ void BatchRun::SheetPlotting() {
     const bool pickedOnScreen = partPrint && drawings == 1;
     const int copies = textAsInteger(valueOr([&] { return f.fenshu.text(); }, std::string()), 1);
 
+    // The sheets (by member of SS1) the device took in some copy, and those it was given.
+    std::set<int> taken, tried;
+    const int pagesBefore = DrawingPageCount;
     for (int copy = 1; copy <= copies; ++copy) {
         int copyPageNumber = 0;
-        bool countedThisCopy = false;
         for (int r = 1; r <= items; ++r) {
             for (int i = 0; i < items; ++i) {
                 if (SheetExtents[i].rank != r)
@@ -324,14 +330,12 @@ void BatchRun::SheetPlotting() {
                 showSheetProgress(progress, DrawingPath, layoutName, copyPageNumber + 1,
                                   sheetsToPlot);
                 const int page = DrawingPageCount + 1;
+                tried.insert(i);
                 if (!SheetPlotSetup(*this, *window, page))
                     continue;
                 DrawingPageCount = page;
                 ++copyPageNumber;
-                // Every copy of a layout that plotted a sheet counts its sheets once.
-                if (!countedThisCopy)
-                    DrawingSheetTotal += sheetsToPlot;
-                countedThisCopy = true;
+                taken.insert(i);
                 if (r == 1)
                     SendJobEnd(f, d);
             }
@@ -344,6 +348,11 @@ void BatchRun::SheetPlotting() {
         skip([&] { progress.PBar2.refresh(); });
         skip([&] { progress.Label2.refresh(); });
     }
+    // The report counts only what the device took: "布局多图" every page of every layout,
+    // the other spaces the sheets of the last layout, each once whatever the copies.
+    DrawingSheetTotal += DrawingPageCount - pagesBefore;
+    LayoutSheetsTaken = static_cast<int>(taken.size());
+    DrawingSheetsRefused += static_cast<int>(tried.size() - taken.size());
 }
 
 } // namespace morvane::runs::batch

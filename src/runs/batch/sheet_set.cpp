@@ -48,22 +48,24 @@ std::string confirmText(int sheets) {
            "-页\r\n\r\n是否继续打印\r\n\r\n如识别图框不正确，请调整速度重试";
 }
 
-// The sheets a failed try sent to the PDF printer would open the drawing's PDF ahead of the
-// retry's: the printer's job is ended and the file it saved thrown away. A printer, or the
-// one large PDF of every drawing, cannot take pages back.
-void discardPrintedPages(app::Program& program, int pagesPlotted) {
-    if (pagesPlotted == 0 || !output::selectedPdfMode(program))
-        return;
-    output::ClosePdfPrinterWindow(program);
-    program.clock().sleep(DiscardSettleMs);
-    skip([&] { program.form1().pdfdelete_Click(); });
-}
-
 void startCompanion(app::Program& program) {
     skip([&] { app::shellOpen(program, program.programFile(app::CompanionExe).string()); });
 }
 
 } // namespace
+
+// The sheets a failed try sent to the PDF printer would open the drawing's PDF ahead of the
+// retry's: the printer's job is ended and the file it saved thrown away. A printer, or the
+// one large PDF of every drawing, cannot take pages back.
+void BatchRun::DiscardDrawingPages() {
+    app::Program& p = program();
+    if (DrawingPageCount > 0 && output::selectedPdfMode(p)) {
+        output::ClosePdfPrinterWindow(p);
+        p.clock().sleep(DiscardSettleMs);
+        skip([&] { p.form1().pdfdelete_Click(); });
+    }
+    std::fill(p.RotatePages.begin() + 1, p.RotatePages.end(), 0);
+}
 
 PassOutcome BatchRun::SheetSetSelection() {
     app::Form1& f = form1();
@@ -97,8 +99,7 @@ PassOutcome BatchRun::SheetSetSelection() {
         if (answer != ui::mb::IdRetry)
             return PassOutcome::EndRunEarly;
         // The drawing is plotted again from page 1: its turned pages start afresh too.
-        discardPrintedPages(program(), DrawingPageCount);
-        std::fill(program().RotatePages.begin() + 1, program().RotatePages.end(), 0);
+        DiscardDrawingPages();
         return PassOutcome::RetryDrawing;
     }
 
@@ -145,7 +146,9 @@ void BatchRun::FrameRectangleRebuild() {
 
     steps::deleteSet(d, "SS1");
     steps::undoBack(d);
-    skip([&] { d.SendCommand("undo\rm\r"); });
+    // Without a mark the rebuilt frames could not be taken back: none is made.
+    if (!steps::undoMark(d))
+        return;
     const std::string rebuildLayer = "Hobrant" + RunStamp;
     skip([&] { d.Layers()->Add(rebuildLayer); });
     const bool modelSpace = metOrFailed([&] { return need(layout).TabOrder() == 0; });

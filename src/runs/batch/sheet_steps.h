@@ -51,9 +51,25 @@ inline void deleteWorkSets(cad::Document& doc) {
         deleteSet(doc, name);
 }
 
+// A command the drawing must take: the undo mark and the undo back of a layout pass. A call
+// the CAD program fails is sent again, a few times; false when it never took.
+inline bool sendUntilTaken(cad::Document& doc, const std::string& command) {
+    constexpr int Attempts = 10;
+    for (int attempt = 0; attempt < Attempts; ++attempt)
+        if (app::valueOr([&] { return doc.SendCommand(command), true; }, false))
+            return true;
+    return false;
+}
+
 // Back to the layout pass's undo mark.
 inline void undoBack(cad::Document& doc) {
-    app::skip([&] { doc.SendCommand("undo\rb\r"); });
+    sendUntilTaken(doc, "undo\rb\r");
+}
+
+// The layout pass's undo mark; false when the drawing never took it, and then the pass must
+// change nothing, as nothing could take its changes back.
+inline bool undoMark(cad::Document& doc) {
+    return sendUntilTaken(doc, "undo\rm\r");
 }
 
 // Whether the entity's owner block belongs to the layout of that name. A read that fails

@@ -5,6 +5,7 @@
 // block definitions that were hit.
 #include "runs/batch/batch_run.h"
 
+#include "app/cad_documents.h"
 #include "app/form1.h"
 #include "app/ignore.h"
 #include "app/program.h"
@@ -14,6 +15,7 @@
 #include "titleblocks/form4.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,23 +104,23 @@ bool listed(ui::ListBox& list, const std::string& text) {
     return false;
 }
 
-cad::Point3 pointVariable(cad::Document& doc, const char* name, const cad::Point3& previous) {
-    return valueOr([&] { return std::get<cad::Point3>(doc.GetVariable(name)); }, previous);
-}
-
 } // namespace
 
-void BatchRun::TitleBlockScan() {
+bool BatchRun::TitleBlockScan() {
     app::Program& program = program_;
     app::Form1& f = form1();
     output::Form5& progress = program.form5();
     cad::Document& d = *doc;
 
-    const cad::Point3 extMax = pointVariable(d, "EXTMAX", {});
-    const cad::Point3 extMin = pointVariable(d, "EXTMIN", {});
+    // Without its extents the scan would search a guessed area and miss sheets.
+    const std::optional<cad::Point3> readMax = app::readPointVariable(d, "EXTMAX");
+    const std::optional<cad::Point3> readMin = app::readPointVariable(d, "EXTMIN");
+    if (!readMax || !readMin)
+        return false;
+    const cad::Point3 extMax = *readMax, extMin = *readMin;
     const double w = std::abs(extMax.x - extMin.x);
     const double h = std::abs(extMax.y - extMin.y);
-    // Flat or unreadable extents give no grid: the scan then runs along their edges only.
+    // Flat extents give no grid: the scan then runs along their edges only.
     const bool flat = !(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h));
 
     skip([&] { f.tklayer.clear(); });
@@ -186,7 +188,7 @@ void BatchRun::TitleBlockScan() {
         if ((correction && BlockFrameCorrection == 1 && firstOfTwo) || (defined && correction))
             TitleBlockClean();
         if (lastPass)
-            return;
+            return true;
         skip([&] { dropEarlierRepeats(f.tklayer); });
         lastPass = true;
     }

@@ -1,6 +1,7 @@
 // The layout run's plotting of one drawing: the main window's plot settings written into every
 // layout, then each paper-space layout plotted as one sheet in tab order (or only the layouts
 // chosen in the layout choice, by name), turned when its extents are wider than high.
+#include "app/cad_documents.h"
 #include "app/form1.h"
 #include "app/ignore.h"
 #include "app/program.h"
@@ -24,15 +25,11 @@ constexpr int PaperSpace = 0;
 constexpr int MillimetreUnits = 1;
 constexpr int LastRotatePage = 1000;
 
-cad::Point3 pointVariable(cad::Document& doc, const std::string& name) {
-    return valueOr([&] { return std::get<cad::Point3>(doc.GetVariable(name)); }, cad::Point3{});
-}
-
 } // namespace
 
 SingleSheetRun::Extent SingleSheetRun::ExtentsOf(cad::Document& doc) const {
-    const cad::Point3 max = pointVariable(doc, "EXTMAX");
-    const cad::Point3 min = pointVariable(doc, "EXTMIN");
+    const cad::Point3 max = app::pointVariable(doc, "EXTMAX");
+    const cad::Point3 min = app::pointVariable(doc, "EXTMIN");
     return {max.x - min.x, max.y - min.y};
 }
 

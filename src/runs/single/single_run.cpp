@@ -9,7 +9,6 @@
 #include "app/program.h"
 #include "output/pdf_collection.h"
 #include "output/rotation_batch.h"
-#include "titleblocks/choice_dialogs.h"
 #include "ui/runtime.h"
 
 #include <algorithm>

@@ -12,7 +12,6 @@
 
 #include "runs/batch/batch_run.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>

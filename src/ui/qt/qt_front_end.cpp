@@ -1,6 +1,7 @@
 #include "ui/qt/qt_front_end.h"
 
 #include "platform/files.h"
+#include "platform/service_error.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <set>
 
@@ -253,7 +255,11 @@ struct QtFrontEnd::Impl {
     bool syncScheduled = false;
     bool syncing = false; // widgets follow the model: their signals are not the user's
     bool inProcessEvents = false;
-    std::optional<EndProgram> ended;
+    // How the program ended: a ui::EndProgram, or a fault of the program itself. No handler
+    // runs after it.
+    std::exception_ptr ended;
+    // exec() has thrown the ending to the composition root, which may still show a box.
+    bool handedOver = false;
     std::vector<QEventLoop*> loops;
     std::vector<ModalWait> modalWaits;
     // Windows waiting for their deferred deletion; the front end deletes what is left.
@@ -275,23 +281,27 @@ struct QtFrontEnd::Impl {
         try {
             call();
         } catch (const EndProgram& end) {
-            endAll(end);
-        } catch (const std::exception& error) {
+            endAll(end.exitCode);
+        } catch (const platform::ServiceError& error) {
+            // A service's failure that the handler did not ignore ends that handler only.
             std::fprintf(stderr, "Morvane: %s\n", error.what());
+        } catch (const std::exception&) {
+            endAll(1);
         }
     }
 
-    void endAll(const EndProgram& end) {
+    // Called while the ending is being handled: every loop is left.
+    void endAll(int exitCode) {
         if (!ended)
-            ended = end;
+            ended = std::current_exception();
         for (QEventLoop* loop : loops)
             loop->exit();
-        QCoreApplication::exit(end.exitCode);
+        QCoreApplication::exit(exitCode);
     }
 
     void rethrowEnd() {
-        if (ended)
-            throw *ended;
+        if (ended && !handedOver)
+            std::rethrow_exception(ended);
     }
 
     void runLoop(QEventLoop& loop) {
@@ -845,10 +855,14 @@ bool installChineseTranslations() {
 }
 
 void QtFrontEnd::exec() {
-    impl_->rethrowEnd();
-    syncNow();
-    QApplication::exec();
-    impl_->rethrowEnd();
+    if (!impl_->ended) {
+        syncNow();
+        QApplication::exec();
+    }
+    if (impl_->ended) {
+        impl_->handedOver = true;
+        std::rethrow_exception(impl_->ended);
+    }
 }
 
 void QtFrontEnd::syncNow() {

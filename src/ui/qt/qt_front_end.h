@@ -7,7 +7,8 @@
 // browser are real Qt dialogs; the runtime's timers and posted calls run from a 10 ms poll.
 //
 // Ending the program (ui::EndProgram) never crosses Qt: it is caught where Qt calls in, every
-// loop is left, and exec() (or the modal call that was running) throws it again.
+// loop is left, and exec() (or the modal call that was running) throws it again. A fault of the
+// program itself (any other exception but a service's failure) ends it the same way.
 
 #include "ui/runtime.h"
 
@@ -28,8 +29,8 @@ class QtFrontEnd : public FrontEnd {
     QtFrontEnd();
     ~QtFrontEnd() override;
 
-    // Runs the application's event loop until the program ends; throws the EndProgram that
-    // ended it.
+    // Runs the application's event loop until the program ends; throws the EndProgram or the
+    // fault that ended it.
     void exec();
 
     // Applies the model changes not shown yet.

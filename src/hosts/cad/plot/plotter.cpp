@@ -17,8 +17,14 @@ constexpr double kMmPerInch = 25.4;
 constexpr double kDeg = std::numbers::pi / 180.0;
 // MTEXT lines follow each other at this multiple of the text height.
 constexpr double kLineSpacing = 1.66;
-// Entities visited at most for one page, so inserts that fan out through nested blocks end.
-constexpr long kVisitBudget = 5'000'000;
+// What one page may cost: entities visited (inserts that fan out through nested blocks end
+// there) and shapes held, counted and in bytes. A page beyond any of them is not plotted at
+// all, rather than plotted with whatever came first.
+constexpr long kVisitBudget = 1'000'000;
+constexpr std::size_t kMaxPageShapes = 500'000;
+constexpr std::size_t kMaxPageBytes = 64u << 20;
+// What a shape costs besides its points and text: its record and the vector's allocation.
+constexpr std::size_t kShapeBytes = 96;
 // What "default" lineweight plots as.
 constexpr double kDefaultLineweightMm = 0.25;
 
@@ -175,10 +181,14 @@ std::vector<std::string> mtextLines(const std::string& text) {
 }
 
 // "%%c", "%%d", "%%p" are the diameter, degree and plus-minus signs; "%%u" and "%%o" toggle
-// under- and overlining, which is not drawn.
+// under- and overlining, which is not drawn. Control characters plot as spaces.
 std::string specialCharacters(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) < 0x20) { // control characters (caret codes)
+            out += ' ';
+            continue;
+        }
         if (text.compare(i, 2, "%%") != 0 || i + 2 >= text.size()) {
             out += text[i];
             continue;
@@ -280,9 +290,22 @@ class Composer {
         for (Handle handle : subset ? *subset : space.entities)
             if (const Entity* e = doc_.entity(handle))
                 drawEntity(*e, toPage, clip, top, 0, followViewports);
+        if (overBudget_)
+            page_ = PlotPage{page_.drawingName, page_.widthMm, page_.heightMm, {}, {}, {}, {}};
     }
 
+    // Whether the page went beyond what one page may cost; its shapes are dropped then.
+    bool overBudget() const { return overBudget_; }
+
   private:
+    // Counts one shape put on the page.
+    void held(std::size_t points, std::size_t textBytes = 0) {
+        ++shapes_;
+        bytes_ += kShapeBytes + points * sizeof(PagePoint) + textBytes;
+        if (shapes_ > kMaxPageShapes || bytes_ > kMaxPageBytes)
+            overBudget_ = true;
+    }
+
     LayerState layerState(const std::string& name) const {
         auto it = layers_.find(name);
         return it == layers_.end() ? LayerState{} : it->second;
@@ -320,8 +343,10 @@ class Composer {
 
     void drawEntity(const Entity& e, const Transform& outer, const Rect& clip,
                     const Inherited& from, int depth, bool followViewports) {
-        if (--budget_ < 0)
+        if (overBudget_ || --budget_ < 0) {
+            overBudget_ = true;
             return;
+        }
         const std::string& layer = effectiveLayer(e, from);
         // A frozen layer hides a block reference with all it holds; a layer that is off or
         // not plotted hides only the reference's layer-0 entities, which take its layer.
@@ -424,9 +449,11 @@ class Composer {
         points.reserve(curve.size());
         for (const Vec3& p : curve)
             points.push_back(toPage(t, p));
-        for (auto& piece : clipPath(std::move(points), false, clip))
+        for (auto& piece : clipPath(std::move(points), false, clip)) {
+            held(piece.size());
             page_.polylines.push_back(
                 {std::move(piece), false, pen.widthMm, paperColour(pen.colour)});
+        }
     }
 
     // Circles and arcs stay true arcs on the page when the transform keeps them circular and
@@ -449,6 +476,7 @@ class Composer {
             arc.startDeg = startDeg + turn;
             arc.endDeg = endDeg + turn;
         }
+        held(0);
         page_.arcs.push_back(arc);
         return true;
     }
@@ -495,8 +523,10 @@ class Composer {
             points.reserve(path.points.size());
             for (const Vec3& p : path.points)
                 points.push_back({p.x, p.y});
-            for (auto& piece : clipPath(std::move(points), path.closed, clip))
+            for (auto& piece : clipPath(std::move(points), path.closed, clip)) {
+                held(piece.size());
                 page_.polylines.push_back({std::move(piece), false, pen.widthMm, rgb});
+            }
         });
     }
 
@@ -506,8 +536,10 @@ class Composer {
         for (int k : order)
             corners.push_back(toPage(t, e.corners[k]));
         std::vector<PagePoint> inside = clipPolygon(std::move(corners), clip);
-        if (inside.size() >= 3)
+        if (inside.size() >= 3) {
+            held(inside.size());
             page_.fills.push_back({std::move(inside), paperColour(colour)});
+        }
     }
 
     // A text line anchored at `anchor` (entity coordinates) along `angleDeg`.
@@ -534,6 +566,7 @@ class Composer {
         out.colour = paperColour(colour);
         out.align = align;
         out.baseline = baseline;
+        held(0, out.text.size() + out.font.size());
         page_.texts.push_back(std::move(out));
     }
 
@@ -607,6 +640,8 @@ class Composer {
     std::unordered_map<std::string, LayerState> layers_;
     std::vector<const Block*> blockStack_;
     long budget_ = kVisitBudget;
+    std::size_t shapes_ = 0, bytes_ = 0;
+    bool overBudget_ = false;
 };
 
 const Paper& paperOf(const PlotSettings& settings) {
@@ -704,7 +739,9 @@ std::optional<double> standardScaleRatio(int standardScale) {
     return ratios[standardScale - 16];
 }
 
-PlotPage composePage(const PlotSource& source, const PlotSettings& settings) {
+PlotPage composePage(const PlotSource& source, const PlotSettings& settings, bool* overBudget) {
+    if (overBudget)
+        *overBudget = false;
     const Paper& paper = paperOf(settings);
     PlotPage page;
     page.drawingName = source.drawingName;
@@ -725,8 +762,10 @@ PlotPage composePage(const PlotSource& source, const PlotSettings& settings) {
     const bool indexed = modelLayout && source.modelNear && settings.plotType == PlotType::Window;
     if (indexed)
         near = source.modelNear(area);
-    Composer(source, settings, page)
-        .drawSpace(*space, indexed ? &near : nullptr, areaToPage, clip, !modelLayout);
+    Composer composer(source, settings, page);
+    composer.drawSpace(*space, indexed ? &near : nullptr, areaToPage, clip, !modelLayout);
+    if (overBudget)
+        *overBudget = composer.overBudget();
     return page;
 }
 
@@ -735,8 +774,11 @@ PlotResult plotLayout(const PlotSource& source, const PlotSettings& settings,
     const std::shared_ptr<PlotDevice> device = devices.find(settings.configName);
     if (!device)
         return PlotResult::UnknownDevice;
-    return device->plot(composePage(source, settings)) ? PlotResult::Plotted
-                                                       : PlotResult::DeviceFailed;
+    bool overBudget = false;
+    PlotPage page = composePage(source, settings, &overBudget);
+    if (overBudget)
+        return PlotResult::PageTooLarge;
+    return device->plot(page) ? PlotResult::Plotted : PlotResult::DeviceFailed;
 }
 
 } // namespace morvane::hosts::cad::plot

@@ -48,13 +48,17 @@ struct PlotSource {
 // PlotType::Window; the paper itself (at the layout's coordinates, in paper units) for
 // PlotType::Layout of a paper-space layout; the space's extents otherwise. The paper is the
 // one named by settings.canonicalMediaName (A4 when the name is unknown). An empty or flat
-// plot area gives a blank page.
-PlotPage composePage(const PlotSource& source, const PlotSettings& settings);
+// plot area gives a blank page. A page that would cost more than one page may (entities
+// visited, shapes or bytes held: nested inserts that fan out) is blank too, and `overBudget`
+// says so.
+PlotPage composePage(const PlotSource& source, const PlotSettings& settings,
+                     bool* overBudget = nullptr);
 
 enum class PlotResult {
     Plotted,
     UnknownDevice, // settings.configName names no device of the registry
     DeviceFailed,  // the device refused the page
+    PageTooLarge,  // the page costs more than one page may: nothing reaches the device
 };
 
 // Composes the page and hands it to the device named by settings.configName.

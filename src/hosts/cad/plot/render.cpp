@@ -3,11 +3,12 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include "platform/files.h"
+
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 
 namespace morvane::hosts::cad::plot {
 namespace {
@@ -197,14 +198,17 @@ void drawPage(cairo_t* cr, Fonts& fonts, const PlotPage& page) {
     cairo_show_page(cr);
 }
 
-std::filesystem::path temporaryBeside(const std::filesystem::path& path) {
-    return path.parent_path() /
-           ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
 }
 
-bool drawAll(const std::vector<PlotPage>& pages, const std::filesystem::path& file) {
-    cairo_surface_t* surface = cairo_pdf_surface_create(
-        file.c_str(), pages[0].widthMm * kPointsPerMm, pages[0].heightMm * kPointsPerMm);
+// The whole PDF in memory; nothing when cairo reports any failure, checked once the surface
+// is finished (cairo writes the file's end only then).
+std::optional<std::string> drawAll(const std::vector<PlotPage>& pages) {
+    std::string bytes;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+        appendBytes, &bytes, pages[0].widthMm * kPointsPerMm, pages[0].heightMm * kPointsPerMm);
     cairo_t* cr = cairo_create(surface);
     Fonts fonts;
     for (const PlotPage& page : pages) {
@@ -215,9 +219,11 @@ bool drawAll(const std::vector<PlotPage>& pages, const std::filesystem::path& fi
     const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
     cairo_surface_finish(surface);
-    const bool written = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    const bool finished = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    return drawn && written;
+    if (!drawn || !finished || bytes.empty())
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace
@@ -228,18 +234,9 @@ bool renderPdf(const std::vector<PlotPage>& pages, const std::filesystem::path& 
     for (const PlotPage& page : pages)
         if (!(page.widthMm > 0) || !(page.heightMm > 0))
             return false;
-    const std::filesystem::path temporary = temporaryBeside(path);
-    std::error_code error;
-    if (!drawAll(pages, temporary)) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    std::optional<std::string> bytes = drawAll(pages);
+    // Every byte written, synced and the file's size checked before it replaces an older one.
+    return bytes && platform::writeFileAtomically(path, *bytes);
 }
 
 } // namespace morvane::hosts::cad::plot

@@ -54,11 +54,14 @@ PrinterWindow::PrinterWindow(PdfPrinter& printer)
     connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });
     resize(420, 300);
     printer_.setObserver(this);
+    // The save that the program asks for through the printer's window.
+    printer_.setSaveChooser([this] { return choosePath_(this); });
     printerChanged();
 }
 
 PrinterWindow::~PrinterWindow() {
     printer_.setObserver(nullptr);
+    printer_.setSaveChooser(nullptr);
 }
 
 void PrinterWindow::save() {

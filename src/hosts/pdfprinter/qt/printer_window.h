@@ -19,8 +19,6 @@ class QPushButton;
 
 namespace morvane::hosts::pdfprinter {
 
-inline constexpr const char* kSaveButtonCaption = "保存为PDF...";
-
 class PrinterWindow final : public QWidget, private PrinterObserver {
   public:
     // Asks where to save; nothing when the user cancels.

@@ -1,0 +1,208 @@
+// Drawings as other CAD programs write them: texts in the file's code page and its escapes,
+// planar entities in their object coordinate system, multiple inserts, attributes, embedded
+// objects, binary files, long lines and a missing EOF.
+
+#include "drawing/dxf.h"
+#include "drawing/geometry.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace morvane::drawing {
+namespace {
+
+// An ASCII DXF of the given version and code page with the given entities in model space.
+std::string drawing(const std::string& entities, const std::string& version = "AC1015",
+                    const std::string& codePage = "") {
+    std::string header = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\n" + version + "\n";
+    if (!codePage.empty())
+        header += "9\n$DWGCODEPAGE\n3\n" + codePage + "\n";
+    return header +
+           "0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n30\n0\n"
+           "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n0\nENDBLK\n"
+           "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+           entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string text(const std::string& content) {
+    return "0\nTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n2\n1\n" + content + "\n";
+}
+
+const Entity& first(const Document& d) {
+    return *d.entity(d.modelSpace()->entities.at(0));
+}
+
+TEST(DxfRead, TextsAreDecodedAsTheFileSays) {
+    struct Case {
+        const char* what;
+        std::string version, codePage, raw, expected;
+    } cases[] = {
+        {"GBK in an R2004 drawing", "AC1018", "ANSI_936", "\xCD\xBC\xBA\xC5 A-01", "图号 A-01"},
+        {"Big5", "AC1018", "ANSI_950", "\xB9\xCF\xB8\xB9", "圖號"},
+        {"a degree byte in an R2000 drawing", "AC1015", "", "25\xB0", "25°"},
+        {"a degree byte, Latin code page named", "AC1015", "ANSI_1252", "25\xB0", "25°"},
+        {"UTF-8 a program wrote whatever the version", "AC1015", "", "图号", "图号"},
+        {"an invalid byte in an R2007 drawing", "AC1021", "",
+         "a\xFF"
+         "b",
+         "a\uFFFDb"},
+        {"a Unicode escape", "AC1015", "", "%%c50 \\U+00B0 \\U+56FE", "%%c50 ° 图"},
+        {"a GBK escape", "AC1015", "", "\\M+5CDBC", "图"},
+        {"caret codes", "AC1015", "", "a^Jb ^ c", "a\nb ^c"},
+    };
+    for (const Case& c : cases) {
+        const Document d = parseDxf(drawing(text(c.raw), c.version, c.codePage));
+        EXPECT_EQ(first(d).get<Text>()->text, c.expected) << c.what;
+    }
+    // Layer names are texts too.
+    const Document d = parseDxf(drawing(
+        "0\nLINE\n8\n\xCD\xBC\xBF\xF2\n10\n0\n20\n0\n11\n1\n21\n1\n", "AC1018", "ANSI_936"));
+    EXPECT_EQ(first(d).layer, "图框");
+    EXPECT_NE(d.findLayer("图框"), nullptr);
+}
+
+// A mirrored block (extrusion 0,0,-1) lands on the other side of the origin, as do circles
+// and polylines drawn in that plane.
+TEST(DxfRead, PlanarEntitiesLieInTheirObjectCoordinates) {
+    const std::string mirrored = "210\n0\n220\n0\n230\n-1\n";
+    struct Case {
+        const char* what;
+        std::string entity;
+        Box expected;
+    } cases[] = {
+        {"insert",
+         "0\nINSERT\n8\n0\n2\nB\n10\n5\n20\n0\n30\n0\n" + mirrored,
+         {{-15, 0, 0}, {-5, 0, 0}}},
+        {"circle",
+         "0\nCIRCLE\n8\n0\n10\n10\n20\n3\n30\n0\n40\n1\n" + mirrored,
+         {{-11, 2, 0}, {-9, 4, 0}}},
+        {"polyline",
+         "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n1\n20\n1\n10\n4\n20\n2\n" + mirrored,
+         {{-4, 1, 0}, {-1, 2, 0}}},
+        {"upright insert", "0\nINSERT\n8\n0\n2\nB\n10\n5\n20\n0\n30\n0\n", {{5, 0, 0}, {15, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        const Document d = parseDxf(drawing(c.entity));
+        const Box box = boundingBox(d, first(d));
+        for (auto [got, want] : {std::pair{box.min, c.expected.min}, {box.max, c.expected.max}}) {
+            EXPECT_NEAR(got.x, want.x, 1e-9) << c.what;
+            EXPECT_NEAR(got.y, want.y, 1e-9) << c.what;
+        }
+    }
+    // An arc of the mirrored plane runs the other way round: its top half stays on top.
+    const Document d =
+        parseDxf(drawing("0\nARC\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1\n50\n0\n51\n90\n" + mirrored));
+    const Box arc = boundingBox(d, first(d));
+    EXPECT_NEAR(arc.min.x, -1, 1e-9);
+    EXPECT_NEAR(arc.max.x, 0, 1e-9);
+    EXPECT_NEAR(arc.max.y, 1, 1e-9);
+}
+
+TEST(DxfRead, MultipleInsertRepeatsItsBlockInRowsAndColumns) {
+    const Document d = parseDxf(
+        drawing("0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n70\n3\n71\n2\n44\n20\n45\n5\n"));
+    const Entity& insert = first(d);
+    EXPECT_STREQ(className(insert), "AcDbMInsertBlock");
+    const Box box = boundingBox(d, insert);
+    EXPECT_EQ(box.min, (Vec3{0, 0, 0}));
+    EXPECT_EQ(box.max, (Vec3{50, 5, 0})); // three copies 20 apart, two rows 5 apart
+    int copies = 0;
+    forEachInsertCopy(d, insert, [&](const Transform&) { ++copies; });
+    EXPECT_EQ(copies, 6);
+}
+
+TEST(DxfRead, AttributesFollowTheirInsert) {
+    const Document d =
+        parseDxf(drawing("0\nINSERT\n8\n0\n66\n1\n2\nB\n10\n0\n20\n0\n30\n0\n"
+                         "0\nATTRIB\n8\n0\n10\n0\n20\n-20\n30\n0\n40\n2\n1\nA-01\n2\nNO\n70\n0\n"
+                         "0\nATTRIB\n8\n0\n10\n0\n20\n-30\n30\n0\n40\n2\n1\nhidden\n2\nH\n70\n1\n"
+                         "0\nSEQEND\n8\n0\n" +
+                         text("after")));
+    ASSERT_EQ(d.modelSpace()->entities.size(), 2u);
+    const Insert& insert = *first(d).get<Insert>();
+    ASSERT_EQ(insert.attributes.size(), 2u);
+    EXPECT_EQ(insert.attributes[0].tag, "NO");
+    EXPECT_EQ(insert.attributes[0].text, "A-01");
+    EXPECT_TRUE(insert.attributes[1].invisible);
+    EXPECT_NEAR(boundingBox(d, first(d)).min.y, -20, 1e-9); // the hidden one takes no room
+    // Saved and read again, the attributes stay with the insert.
+    const Document back = parseDxf(formatDxf(d));
+    EXPECT_EQ(first(back).get<Insert>()->attributes.size(), 2u);
+    EXPECT_EQ(back.modelSpace()->entities.size(), 2u);
+}
+
+// From R2018 an MTEXT may carry an embedded object (group 101) with values of its own; they
+// are not the text's.
+TEST(DxfRead, EmbeddedObjectOfMultilineTextLeavesItsValues) {
+    const Document d = parseDxf(drawing(
+        "0\nMTEXT\n8\n0\n100\nAcDbMText\n10\n1\n20\n2\n30\n0\n40\n2\n41\n50\n71\n1\n"
+        "1\nNOTE\n11\n1\n21\n0\n31\n0\n"
+        "101\nEmbedded Object\n70\n1\n10\n0.39\n20\n0.92\n30\n0\n11\n1\n21\n2\n31\n0\n"
+        "40\n48\n41\n30\n42\n60\n43\n48\n71\n2\n72\n1\n44\n10\n45\n5\n73\n0\n74\n0\n46\n48\n",
+        "AC1032"));
+    const MText& m = *first(d).get<MText>();
+    EXPECT_EQ(m.position, (Vec3{1, 2, 0}));
+    EXPECT_EQ(m.height, 2);
+    EXPECT_EQ(m.width, 50);
+    EXPECT_NEAR(m.rotation, 0, 1e-9);
+    EXPECT_EQ(m.text, "NOTE");
+}
+
+// A binary DXF: the sentinel, then groups with one-byte codes (R12) or two-byte codes.
+std::string binaryDrawing(bool shortCodes) {
+    std::string out("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    auto code = [&](int c) {
+        if (shortCodes) {
+            out += static_cast<char>(c);
+        } else {
+            const std::int16_t v = static_cast<std::int16_t>(c);
+            out.append(reinterpret_cast<const char*>(&v), 2);
+        }
+    };
+    auto str = [&](int c, const std::string& s) {
+        code(c);
+        out += s;
+        out += '\0';
+    };
+    auto real = [&](int c, double v) {
+        code(c);
+        out.append(reinterpret_cast<const char*>(&v), 8);
+    };
+    str(0, "SECTION");
+    str(2, "ENTITIES");
+    str(0, "LINE");
+    str(8, "WALL");
+    real(10, 1), real(20, 2), real(30, 0), real(11, 4), real(21, 6), real(31, 0);
+    str(0, "ENDSEC");
+    str(0, "EOF");
+    return out;
+}
+
+TEST(DxfRead, BinaryDrawingsOpen) {
+    for (bool shortCodes : {true, false}) {
+        const Document d = parseDxf(binaryDrawing(shortCodes));
+        ASSERT_EQ(d.modelSpace()->entities.size(), 1u) << shortCodes;
+        const Entity& line = first(d);
+        EXPECT_EQ(line.layer, "WALL");
+        EXPECT_EQ(line.get<Line>()->start, (Vec3{1, 2, 0}));
+        EXPECT_EQ(line.get<Line>()->end, (Vec3{4, 6, 0}));
+    }
+    const std::string cut = binaryDrawing(true);
+    EXPECT_THROW(parseDxf(cut.substr(0, cut.size() - 30)), DxfError);
+}
+
+TEST(DxfRead, LongLinesAndAMissingEofAreAccepted) {
+    const std::string longText(300000, 'x');
+    EXPECT_EQ(first(parseDxf(drawing(text(longText)))).get<Text>()->text, longText);
+
+    std::string whole = drawing(text("A"));
+    const std::string noEof = whole.substr(0, whole.rfind("0\nEOF"));
+    EXPECT_EQ(first(parseDxf(noEof)).get<Text>()->text, "A");
+    // Cut off inside its last section, a drawing is damaged.
+    EXPECT_THROW(parseDxf(noEof.substr(0, noEof.rfind("0\nENDSEC"))), DxfError);
+}
+
+} // namespace
+} // namespace morvane::drawing
