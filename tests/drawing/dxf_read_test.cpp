@@ -204,5 +204,21 @@ TEST(DxfRead, LongLinesAndAMissingEofAreAccepted) {
     EXPECT_THROW(parseDxf(noEof.substr(0, noEof.rfind("0\nENDSEC"))), DxfError);
 }
 
+// A copy of a drawing (an undo mark) shares its entities until one side changes one.
+TEST(DrawingModel, CopiesShareEntitiesUntilOneChanges) {
+    const Document original = parseDxf(drawing(text("A") + text("B")));
+    Document copy = original;
+    const Handle a = original.modelSpace()->entities[0], b = original.modelSpace()->entities[1];
+    EXPECT_EQ(copy.entity(a), original.entity(a)); // the same entity, not a copy of it
+    copy.editEntity(a)->layer = "CHANGED";
+    copy.editEntity(a)->get<Text>()->text = "A2";
+    EXPECT_EQ(original.entity(a)->layer, "0");
+    EXPECT_EQ(original.entity(a)->get<Text>()->text, "A");
+    EXPECT_EQ(copy.entity(a)->get<Text>()->text, "A2");
+    EXPECT_EQ(copy.entity(b), original.entity(b));
+    copy.entities.erase(b);
+    EXPECT_NE(original.entity(b), nullptr);
+}
+
 } // namespace
 } // namespace morvane::drawing

@@ -668,6 +668,24 @@ TEST(PlotFrontEnd, TextsInTheDrawingsCodePagePlotAsTheirCharacters) {
     EXPECT_NE(pdfText(folder / "codepage.pdf").find("图号 °"), std::string::npos);
 }
 
+// A multiple insert plots every copy of its block; an insert's attributes plot with it, the
+// invisible ones not.
+TEST(PlotFrontEnd, MultipleInsertsAndAttributesAreDrawn) {
+    const std::string dxf = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n30\n0\n"
+                            "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n0\n0\nENDBLK\n0\nENDSEC\n"
+                            "0\nSECTION\n2\nENTITIES\n"
+                            "0\nINSERT\n8\n0\n2\nB\n10\n10\n20\n10\n70\n3\n71\n2\n44\n20\n45\n20\n"
+                            "0\nINSERT\n8\n0\n66\n1\n2\nB\n10\n10\n20\n80\n"
+                            "0\nATTRIB\n8\n0\n10\n10\n20\n75\n40\n3\n1\nA-01\n2\nNO\n70\n0\n"
+                            "0\nATTRIB\n8\n0\n10\n10\n20\n70\n40\n3\n1\nhidden\n2\nH\n70\n1\n"
+                            "0\nSEQEND\n0\nENDSEC\n0\nEOF\n";
+    const Document d = parseDxf(dxf);
+    const PlotPage page = composePage({d, *d.modelLayout(), "a.dwg"}, windowPlot(0, 0, 100, 100));
+    EXPECT_EQ(page.polylines.size(), 7u); // six copies and the second insert's line
+    ASSERT_EQ(page.texts.size(), 1u);
+    EXPECT_EQ(page.texts[0].text, "A-01");
+}
+
 TEST(PlotFrontEnd, FlatWindowGivesABlankPage) {
     Scene scene;
     scene.line(scene.model(), {0, 0}, {10, 10});

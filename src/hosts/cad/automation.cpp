@@ -357,7 +357,10 @@ class LayoutImpl final : public TableRecordImpl<ac::Layout, cad::Layout> {
             throw AutomationError("SetConfigName: no plot device " + device);
         l.plot.configName = device;
     }
-    void RefreshPlotDeviceInfo() override { get("RefreshPlotDeviceInfo"); }
+    void RefreshPlotDeviceInfo() override {
+        get("RefreshPlotDeviceInfo");
+        s_->refreshStyleTables();
+    }
     std::vector<std::string> GetPlotDeviceNames() override {
         get("GetPlotDeviceNames");
         return s_->devices.names();
@@ -378,7 +381,7 @@ class LayoutImpl final : public TableRecordImpl<ac::Layout, cad::Layout> {
     }
     std::vector<std::string> GetPlotStyleTableNames() override {
         get("GetPlotStyleTableNames");
-        return plot::plotStyleTableNames(s_->plotStyles);
+        return s_->styleTableNames();
     }
     std::string CanonicalMediaName() override {
         return get("CanonicalMediaName").plot.canonicalMediaName;
@@ -392,7 +395,7 @@ class LayoutImpl final : public TableRecordImpl<ac::Layout, cad::Layout> {
     std::string StyleSheet() override { return get("StyleSheet").plot.styleSheet; }
     void SetStyleSheet(const std::string& name) override {
         auto& l = get("SetStyleSheet");
-        auto names = plot::plotStyleTableNames(s_->plotStyles);
+        const auto& names = s_->styleTableNames();
         if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
             throw AutomationError("SetStyleSheet: no plot style table " + name);
         l.plot.styleSheet = name;

@@ -1,6 +1,7 @@
 #include "hosts/cad/server.h"
 
 #include "drawing/dxf.h"
+#include "hosts/cad/plot/styles.h"
 #include "hosts/cad/server_state.h"
 
 #include <algorithm>
@@ -31,6 +32,17 @@ void ServerState::advance() {
             log("OpenFailed " + path);
         }
     }
+}
+
+const std::vector<std::string>& ServerState::styleTableNames() {
+    std::error_code ec;
+    const auto stamp = std::filesystem::last_write_time(plotStyles, ec);
+    if (!styleTablesListed_ || ec || stamp != styleFolderStamp_) {
+        styleTables_ = plot::plotStyleTableNames(plotStyles);
+        styleFolderStamp_ = ec ? std::filesystem::file_time_type{} : stamp;
+        styleTablesListed_ = !ec;
+    }
+    return styleTables_;
 }
 
 void ServerState::check(const std::string& member) {
@@ -143,12 +155,12 @@ morvane::cad::ApplicationPtr CadServer::application() {
     return running() ? makeApplication(state_) : nullptr;
 }
 
-void CadServer::setDwgConverter(DwgConverter converter) {
-    state_->dwg.setConverter(std::move(converter));
-}
-
 void CadServer::failMemberCalls(const std::string& member, std::set<int> calls) {
     state_->failingCalls[member] = {0, std::move(calls)};
+}
+
+void CadServer::setDwgConverter(DwgConverter converter) {
+    state_->dwg.setConverter(std::move(converter));
 }
 
 void CadServer::failMember(const std::string& member, bool fail) {

@@ -109,6 +109,12 @@ struct ServerState {
         std::erase_if(wrappers, [owner](auto& w) { return std::get<0>(w.first) == owner; });
     }
 
+    // The plot style tables of the plot-style folder. Listed once and again when the device
+    // lists are refreshed or the folder changed since (a style table is assigned about a
+    // hundred times a sheet: listing the folder each time would cost most of a plot).
+    const std::vector<std::string>& styleTableNames();
+    void refreshStyleTables() { styleTablesListed_ = false; }
+
     // Lets the clock's time take effect: the start completes, shell opens come due.
     void advance();
     // Every member call starts here: time moves on, a member switched to fail fails.
@@ -122,6 +128,11 @@ struct ServerState {
     std::shared_ptr<DocState> find(const std::string& fullPath) const;
     std::shared_ptr<DocState> open(const std::string& path);
     void close(const std::shared_ptr<DocState>& doc);
+
+  private:
+    std::vector<std::string> styleTables_;
+    std::filesystem::file_time_type styleFolderStamp_{};
+    bool styleTablesListed_ = false;
 };
 
 // The drawing's folder and name as the program sees them.
