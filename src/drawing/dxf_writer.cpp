@@ -23,7 +23,16 @@ class Out {
     void pair(int code, std::string_view value) {
         text_ += std::to_string(code);
         text_ += '\n';
-        text_ += value;
+        // Control characters go as caret codes ("^J"), a caret as "^ ": a value stays one line.
+        for (char c : value)
+            if (static_cast<unsigned char>(c) < 0x20) {
+                text_ += '^';
+                text_ += static_cast<char>(c + '@');
+            } else {
+                text_ += c;
+                if (c == '^')
+                    text_ += ' ';
+            }
         text_ += '\n';
     }
     void real(int code, double v) {
@@ -151,6 +160,20 @@ void writeVertices(Out& o, const Entity& e, const Vertices& v, bool paper, bool 
     }
 }
 
+void writeHatchPattern(Out& o, const std::vector<HatchLine>& pattern) {
+    o.integer(78, static_cast<long long>(pattern.size()));
+    for (const HatchLine& line : pattern) {
+        o.real(53, line.angle);
+        o.real(43, line.base.x);
+        o.real(44, line.base.y);
+        o.real(45, line.offset.x);
+        o.real(46, line.offset.y);
+        o.integer(79, static_cast<long long>(line.dashes.size()));
+        for (double dash : line.dashes)
+            o.real(49, dash);
+    }
+}
+
 void writeHatch(Out& o, const Hatch& h) {
     o.pair(100, "AcDbHatch");
     o.point(10, {});
@@ -185,7 +208,7 @@ void writeHatch(Out& o, const Hatch& h) {
         o.real(52, 0);
         o.real(41, 1);
         o.integer(77, 0);
-        o.integer(78, 0);
+        writeHatchPattern(o, h.pattern);
     }
     o.integer(98, 0);
 }
@@ -260,14 +283,12 @@ void writeEntity(Out& o, const Entity& e, bool paper) {
             writeVertices(o, e, g, paper, false);
             o.pair(0, "SEQEND");
             spaceAndLayer(o, e, paper);
-        } else if constexpr (std::is_same_v<Kind, Circle>) {
+        } else if constexpr (std::is_same_v<Kind, Circle> || std::is_same_v<Kind, Arc>) {
             o.pair(100, "AcDbCircle");
             o.point(10, g.center);
             o.real(40, g.radius);
-        } else if constexpr (std::is_same_v<Kind, Arc>) {
-            o.pair(100, "AcDbCircle");
-            o.point(10, g.center);
-            o.real(40, g.radius);
+        }
+        if constexpr (std::is_same_v<Kind, Arc>) { // an arc: a circle and its angles
             o.pair(100, "AcDbArc");
             o.real(50, g.startAngle);
             o.real(51, g.endAngle);
