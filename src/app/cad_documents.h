@@ -24,5 +24,8 @@ cad::Point3 pointVariable(cad::Document& document, const std::string& name,
 bool hasLayouts(cad::Document& document);
 // The running CAD program after one attempt; nullptr when it does not answer.
 cad::ApplicationPtr attachOnce();
+// The failed attempt after which a loop waiting for the CAD program opens a drawing through the
+// shell itself while start-up runs; once start-up is done every failed attempt does.
+inline constexpr int ShellOpenAttempt = 3;
 
 } // namespace morvane::app

@@ -19,14 +19,14 @@ void Form1::moren_Click() {
     tkauto.setValue(true);
     // The top of the speed range is asked for beyond it; the slider refuses and stays.
     skip([&] { Sd1.setValue(4); });
-    program.DeviceEventsOn = 0;
-    program.OutputModeChosen = 0;
+    program.DeviceEventsOn = DeviceEventsIgnored;
+    program.OutputModeChosen = OutputModeNotChosen;
     dwgfile.setValue(1);
     fenshu.clear();
     for (int n = 1; n <= 30; ++n)
         fenshu.addItem(std::to_string(n));
     fenshu.setText("1");
-    program.StartupDone = 0;
+    program.StartupDone = StartupRunning;
     hiddenAnalysisOptions();
     prepareAutoSaveFolder();
     firstSettingControls();
@@ -43,7 +43,7 @@ void Form1::moren_Click() {
     enableOrientationOutput();
     pointPrinterAtAutoSaveFolder();
     lastStartValues();
-    program.DeviceEventsOn = 1;
+    program.DeviceEventsOn = DeviceEventsActedOn;
     pagecount1.setValue(0);
 }
 

@@ -37,7 +37,7 @@ void Form1::ListPaperSize() {
         app = attachOnce();
         if (!app) {
             ShowWaitNotice();
-            if (program.StartupDone == 1 || attempts == 3)
+            if (program.StartupDone == StartupFinished || attempts == ShellOpenAttempt)
                 openTemplate();
             continue;
         }
@@ -51,7 +51,7 @@ void Form1::ListPaperSize() {
     cad::LayoutPtr layout =
         valueOr([&] { return need(document->ModelSpace()).Layout(); }, cad::LayoutPtr());
     auto refresh = [&] { skip([&] { need(layout).RefreshPlotDeviceInfo(); }); };
-    std::string device = program.StartupDone == 1 ? Combo1.text() : PdfPrinterDevice;
+    std::string device = program.StartupDone == StartupFinished ? Combo1.text() : PdfPrinterDevice;
     for (int n = 0; n < 10; ++n) {
         skip([&] { need(layout).SetConfigName(device); });
         refresh();
@@ -122,7 +122,7 @@ void Form1::Combo1_Click() {
         Frame3.setCaption("3.直接在打印上输出");
         onepdf.setCaption("多个文件打印输出");
     }
-    if (program.StartupDone == 1) {
+    if (program.StartupDone == StartupFinished) {
         skip([&] {
             cboPaperSize.clear();
             userpaper.clear();
@@ -132,7 +132,7 @@ void Form1::Combo1_Click() {
 }
 
 void Form1::Combo1_Change() {
-    if (program.DeviceEventsOn == 1)
+    if (program.DeviceEventsOn == DeviceEventsActedOn)
         Combo1_Click();
 }
 

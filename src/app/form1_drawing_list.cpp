@@ -135,7 +135,7 @@ void Form1::finishFill() {
 }
 
 void Form1::Command11_Click() {
-    program.UseOpenDrawings = 0;
+    program.UseOpenDrawings = ListFromFiles;
     emptyPreviousFileSet();
     dqw.setValue(0);
     std::string folder = StripNulls(program.runtime().browseForFolder("").value_or(""));
@@ -151,7 +151,7 @@ void Form1::Command11_Click() {
 }
 
 void Form1::Command12_Click() {
-    program.UseOpenDrawings = 0;
+    program.UseOpenDrawings = ListFromFiles;
     emptyPreviousFileSet();
     dqw.setValue(0);
     ui::OpenFileRequest request;
@@ -190,7 +190,7 @@ void Form1::List2_OLEDragDrop(const std::vector<std::string>& paths) {
 }
 
 void Form1::dangqianq_Click() {
-    program.UseOpenDrawings = 1;
+    program.UseOpenDrawings = ListFromOpenDrawings;
     ListOpenDocuments();
     List2.clear();
     for (int i = 0; i < openfile.listCount(); ++i)
@@ -206,7 +206,7 @@ void Form1::dqq_Click() {
         dqq.setValue(1);
     if (dqq.value() != 1)
         return;
-    program.UseOpenDrawings = 1;
+    program.UseOpenDrawings = ListFromOpenDrawings;
     ListOpenDocuments();
     List2.clear();
     for (int i = 0; i < openfile.listCount(); ++i)

@@ -47,7 +47,7 @@ void Form1::moveup1_Click() {
 }
 
 void Form1::ListActiveDrawing() {
-    program.UseOpenDrawings = 1;
+    program.UseOpenDrawings = ListFromOpenDrawings;
     ListOpenDocuments();
     List2.clear();
     if (openfile.listCount() > 0) {

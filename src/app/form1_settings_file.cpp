@@ -295,8 +295,8 @@ void Form1::applyConfigLines(const std::vector<std::string>& lines) {
 }
 
 void Form1::syc_Click() {
-    program.TitleBlockMode = 1;
-    program.OutputModeChosen = 0;
+    program.TitleBlockMode = TitleBlockModeRestored;
+    program.OutputModeChosen = OutputModeNotChosen;
     if (syc.value() == 1)
         moren.setValue(0);
     // Unticking the ticked box ticks it again: exactly one of the pair stays ticked.

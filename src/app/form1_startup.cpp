@@ -30,14 +30,14 @@ void Form1::Load() {
     predo.setEnabled(false);
     help.setEnabled(false);
 
-    program.DeviceEventsOn = 0;
+    program.DeviceEventsOn = DeviceEventsIgnored;
     dqw.setValue(1);
-    program.OutputModeChosen = 0;
+    program.OutputModeChosen = OutputModeNotChosen;
     dwgfile.setValue(1);
     fillOneToThirty(fenshu);
     fillOneToThirty(bilixiaoyu);
     fenshu.setText("1");
-    program.StartupDone = 0;
+    program.StartupDone = StartupRunning;
     hiddenAnalysisOptions();
     prepareAutoSaveFolder();
     firstSettingControls();
@@ -53,12 +53,12 @@ void Form1::Load() {
     lastStartValues();
     // The restore runs to its end before start-up goes on.
     syc.setValue(1);
-    program.DeviceEventsOn = 1;
+    program.DeviceEventsOn = DeviceEventsActedOn;
     // Nothing restored: the defaults.
     if (Combo1.text().empty())
         moren.setValue(1);
     if (!onemulu.value())
-        program.OutputModeChosen = 2;
+        program.OutputModeChosen = OutputModePicked;
     ListActiveDrawing();
     if (!tkauto.value() && !tkzhiding.value() && !Option8.value())
         tkauto.setValue(true);
@@ -188,7 +188,7 @@ void Form1::hiddenSpeedOptions() {
 void Form1::lastStartValues() {
     printlayeron.setValue(true);
     modelprint.setValue(true);
-    program.StartupDone = 1;
+    program.StartupDone = StartupFinished;
     hiddenSpeedOptions();
     pianyi.setValue(0);
     offx.setText("");

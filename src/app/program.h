@@ -64,6 +64,24 @@ inline constexpr const char* AutoSaveFolder = "c:\\pdftemp\\autosave";
 inline constexpr const char* CompanionExe = "Tellwick.exe";
 extern const char* const ProgramTitle;
 
+// The values of the module state's flags (Program::OutputModeChosen and the rest below).
+// OutputModeChosen:
+inline constexpr int OutputModeNotChosen = 0;
+inline constexpr int OutputModePicked = 2;
+// TitleBlockMode:
+inline constexpr int TitleBlockModeNone = 0;
+inline constexpr int TitleBlockModeRestored = 1;
+inline constexpr int TitleBlockModeAutomatic = 3;
+// StartupDone:
+inline constexpr int StartupRunning = 0;
+inline constexpr int StartupFinished = 1;
+// DeviceEventsOn:
+inline constexpr int DeviceEventsIgnored = 0;
+inline constexpr int DeviceEventsActedOn = 1;
+// UseOpenDrawings:
+inline constexpr int ListFromFiles = 0;
+inline constexpr int ListFromOpenDrawings = 1;
+
 // The frame table: the boxes of the items of one selection, in whole drawing units, and their
 // marks (99: skip the item). The batch run's scan lines and the title-block pick fill it.
 struct FrameTable {
@@ -116,17 +134,17 @@ class Program {
     // ---- Module state ---------------------------------------------------------------------
     // The folder of the chosen-folder PDF mode; restored from and saved to config.dat.
     std::string PdfOutputFolder;
-    // 2 once the user (or start-up) picked an output mode; decides whether the chosen-folder
-    // mode asks for its folder.
-    int OutputModeChosen = 0;
-    // 1 after the restore's first step, 3 after the automatic title-block mode.
-    int TitleBlockMode = 0;
-    // 0 while start-up or the defaults run: selects the device whose papers are listed.
-    int StartupDone = 0;
-    // 1 once start-up has finished: device text changes are acted on only then.
-    int DeviceEventsOn = 0;
-    // 1 when the drawing list was filled from the drawings open in the CAD program.
-    int UseOpenDrawings = 0;
+    // Picked once the user (or start-up) picked an output mode; decides whether the
+    // chosen-folder mode asks for its folder.
+    int OutputModeChosen = OutputModeNotChosen;
+    // Restored after the restore's first step, Automatic after the automatic title-block mode.
+    int TitleBlockMode = TitleBlockModeNone;
+    // Running while start-up or the defaults run: selects the device whose papers are listed.
+    int StartupDone = StartupRunning;
+    // Acted on once start-up has finished: device text changes are acted on only then.
+    int DeviceEventsOn = DeviceEventsIgnored;
+    // When the drawing list was filled from the drawings open in the CAD program.
+    int UseOpenDrawings = ListFromFiles;
     // The record of the timed notice, shared by every caller.
     TimedMsgBoxInfo timedMsgBoxInfo;
     // Sheet ranks marked for a part print (index 0 unused).

@@ -59,7 +59,7 @@ void Form1::pdfdelete_Click() {
 }
 
 void Form1::onepdf_Click() {
-    program.OutputModeChosen = 2;
+    program.OutputModeChosen = OutputModePicked;
     watch.setEnabled(false);
     hengxiang.setEnabled(false);
     hengxiang.setValue(false);
@@ -70,7 +70,7 @@ void Form1::onepdf_Click() {
 }
 
 void Form1::cadmulu_Click() {
-    program.OutputModeChosen = 2;
+    program.OutputModeChosen = OutputModePicked;
     hengxiang.setEnabled(true);
     hengxiang.setValue(false);
     zongxiang.setValue(false);
@@ -106,7 +106,7 @@ void Form1::onemulu_Click() {
     skip([&] { hengxiang.setValue(false); });
     skip([&] { zongxiang.setValue(false); });
     // A restored mode keeps its saved folder until another mode has been picked.
-    if (syc.value() == 1 && program.OutputModeChosen <= 1)
+    if (syc.value() == 1 && program.OutputModeChosen < OutputModePicked)
         return;
     skip([&] {
         outpath.setCaption(std::string(OutputPrefix) + BrowseForFolder("请选择PDF文件保存目录"));

@@ -133,7 +133,7 @@ void Form1::ListLayersAndLayouts(ChoiceDialog choice) {
         if (document)
             skip([&] { document->Activate(); });
         // The user confirms the drawing once, and again while it is still loading.
-        if (program.UseOpenDrawings == 0 && (check == 0 || document))
+        if (program.UseOpenDrawings == ListFromFiles && (check == 0 || document))
             program.runtime().msgBox("请确认第一个CAD文件已经完全打开再点击<确定>\r\n"
                                      "有时因为字体不全、显示代理等原因导致CAD不能自动完全打开",
                                      ui::mb::OkOnly | ui::mb::Information, ProgramTitle);
@@ -188,7 +188,7 @@ void Form4::Command7_Click() {
         cad::ApplicationPtr cad = app::attachOnce();
         if (!cad) {
             form1.ShowWaitNotice();
-            if (attempt == 3 || program.StartupDone == 1)
+            if (attempt == app::ShellOpenAttempt || program.StartupDone == app::StartupFinished)
                 app::shellOpen(program, path);
             continue;
         }

@@ -22,7 +22,7 @@ void Form1::tkauto_Click() {
     if (quietTitleBlockMode_)
         return;
     chosenTitleBlockMode_ = &tkauto;
-    program.TitleBlockMode = 3;
+    program.TitleBlockMode = TitleBlockModeAutomatic;
 }
 
 void Form1::tkzhiding_Click() {
@@ -33,9 +33,8 @@ void Form1::tkzhiding_Click() {
     if (!drawingToDefineFrom())
         return;
     ListLayers();
-    // After a restore the mode is 1: the layers are loaded and the boxes set, the window
-    // stays hidden.
-    if (program.TitleBlockMode > 1)
+    // After a restore the layers are loaded and the boxes set, the window stays hidden.
+    if (program.TitleBlockMode > TitleBlockModeRestored)
         form4.show(ui::ShowMode::Modeless);
     if (form4.juxing.value() == 0 && form4.tukuai.value() == 0 && form4.sitiaoxian.value() == 0 &&
         form4.mianyu.value() == 0) {

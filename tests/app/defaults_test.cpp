@@ -47,8 +47,8 @@ class AppDefaults : public ::testing::Test {
         EXPECT_EQ(f.outpath.caption(), "PDF输出->手工保存");
         EXPECT_EQ(f.pagecount1.value(), 0);
         EXPECT_TRUE(f.tkauto.value());
-        EXPECT_EQ(app.program->StartupDone, 1);
-        EXPECT_EQ(app.program->DeviceEventsOn, 1);
+        EXPECT_EQ(app.program->StartupDone, StartupFinished);
+        EXPECT_EQ(app.program->DeviceEventsOn, DeviceEventsActedOn);
         // The slider keeps the restored position: the defaults ask for one beyond its range.
         EXPECT_EQ(f.Sd1.value(), 3);
         // No connection notice, no folder browser.

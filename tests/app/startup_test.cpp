@@ -61,7 +61,7 @@ TEST(AppStartup, FirstStartWithoutSettingsAppliesTheDefaults) {
     EXPECT_TRUE(f.printlayeron.value());
     EXPECT_TRUE(f.allprint.value());
     EXPECT_TRUE(f.tkauto.value());
-    EXPECT_EQ(app.program->TitleBlockMode, 3);
+    EXPECT_EQ(app.program->TitleBlockMode, TitleBlockModeAutomatic);
     EXPECT_EQ(f.Sd1.value(), 2);
     EXPECT_FALSE(f.txtDenominator.enabled());
     EXPECT_FALSE(f.watch.enabled());
@@ -72,15 +72,15 @@ TEST(AppStartup, FirstStartWithoutSettingsAppliesTheDefaults) {
     EXPECT_FALSE(f.Text2.reachable());
     EXPECT_FALSE(f.zongheng.reachable());
     EXPECT_TRUE(app.program->form6().Option1.value());
-    EXPECT_EQ(app.program->OutputModeChosen, 2);
-    EXPECT_EQ(app.program->StartupDone, 1);
-    EXPECT_EQ(app.program->DeviceEventsOn, 1);
+    EXPECT_EQ(app.program->OutputModeChosen, OutputModePicked);
+    EXPECT_EQ(app.program->StartupDone, StartupFinished);
+    EXPECT_EQ(app.program->DeviceEventsOn, DeviceEventsActedOn);
 
     // The drawing active in the CAD program is the drawing list.
     ASSERT_EQ(f.List2.listCount(), 1);
     EXPECT_EQ(f.List2.list(0), app.programFile("Morvane.dwg").string());
     EXPECT_TRUE(f.List2.selected(0));
-    EXPECT_EQ(app.program->UseOpenDrawings, 1);
+    EXPECT_EQ(app.program->UseOpenDrawings, ListFromOpenDrawings);
 
     // The PDF printer's auto-save folder exists and the printer is pointed at it.
     EXPECT_TRUE(fs::is_directory(app.driveFile("pdftemp/autosave")));

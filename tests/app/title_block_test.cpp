@@ -56,7 +56,7 @@ TEST(AppTitleBlocks, ManualModeLoadsTheLayersAndShowsTheDialogAfterAnAutomaticCh
     EXPECT_TRUE(form4.List1.selected(1));
     form4.Command2.userClick(); // 取消: back to the automatic mode
     EXPECT_TRUE(app.form1().tkauto.value());
-    EXPECT_EQ(app.program->TitleBlockMode, 3);
+    EXPECT_EQ(app.program->TitleBlockMode, TitleBlockModeAutomatic);
 }
 
 TEST(AppTitleBlocks, LayersThatCannotBeReadAddNoRows) {

@@ -263,7 +263,7 @@ TEST(TitleBlockDialog, RefreshAndTheCloseBoxKeepTheDefinition) {
     form4.userClose();
     EXPECT_FALSE(form4.visible());
     EXPECT_TRUE(h.form1().tkauto.value());
-    EXPECT_EQ(h.program->TitleBlockMode, 3);
+    EXPECT_EQ(h.program->TitleBlockMode, app::TitleBlockModeAutomatic);
     EXPECT_EQ(form4.juxing.value(), 1);
     EXPECT_THAT(tickedRows(form4.List1), ElementsAre("TK"));
 
@@ -288,7 +288,7 @@ TEST(TitleBlockDialog, TheHiddenDefinitionOption) {
 
     DxfBuilder b = layoutsDrawing({{"A", 1}});
     h.addFiles({h.save(b, "a.dxf")});
-    h.program->TitleBlockMode = 1;
+    h.program->TitleBlockMode = app::TitleBlockModeRestored;
     h.form1().quanzidong.setValue(true);
     h.form1().zhiding.setValue(true);
     EXPECT_TRUE(form4.visible());

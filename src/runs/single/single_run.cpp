@@ -62,7 +62,7 @@ void SingleSheetRun::ProcessDrawing() {
     s.BeginDrawing();
     // Filled from files or folders, the first drawing may still be loading its fonts: the user
     // says when it is fully open.
-    const bool confirmFirst = s.DrawingIndex == 0 && p.UseOpenDrawings == 0;
+    const bool confirmFirst = s.DrawingIndex == 0 && p.UseOpenDrawings == app::ListFromFiles;
     const bool opened = s.OpenListedDrawing(confirmFirst);
     int pageListEnd = 1;
     if (opened && space_ == SheetSpace::Layouts) {
