@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     hosts::cad::CadServer server(clock, cadPlotStyleFolder(platform), devices);
     server.setJournalLimit(CadJournalLines);
     server.registerWith(platform.shell);
+    server.setDwgConverter(hosts::cad::DwgConverter::inProgramFolder(platform.programFolder));
     server.setPickProvider(std::make_shared<hosts::cad::qt::QtPickProvider>());
 
     ui::qt::QtFrontEnd frontEnd;

@@ -652,13 +652,17 @@ class Reader {
     // The groups every kind shares; the position of the first group of the kind's own data
     // is not needed: kinds read the groups they know and skip the rest.
     void common(const Groups& r, Entity& e) {
-        for (const Group& g : r) {
+        // An embedded object (group 101) holds values of its own: none of its groups are the
+        // entity's.
+        for (std::size_t k = 0, n = ownGroups(r); k < n; ++k) {
+            const Group& g = r[k];
             switch (g.code) {
             case 5:
                 e.handle = g.handle();
                 break;
             case 8:
-                e.layer = text(g);
+                if (!g.text().empty()) // a stray empty layer group names no layer
+                    e.layer = text(g);
                 break;
             case 62:
                 e.color = g.small(kColorByLayer);
@@ -676,8 +680,6 @@ class Reader {
             case 230:
                 setPoint(e.extrusion, g, 210);
                 break;
-            case 101: // an embedded object follows: none of its groups are the entity's
-                return;
             default:
                 break;
             }

@@ -31,6 +31,7 @@ void openModelMix(app::Program& program) {
 Form3::Form3(app::Program& program)
     : ui::Form(program.runtime(), "Form3", app::ProgramTitle, ui::Rect{0, 0, 6855, 3330}),
       program(program) {
+    setWindowStyle(ui::FixedSingleNoButtons);
     Option1.onClick([this] { Option1_Click(); });
     Command2.onClick([this] { Command2_Click(); });
 }
@@ -53,6 +54,7 @@ void Form3::Command2_Click() {
 A3A4choose::A3A4choose(app::Program& program)
     : ui::Form(program.runtime(), "A3A4choose", app::ProgramTitle, ui::Rect{0, 0, 8805, 5565}),
       program(program) {
+    setWindowStyle({.border = ui::BorderStyle::Sizable, .minButton = true, .maxButton = false});
     for (int i = 0; i < 30; ++i) {
         ui::Rect place{120 + (i % 5) * 1680, 1020 + (i / 5) * 480, 1455, 255};
         Check1[i] = &add<ui::CheckBox>("Check1(" + std::to_string(i) + ")", &Frame1, place,

@@ -59,6 +59,7 @@ int objectCount(cad::Document& doc) {
 prechuli::prechuli(app::Program& program)
     : ui::Form(program.runtime(), "prechuli", app::ProgramTitle, ui::Rect{0, 0, 11745, 4320}),
       program(program) {
+    setWindowStyle({.border = ui::BorderStyle::Sizable, .minButton = true, .maxButton = true});
     Option1.onClick([this] { chooseColor(1); });
     Option2.onClick([this] { chooseColor(2); });
     Option3.onClick([this] { chooseColor(3); });

@@ -10,6 +10,7 @@ namespace morvane::titleblocks {
 ycauto::ycauto(app::Program& program)
     : ui::Form(program.runtime(), "ycauto", app::ProgramTitle, ui::Rect{0, 0, 12645, 5040}),
       program(program) {
+    setWindowStyle(ui::FixedSingleNoButtons);
     close.onClick([this] { close_Click(); });
 }
 

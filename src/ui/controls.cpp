@@ -193,10 +193,18 @@ bool Control::reachable() {
 
     // The part inside the container's client area (the form's, at the top level).
     Rect area = container_ != nullptr ? container_->rect_ : form_.rect();
-    std::vector<Rect> free{intersection(rect_, Rect{0, 0, area.width, area.height})};
-    if (empty(free.front()))
-        return false;
+    return !coveredWithin(intersection(rect_, Rect{0, 0, area.width, area.height}));
+}
 
+bool Control::covered() {
+    touch();
+    return coveredWithin(rect_);
+}
+
+bool Control::coveredWithin(const Rect& region) {
+    std::vector<Rect> free{region};
+    if (empty(free.front()))
+        return true;
     // Minus what the earlier controls of the same container cover.
     for (const auto& other : form_.controls()) {
         if (other.get() == this)
@@ -211,9 +219,9 @@ bool Control::reachable() {
                     next.push_back(rest);
         free = std::move(next);
         if (free.empty())
-            return false;
+            return true;
     }
-    return true;
+    return false;
 }
 
 bool Control::operable() {

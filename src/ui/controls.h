@@ -103,6 +103,8 @@ class Control {
     // inside its form's client area and its frame, and not covered by a control declared
     // earlier in the same container (an earlier control lies above a later one).
     bool reachable();
+    // Wholly covered by the visible controls declared before it in its container.
+    bool covered();
 
     // Visible-and-reachable, and enabled with every container: what user actions require.
     bool operable();
@@ -123,6 +125,8 @@ class Control {
     virtual void reset();
 
   protected:
+    // Whether the visible earlier controls of the container cover all of that region.
+    bool coveredWithin(const Rect& region);
     void touch();     // loads the form on first touch
     void changed();   // tells the front end that the control changed
     void fireClick(); // runs Click, if any

@@ -85,6 +85,8 @@ class AppHarness {
                                   driveFolder_ / "spool");
         server = std::make_unique<hosts::cad::CadServer>(clock, programFolder_, devices);
         server->registerWith(platform.shell);
+        // DWG drawings go through the converter the build installs, as they do for a user.
+        server->setDwgConverter(hosts::cad::DwgConverter::inProgramFolder(MORVANE_BIN_DIR));
         if (options.cadRunning) {
             server->shellOpen(programFile("Morvane.dwg").string());
             clock.advance(hosts::cad::CadServer::kStartDelayMs);

@@ -455,6 +455,37 @@ TEST_F(UiQt, MessageBoxTextKeepsAMarginToTheRightEdge) {
     EXPECT_GE(margin, 20) << margin;
 }
 
+// A list declared first lies over a button placed wholly inside it; a frame holds a check box.
+class CoverForm : public Form {
+  public:
+    explicit CoverForm(Runtime& rt) : Form(rt, "Cover", "Morvane", Rect{0, 0, 6000, 4000}) {}
+    ListBox& list = add<ListBox>("list", nullptr, Rect{120, 120, 3000, 2175}, true);
+    CommandButton& under = add<CommandButton>("under", nullptr, Rect{240, 1800, 1200, 375}, "校验");
+    Frame& frame = add<Frame>("frame", nullptr, Rect{3240, 120, 2500, 1500}, "选项");
+    CheckBox& box = add<CheckBox>("box", &frame, Rect{120, 300, 1500, 255}, "黑白");
+};
+
+TEST_F(UiQt, WhollyCoveredControlsStayOutOfSightAndComeBackWithTheirCover) {
+    CoverForm form(runtime);
+    form.show();
+    frontEnd.syncNow();
+    QWidget* under = frontEnd.widget(form.under);
+    QWidget* list = frontEnd.widget(form.list);
+    EXPECT_FALSE(under->isVisible())
+        << "the list draws whole rows only, yet the button stays hidden";
+    EXPECT_LE(list->height(), 2175 / 15);
+    form.list.setVisible(false);
+    frontEnd.syncNow();
+    EXPECT_TRUE(under->isVisible());
+
+    form.frame.setVisible(false);
+    frontEnd.syncNow();
+    EXPECT_FALSE(frontEnd.widget(form.box)->isVisible());
+    form.frame.setVisible(true);
+    frontEnd.syncNow();
+    EXPECT_TRUE(frontEnd.widget(form.box)->isVisible());
+}
+
 TEST_F(UiQt, AFaultEndsTheEventLoopWhileAServiceFailureEndsItsHandlerOnly) {
     SettingsForm form(runtime);
     int refused = 0;

@@ -737,6 +737,15 @@ std::string commandWord(std::string w) {
     return platform::asciiLower(w);
 }
 
+// Drawings are saved as DXF, so a save never writes over a DWG file (the drawing's own or
+// another): the DXF goes beside it, under the same name with ".dxf".
+std::string saveTarget(const DocState& d, const std::string& fileName) {
+    std::filesystem::path target = fileName.empty() ? d.fullName() : fileName;
+    if ((d.fromDwg && target == d.fullName()) || holdsDwg(target))
+        target.replace_extension(".dxf");
+    return target.string();
+}
+
 class DocumentImpl final : public ac::Document, DocBound {
   public:
     using DocBound::DocBound;
@@ -757,7 +766,7 @@ class DocumentImpl final : public ac::Document, DocBound {
                 (fileName.empty() ? "" : " " + fileName));
         if (saveChanges) {
             try {
-                writeDxf(d.model, fileName.empty() ? d.fullName() : fileName);
+                writeDxf(d.model, saveTarget(d, fileName));
             } catch (const DxfError& e) {
                 throw AutomationError(std::string("Close: ") + e.what());
             }

@@ -2,6 +2,7 @@
 // The server's state behind the automation objects (internal to the server).
 
 #include "cad/automation.h"
+#include "drawing/dwg_import.h"
 #include "drawing/spatial_index.h"
 #include "hosts/cad/plot/devices.h"
 #include "hosts/cad/plot/drawing_names.h"
@@ -39,6 +40,7 @@ struct DocState {
     std::string folder; // Path(): no trailing separator
     std::string name;   // Name()
     Document model;
+    bool fromDwg = false;        // read from a DWG file, which a save never overwrites
     std::vector<Document> marks; // undo marks, last on top (sharing unchanged entities)
     std::map<std::string, morvane::cad::Variable> variables;
     Handle activeLayout = 0;
@@ -97,6 +99,7 @@ struct ServerState {
     std::vector<std::string> journal;
     std::size_t journalLimit = std::numeric_limits<std::size_t>::max();
     std::shared_ptr<PickProvider> picker;
+    DwgImport dwg;
 
     // One automation object per collection, block and selection set, kept until its drawing
     // closes (or the set is deleted): a loop over what a call just returned stays valid.

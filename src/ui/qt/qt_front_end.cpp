@@ -14,7 +14,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -379,12 +378,24 @@ struct QtFrontEnd::Impl {
             action->disconnect();
         if (view.window != nullptr) {
             view.window->onClose = nullptr;
+            view.window->onKey = nullptr;
             view.window->hide();
             view.window->deleteLater(); // it may be inside one of its own signals now
             std::erase_if(retired, [](const QPointer<QWidget>& w) { return w.isNull(); });
             retired.emplace_back(view.window);
         }
         views.erase(it);
+    }
+
+    // The control, and the later controls of its container, which it may cover or uncover.
+    static void markDirty(Form& form, View& view, Control& control) {
+        view.dirty.insert(&control);
+        bool after = false;
+        for (const auto& other : form.controls()) {
+            if (after && other->container() == control.container())
+                view.dirty.insert(other.get());
+            after = after || other.get() == &control;
+        }
     }
 
     void quitModalWaits(Form& form) {
@@ -581,7 +592,7 @@ struct QtFrontEnd::Impl {
                 : pixels(control.rect()));
         // A control that the controls above it cover wholly stays out of sight, even where
         // Qt draws those a little smaller (a list of whole rows).
-        widget->setVisible(control.reachable());
+        widget->setVisible(control.visible() && !control.covered());
         widget->setEnabled(control.enabled());
         syncColors(widget, control);
         const QString caption = plainText(control.caption());
@@ -911,7 +922,7 @@ void QtFrontEnd::formChanged(Form& form, Control* control) {
     if (control == nullptr)
         view.dirtyAll = true;
     else
-        view.dirty.insert(control);
+        impl_->markDirty(form, view, *control);
     impl_->scheduleSync();
     if (control == nullptr)
         impl_->quitModalWaits(form);
