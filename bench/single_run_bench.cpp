@@ -12,6 +12,7 @@
 #include "drawing/dxf_writer.h"
 #include "hosts/cad/server.h"
 #include "hosts/pdfprinter/printer.h"
+#include "hosts/sheets/spreadsheet.h"
 #include "output/windows.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
@@ -97,6 +98,7 @@ struct Program {
     hosts::cad::plot::DeviceRegistry devices;
     std::unique_ptr<hosts::pdfprinter::PdfPrinter> printer;
     std::unique_ptr<hosts::cad::CadServer> server;
+    std::unique_ptr<hosts::sheets::SpreadsheetStandIn> spreadsheet;
     std::unique_ptr<app::Program> program;
 
     explicit Program(int run) : root(benchFolder() / ("run-" + std::to_string(run))) {
@@ -119,7 +121,8 @@ struct Program {
         server->shellOpen((programFolder / "Morvane.dwg").string());
         clock.advance(hosts::cad::CadServer::kStartDelayMs);
         responder.letBoxesRun();
-        program = std::make_unique<app::Program>(runtime, *platform);
+        spreadsheet = std::make_unique<hosts::sheets::SpreadsheetStandIn>(platform->shell);
+        program = std::make_unique<app::Program>(runtime, *platform, *spreadsheet);
         program->start();
     }
     ~Program() {

@@ -344,6 +344,46 @@ double directionAngle(const Vec3& direction) {
     return std::atan2(direction.y, direction.x) * kDeg;
 }
 
+// What a hatch is filled with, from the groups after its boundary: the pattern lines (78, then
+// 53, 43-46, 79 and 49 for each) and a gradient (450 not 0), which fills solid with its first
+// colour (the first 63 after 453).
+void readHatchFill(const Groups& r, std::size_t n, Hatch& h) {
+    std::size_t k = 0;
+    while (k < n && r[k].code != 78)
+        ++k;
+    HatchLine* line = nullptr;
+    for (; k < n; ++k) {
+        const Group& g = r[k];
+        if (g.code == 53) {
+            line = &h.pattern.emplace_back();
+            line->angle = g.real();
+        } else if (!line) {
+            continue;
+        } else if (g.code >= 43 && g.code <= 46) {
+            double* fields[] = {&line->base.x, &line->base.y, &line->offset.x, &line->offset.y};
+            *fields[g.code - 43] = g.real();
+        } else if (g.code == 49) {
+            line->dashes.push_back(g.real());
+        } else if (g.code == 98 || g.code == 450 || g.code == 1001) {
+            break; // seed points, gradient or extended data: the pattern is over
+        }
+    }
+    bool gradient = false, colours = false;
+    for (std::size_t q = 0; q < n; ++q) {
+        const Group& g = r[q];
+        if (g.code == 450)
+            gradient = g.integer() != 0;
+        else if (g.code == 453)
+            colours = true;
+        else if (g.code == 63 && colours && gradient && h.fillColour < 0)
+            h.fillColour = g.small(-1);
+    }
+    if (gradient)
+        h.solidFill = true;
+    if (h.fillColour < 1 || h.fillColour > 255)
+        h.fillColour = -1;
+}
+
 // A hatch's boundary loops, flattened: polyline loops by their vertices (bulges as short
 // arcs), edge loops by their lines, arcs, ellipse arcs and spline control points.
 void readHatch(const Groups& r, std::size_t from, Hatch& h) {
@@ -905,6 +945,7 @@ class Reader {
             }
             for (Vec3& p : h.points)
                 p.z = elevation;
+            readHatchFill(r, n, h);
             e.geometry = std::move(h);
         } else if (type == "VIEWPORT") {
             Viewport v;

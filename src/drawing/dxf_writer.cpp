@@ -160,6 +160,20 @@ void writeVertices(Out& o, const Entity& e, const Vertices& v, bool paper, bool 
     }
 }
 
+void writeHatchPattern(Out& o, const std::vector<HatchLine>& pattern) {
+    o.integer(78, static_cast<long long>(pattern.size()));
+    for (const HatchLine& line : pattern) {
+        o.real(53, line.angle);
+        o.real(43, line.base.x);
+        o.real(44, line.base.y);
+        o.real(45, line.offset.x);
+        o.real(46, line.offset.y);
+        o.integer(79, static_cast<long long>(line.dashes.size()));
+        for (double dash : line.dashes)
+            o.real(49, dash);
+    }
+}
+
 void writeHatch(Out& o, const Hatch& h) {
     o.pair(100, "AcDbHatch");
     o.point(10, {});
@@ -194,7 +208,7 @@ void writeHatch(Out& o, const Hatch& h) {
         o.real(52, 0);
         o.real(41, 1);
         o.integer(77, 0);
-        o.integer(78, 0);
+        writeHatchPattern(o, h.pattern);
     }
     o.integer(98, 0);
 }

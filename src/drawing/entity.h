@@ -143,10 +143,22 @@ struct Solid : Corners {}; // OCS
 struct Trace : Corners {}; // OCS
 struct Face3d : Corners {};
 
+// One family of parallel lines of a hatch pattern: through `base`, again at every multiple of
+// `offset`, along `angle` (degrees), dashed by `dashes` (drawing units: positive a dash,
+// negative a gap, 0 a dot; none: a continuous line), all in the hatch's own coordinates.
+struct HatchLine {
+    double angle = 0;
+    Vec3 base;
+    Vec3 offset;
+    std::vector<double> dashes;
+};
+
 struct Hatch { // OCS; boundary loops flattened one after another
     std::vector<Vec3> points;
     std::vector<std::size_t> loopStarts;
-    bool solidFill = false;
+    bool solidFill = false; // a gradient fills solid too
+    std::vector<HatchLine> pattern;
+    int fillColour = -1; // a gradient's first colour index; -1: the entity's colour
 };
 
 struct Viewport { // on the paper

@@ -74,13 +74,17 @@ void keepUncopiedPdf(app::Program& program, const fs::path& source) {
     fs::rename(source, kept, ignored);
 }
 
-// The one saved file to the drawing's target; false when the copy failed.
-bool copySavedPdf(app::Program& program, PdfMode mode, const std::string& drawingPath) {
-    app::Form1& form1 = program.form1();
+// The one file the printer saved, as the file list shows it; empty when it shows none.
+fs::path savedPdf(app::Form1& form1) {
     app::skip([&] { form1.File1.refresh(); });
-    auto source = app::valueOr(
+    return app::valueOr(
         [&] { return fs::path(platform::joinPath(form1.Dir1.path(), form1.File1.list(0))); },
         fs::path());
+}
+
+// The one saved file to the drawing's target; false when the copy failed.
+bool copySavedPdf(app::Program& program, PdfMode mode, const std::string& drawingPath) {
+    const fs::path source = savedPdf(program.form1());
     if (source.empty())
         return false;
     if (copyReplacing(source, TargetPdfPath(drawingPath, mode, program.PdfOutputFolder)))
@@ -145,10 +149,16 @@ bool CollectDrawingPdf(app::Program& program, int drawingIndex, const std::strin
         return false;
     app::Form1& form1 = program.form1();
     waitForPrinter(program, pause);
+    const bool saveFailed = PdfPrinterSaveFailed(program);
     ClosePdfPrinterWindow(program);
     program.clock().sleep(SettleMs);
-    // Two files cannot tell which is the drawing's: neither is copied.
-    bool collected = savedFileCount(form1) == 1 && copySavedPdf(program, *mode, drawingPath);
+    // Two files cannot tell which is the drawing's: neither is copied. A file the printer saved
+    // without every page is not the drawing's PDF either; the pages it holds are kept.
+    const bool single = savedFileCount(form1) == 1;
+    if (single && saveFailed)
+        if (const fs::path partial = savedPdf(form1); !partial.empty())
+            keepUncopiedPdf(program, partial);
+    bool collected = single && !saveFailed && copySavedPdf(program, *mode, drawingPath);
     recordDrawing(program, drawingIndex, drawingPath, collected ? sheetCount : 0);
     app::skip([&] { form1.pdfdelete_Click(); });
     app::skip([&] { form1.File1.refresh(); });

@@ -41,8 +41,10 @@ enum class PrinterPause { Notice, Sleep };
 // program), and when the auto-save folder then holds exactly one file copies it to the
 // drawing's target, replacing an older one. The report lists (Form11.List1, List2) and the
 // tables ConvertedFileNames and ConvertedSheetCounts get the drawing with `sheetCount`, or
-// with "0" when there was no single file or the copy failed. A file whose copy failed is kept
-// in c:\pdftemp; then the auto-save folder is emptied. Returns whether the PDF was collected.
+// with "0" when there was no single file, the printer said its save failed (a page it could
+// not render) or the copy failed. A file whose copy failed, and the pages a failed save did
+// write, are kept in c:\pdftemp; then the auto-save folder is emptied. Returns whether the PDF was
+// collected.
 bool CollectDrawingPdf(app::Program& program, int drawingIndex, const std::string& drawingPath,
                        int sheetCount, PrinterPause pause);
 

@@ -23,6 +23,7 @@ constexpr const char* PrinterWindowTitle = "pdfFactory pro";
 constexpr const char* StatusBarClass = "msctls_statusbar32";
 constexpr int StatusPercentPart = 3;
 constexpr int ScanCycleMs = 100;
+constexpr const char* SaveFailedStatus = "保存失败";
 constexpr int StatusPagesPart = 1;
 constexpr const char* PrinterSaveButton = "保存为PDF...";
 constexpr const char* PagesLeftText = "PDF虚拟打印机中还有上次打印留下的-";
@@ -166,6 +167,14 @@ void ClosePdfPrinterWindow(app::Program& program) {
         "是否選擇pdfFactory pro虛擬印表機",
         ui::mb::OkOnly, app::ProgramTitle);
     runtime.end();
+}
+
+bool PdfPrinterSaveFailed(app::Program& program) {
+    platform::WindowTable& windows = program.platform().windows;
+    platform::WindowHandle window = windows.findByTitle(PrinterWindowTitle);
+    platform::WindowHandle statusBar = window ? windows.findChild(window, StatusBarClass, "") : 0;
+    return statusBar != 0 &&
+           trimBlanks(windows.statusBarPart(statusBar, StatusPercentPart)) == SaveFailedStatus;
 }
 
 bool ensureEmptyPdfPrinter(app::Program& program) {

@@ -80,6 +80,9 @@ class VBGetPrintProgress {
 // when there is no printer window it says so and ends the program at once.
 void ClosePdfPrinterWindow(app::Program& program);
 
+// Whether the printer window's status bar says its save failed (a page it could not render,
+// a file it could not write): the file it left, if any, is not the drawing's whole PDF.
+bool PdfPrinterSaveFailed(app::Program& program);
 // Before a per-drawing PDF run: pages an earlier job left in the PDF printer (the page count
 // of its window's status bar) would open the first drawing's PDF. The user saves them first
 // (the printer window's save), discards them, or does not start; false when the run must not

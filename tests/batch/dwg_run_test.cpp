@@ -1,6 +1,6 @@
 // A run over a folder of real DWG drawings as a new user starts one: "DWG文件" is ticked from
 // the start, the folder is added, OK pressed, and each drawing gets its PDF with its sheets
-// drawn on the pages.
+// drawn on the pages; a damaged one among them is reported as not converted.
 #include "pdf_views.h"
 #include "run_harness.h"
 
@@ -25,13 +25,16 @@ TEST(BatchDwgRun, AFolderOfDwgDrawingsBecomesPdfsWithTheirSheetsDrawn) {
     const std::vector<std::string> drawings{"ldw_r14_v", "acs_sample_AC1032"};
     for (const std::string& name : drawings)
         fs::copy_file(kCorpus / (name + ".dwg"), job / (name + ".dwg"));
+    // A drawing with bytes changed inside a checksummed section.
+    std::string damaged = app::testing::readBytes(kCorpus / "ldw_2018_Line.dwg");
+    for (std::size_t k = 0x1000; k < 0x1010; ++k)
+        damaged[k] = static_cast<char>(damaged[k] ^ 0x5a);
+    app::testing::writeBytes(job / "damaged.dwg", damaged);
     ASSERT_EQ(h.form1().dwgfile.value(), 1);
     ASSERT_EQ(h.form1().dxffile.value(), 0);
-    h.form1().Command13.userClick();
-    h.responder.answerFolder(job.string());
-    h.form1().Command11.userClick();
+    h.listFolder(job);
     h.form1().cadmulu.userClick();
-    ASSERT_EQ(h.form1().List2.listCount(), 2);
+    ASSERT_EQ(h.form1().List2.listCount(), 3);
 
     h.pressOk();
 
@@ -45,7 +48,14 @@ TEST(BatchDwgRun, AFolderOfDwgDrawingsBecomesPdfsWithTheirSheetsDrawn) {
             EXPECT_GT(raster.inkTotal(), 100) << name << " page " << page;
         }
     }
-    EXPECT_EQ(h.program->form11().Label2.caption(), output::ReportSuccessText);
+    EXPECT_FALSE(fs::exists(job / "damaged.pdf"));
+    const output::Form11& report = h.program->form11();
+    ASSERT_EQ(report.List1.listCount(), 3);
+    for (int row = 0; row < report.List1.listCount(); ++row)
+        EXPECT_EQ(report.List2.list(row) == "0",
+                  report.List1.list(row) == (job / "damaged.dwg").string())
+            << report.List1.list(row);
+    EXPECT_EQ(report.Label2.caption(), output::ReportFailureText);
     for (const std::string& text : h.boxTexts())
         ADD_FAILURE() << "message: " << text;
 }

@@ -513,6 +513,21 @@ TEST(BatchPdfRun, AFullDiskKeepsTheEarlierPdfAndReportsNothingConverted) {
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
 }
 
+// The second sheet holds a text the renderer cannot take: the printer refuses that page, the
+// drawing is not reported as converted, and the page that did render is kept, not claimed.
+TEST(BatchPdfRun, APageThatCannotBeRenderedIsNeverReportedAsSaved) {
+    PdfRun h;
+    DxfBuilder b = sheetsDrawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}});
+    b.text(320, 20, 1e300, "A-2 broken");
+    h.list({h.save(b, "a.dxf")});
+    h.pressOk();
+    EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+    const fs::path kept = h.driveFile("pdftemp") / "a.pdf";
+    EXPECT_THAT(pageTexts(kept), ElementsAre("A-1MorvaneA-1"));
+}
+
 // Pages that a one-large-PDF run left in the printer never open the next per-drawing run's
 // first PDF: the user saves them first, discards them, or does not start.
 TEST(BatchPdfRun, APerDrawingRunStartsOnlyWithAnEmptyPrinter) {

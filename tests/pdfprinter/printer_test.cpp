@@ -152,6 +152,26 @@ TEST_F(PdfPrinterTest, ASaveTheDiskCannotHoldLeavesNoFileAndSaysSo) {
     EXPECT_EQ(pdfPages(autoSave_ / "plan.pdf").size(), 2u);
 }
 
+// A page the renderer cannot take (a text of an absurd height) is refused and not held; the
+// job's save writes the pages that do render and says it failed, until the session ends.
+TEST_F(PdfPrinterTest, APageThatCannotBeRenderedIsRefusedAndTheSaveSaysSo) {
+    pointAutoSaveAt("c:\\pdftemp\\autosave");
+    plotSheet("plan.dwg");
+    PlotPage broken = printer_->pages().front();
+    broken.texts.push_back({"A-2", {20, 20}, 1e300, 0, {0, 0, 0}});
+    EXPECT_FALSE(devices_.find(kDeviceName)->plot(broken));
+    EXPECT_EQ(printer_->pages().size(), 1u);
+    clock_.advance(kSaveMs);
+    EXPECT_EQ(progress(), "保存失败");
+    ASSERT_EQ(autoSavedFiles(), std::vector<std::string>{"plan.pdf"});
+    EXPECT_EQ(pdfPages(autoSave_ / "plan.pdf").size(), 1u);
+
+    printer_->endSession();
+    plotSheet("next.dwg");
+    clock_.advance(kSaveMs);
+    EXPECT_EQ(progress(), "已保存");
+}
+
 TEST_F(PdfPrinterTest, CloseRequestSavesWhatIsUnsaved) {
     pointAutoSaveAt("c:\\pdftemp\\autosave");
     plotSheet("plan.dxf");

@@ -722,6 +722,117 @@ TEST(PlotFrontEnd, IndexedWindowPlotDrawsWhatAFullWalkDraws) {
     }
 }
 
+// ---- hatches and drawing order ----
+
+// The settings of a 1:1 plot of A4 in millimetres: drawing units are paper millimetres.
+PlotSettings fullSizeA4() {
+    PlotSettings settings = windowPlot(0, 0, 210, 297);
+    settings.useStandardScale = true;
+    settings.standardScale = 16;
+    settings.centerPlot = false;
+    return settings;
+}
+
+// A HATCH of square polyline loops (x0, y0, x1, y1 each) with `fill` groups after them (from 75
+// on: the style, pattern type and pattern lines or gradient).
+std::string hatchGroups(int colour, const std::string& name, bool solid,
+                        const std::vector<std::array<double, 4>>& squares,
+                        const std::string& fill) {
+    std::string g = "0\nHATCH\n8\n0\n62\n" + std::to_string(colour) +
+                    "\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n2\n" + name + "\n70\n" +
+                    (solid ? "1" : "0") + "\n71\n0\n91\n" + std::to_string(squares.size()) + "\n";
+    for (const auto& [x0, y0, x1, y1] : squares) {
+        g += "92\n2\n72\n0\n73\n1\n93\n4\n";
+        for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
+            g += "10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) + "\n";
+        g += "97\n0\n";
+    }
+    return g + fill;
+}
+
+Document readEntities(const std::string& entities) {
+    return drawing::parseDxf("0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n");
+}
+
+PlotPage composeFullSize(const Document& d) {
+    return composePage({d, *d.modelLayout(), "hatch.dxf"}, fullSizeA4());
+}
+
+// ANSI31 as files carry it: lines at 45 degrees, 3.175 apart.
+const std::string kAnsi31 = "75\n0\n76\n1\n52\n0\n41\n1\n77\n0\n78\n1\n"
+                            "53\n45\n43\n0\n44\n0\n45\n-2.245064\n46\n2.245064\n79\n0\n98\n0\n";
+
+// A solid hatch of a 100 mm square with a 40 mm square hole; its pattern twin beside it.
+TEST(PlotHatches, SolidFillsAroundItsHolesAndPatternsDrawTheirLinesInside) {
+    TempFolder folder;
+    const std::vector<std::array<double, 4>> ring = {{20, 20, 120, 120}, {50, 50, 90, 90}};
+    const std::string solid = "75\n0\n76\n1\n98\n0\n";
+    Document d = readEntities(hatchGroups(1, "SOLID", true, ring, solid));
+    const PlotPage filled = composeFullSize(d);
+    ASSERT_TRUE(renderPdf({filled}, folder / "solid.pdf"));
+    const int dpi = 25;
+    Raster raster(folder / "solid.pdf", 1, dpi);
+    EXPECT_TRUE(raster.at(30, 30).red());
+    EXPECT_TRUE(raster.at(100, 110).red());
+    EXPECT_EQ(raster.inkCount(52, 52, 88, 88), 0); // the hole
+    EXPECT_EQ(raster.inkCount(122, 0, 210, 297), 0);
+    const double mmPerPixel = 25.4 / dpi;
+    EXPECT_NEAR(raster.inkTotal() * mmPerPixel * mmPerPixel, 100 * 100 - 40 * 40, 300);
+
+    d = readEntities(hatchGroups(7, "ANSI31", false, ring, kAnsi31));
+    const PlotPage hatched = composeFullSize(d);
+    // 141 mm across at 45 degrees, 3.175 apart; the lines that cross the hole are cut in two.
+    EXPECT_GT(hatched.polylines.size(), 50u);
+    EXPECT_LT(hatched.polylines.size(), 75u);
+    ASSERT_TRUE(renderPdf({hatched}, folder / "pattern.pdf"));
+    Raster lines(folder / "pattern.pdf", 1, 100);
+    EXPECT_GT(lines.inkCount(20, 20, 50, 120), 1000);
+    EXPECT_EQ(lines.inkCount(52, 52, 88, 88), 0);
+    EXPECT_EQ(lines.inkCount(121, 0, 210, 297), 0);
+    EXPECT_EQ(lines.inkCount(0, 121, 210, 297), 0);
+}
+
+// Dashes of 5 and gaps of 5 along horizontal lines 10 apart; a gradient fills solid with its
+// first colour; a pattern too fine to draw line by line leaves its boundary.
+TEST(PlotHatches, DashesGradientsAndPatternsTooFine) {
+    const std::vector<std::array<double, 4>> square = {{0, 0, 100, 100}};
+    const std::string dashed = "75\n0\n76\n1\n52\n0\n41\n1\n77\n0\n78\n1\n"
+                               "53\n0\n43\n0\n44\n5\n45\n0\n46\n10\n79\n2\n49\n5\n49\n-5\n98\n0\n";
+    PlotPage page = composeFullSize(readEntities(hatchGroups(7, "DASH", false, square, dashed)));
+    ASSERT_EQ(page.polylines.size(), 10u * 10u);
+    EXPECT_NEAR(page.polylines[1].points[0].x, 10, 1e-9);
+    EXPECT_NEAR(page.polylines[1].points[1].x, 15, 1e-9);
+
+    const std::string gradient = "75\n0\n76\n1\n98\n0\n450\n1\n451\n0\n452\n0\n453\n2\n"
+                                 "460\n0\n461\n0\n463\n0\n63\n5\n421\n255\n463\n1\n63\n2\n";
+    page = composeFullSize(readEntities(hatchGroups(7, "GRADIENT", false, square, gradient)));
+    ASSERT_EQ(page.fills.size(), 1u);
+    EXPECT_EQ(page.fills[0].colour, (Rgb{0, 0, 255}));
+
+    const std::string fine = "75\n0\n76\n1\n52\n0\n41\n1\n77\n0\n78\n1\n"
+                             "53\n0\n43\n0\n44\n0\n45\n0\n46\n0.001\n79\n0\n98\n0\n";
+    page = composeFullSize(readEntities(hatchGroups(7, "FINE", false, square, fine)));
+    EXPECT_TRUE(page.fills.empty());
+    EXPECT_LE(page.polylines.size(), 4u);
+}
+
+// What the drawing draws later covers what it drew earlier, whatever the kinds: a red solid
+// over a black line, and a black line over a red solid.
+TEST(PlotDrawOrder, LaterCoversEarlier) {
+    TempFolder folder;
+    Scene scene;
+    scene.line(scene.model(), {10, 150}, {100, 150});
+    scene.solid(scene.model(), 30, 140, 80, 160, "0", 1);
+    scene.solid(scene.model(), 120, 140, 170, 160, "0", 1);
+    scene.line(scene.model(), {110, 150}, {200, 150});
+    const auto pdf = plotToPdf(scene, scene.modelLayout(), fullSizeA4(), folder / "order.pdf");
+    Raster raster(pdf, 1, 100);
+    EXPECT_TRUE(raster.at(55, 150).red());
+    EXPECT_TRUE(raster.at(20, 150).black());
+    EXPECT_TRUE(raster.at(145, 150).black());
+    EXPECT_TRUE(raster.at(145, 145).red());
+}
+
 // Blocks nested 8 deep, each inserting the one below 10 times: 10^8 lines on one page. The
 // page fails as a whole, quickly and without holding the shapes it visited.
 TEST(PlotBudget, APageOfFanningInsertsFailsClearlyAndQuickly) {

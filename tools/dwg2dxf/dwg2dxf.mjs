@@ -60,7 +60,8 @@ function layersOff(libredwg, data) {
 }
 
 // The DXF writer of this decoder writes every layer's colour negative, which DXF reads as
-// "layer off". Each LAYER record's colour (group 62) gets the sign of the layer's own state.
+// "layer off". Each LAYER record's colour (group 62) gets the sign of the layer's own state
+// (found by its handle; a record the decoder gave no state for is on).
 // Works on the text as bytes (latin1), so texts in any code page pass through unchanged, and
 // refuses a file whose group codes went astray.
 function mendLayerStates(dxf, off) {

@@ -12,10 +12,7 @@ class PrinterDevice final : public cad::plot::PlotDevice {
   public:
     explicit PrinterDevice(PdfPrinter& printer) : printer_(printer) {}
     std::string name() const override { return kDeviceName; }
-    bool plot(const cad::plot::PlotPage& page) override {
-        printer_.receive(page);
-        return true;
-    }
+    bool plot(const cad::plot::PlotPage& page) override { return printer_.receive(page); }
 
   private:
     PdfPrinter& printer_;
@@ -45,7 +42,13 @@ std::shared_ptr<cad::plot::PlotDevice> PdfPrinter::device() {
     return std::make_shared<PrinterDevice>(*this);
 }
 
-void PdfPrinter::receive(const cad::plot::PlotPage& page) {
+bool PdfPrinter::receive(const cad::plot::PlotPage& page) {
+    if (!cad::plot::pageRenders(page)) {
+        // Held, the page would fail every save of the job; the pages that render are kept.
+        pageRefused_ = true;
+        notify();
+        return false;
+    }
     pages_.push_back(page);
     saveFailed_ = false;
     if (!window_ && !switches_.neverShowWindow)
@@ -55,6 +58,7 @@ void PdfPrinter::receive(const cad::plot::PlotPage& page) {
         saveStartedAt_ = platform_.clock.tickCount();
     }
     notify();
+    return true;
 }
 
 bool PdfPrinter::saveAs(const std::filesystem::path& path) const {
@@ -72,7 +76,7 @@ std::optional<std::filesystem::path> PdfPrinter::autoSaveFolder() const {
 }
 
 std::string PdfPrinter::progressText() {
-    if (!savePending_ && saveFailed_)
+    if (!savePending_ && (saveFailed_ || pageRefused_))
         return kSaveFailedText;
     if (!savePending_)
         return pages_.empty() || autoSaveFolder() ? "已保存" : "就绪";
@@ -83,7 +87,7 @@ std::string PdfPrinter::progressText() {
     if (percent < 100)
         return std::to_string(percent) + "%";
     completeSave();
-    return saveFailed_ ? kSaveFailedText : "已保存";
+    return saveFailed_ || pageRefused_ ? kSaveFailedText : "已保存";
 }
 
 void PdfPrinter::endSession() {
@@ -91,6 +95,7 @@ void PdfPrinter::endSession() {
     removeWindow();
     pages_.clear();
     saveFailed_ = false;
+    pageRefused_ = false;
     notify();
 }
 
@@ -100,6 +105,7 @@ void PdfPrinter::saveAndEnd() {
         return;
     savePending_ = false;
     saveFailed_ = false;
+    pageRefused_ = false;
     removeWindow();
     pages_.clear();
     notify();
@@ -117,6 +123,7 @@ void PdfPrinter::showWindow() {
     processId_ = platform_.processes.registerProcess(kProcessName, [this] {
         processId_ = 0;
         savePending_ = false;
+        pageRefused_ = false;
         removeWindow();
         pages_.clear();
         notify();

@@ -37,6 +37,7 @@ inline constexpr const char* kStatusBarClass = "msctls_statusbar32";
 inline constexpr const char* kPrintButtonCaption = "&Print...";
 // Part 3 of the status bar after an auto-save that could not be written (a full disk, a
 // folder that cannot be written): no file is left in the folder, and no older file is touched.
+// It also ends every save of a session that was sent a page it could not render.
 inline constexpr const char* kSaveFailedText = "保存失败";
 // The button of its window that saves every held page where the user chooses.
 inline constexpr const char* kSaveButtonCaption = "保存为PDF...";
@@ -69,7 +70,10 @@ class PdfPrinter {
     // The plot device "pdfFactory Pro" that hands its pages to this printer; valid while
     // the printer lives.
     std::shared_ptr<cad::plot::PlotDevice> device();
-    void receive(const cad::plot::PlotPage& page);
+    // Holds the page; false, holding nothing, for a page that cannot be rendered (a text the
+    // renderer cannot take): the job then lacks a page, and its saves end "保存失败" although
+    // they write the pages held, until the session ends.
+    bool receive(const cad::plot::PlotPage& page);
 
     const std::vector<cad::plot::PlotPage>& pages() const { return pages_; }
     // Writes every held page into one PDF; false when nothing is held or writing failed.
@@ -111,7 +115,8 @@ class PdfPrinter {
     SaveChooser saveChooser_;
     std::vector<cad::plot::PlotPage> pages_;
     bool savePending_ = false;
-    bool saveFailed_ = false; // the last auto-save; until new pages come or the session ends
+    bool saveFailed_ = false;  // the last auto-save; until new pages come or the session ends
+    bool pageRefused_ = false; // a page of this session could not be rendered
     std::int64_t saveStartedAt_ = 0;
     platform::WindowHandle window_ = 0;
     platform::WindowHandle statusBar_ = 0;

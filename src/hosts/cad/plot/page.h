@@ -3,6 +3,9 @@
 // whatever the rotation, which turns only the drawing) and vector primitives in paper
 // millimetres. Coordinates have their origin at the
 // paper's lower-left corner with y pointing up, as on a drawing; the back end flips them.
+//
+// Every shape carries its place in the drawing order: what comes later covers what came
+// earlier, whatever its kind. Shapes of equal order go fills first, then lines, arcs and texts.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +30,7 @@ struct PagePolyline {
     bool closed = false;
     double widthMm = 0; // 0: the thinnest line the device draws
     Rgb colour;
+    std::uint32_t order = 0;
 };
 
 // A circular arc, counter-clockwise from start to end (degrees; 0 to 360 is a circle).
@@ -37,11 +41,16 @@ struct PageArc {
     double endDeg = 360;
     double widthMm = 0;
     Rgb colour;
+    std::uint32_t order = 0;
 };
 
 struct PageFill {
     std::vector<PagePoint> points; // a closed polygon, filled with the non-zero rule
     Rgb colour;
+    std::uint32_t order = 0;
+    // Further closed loops (holes, islands): the fill then covers what lies inside an odd
+    // number of all its loops.
+    std::vector<std::vector<PagePoint>> loops = {};
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -57,16 +66,17 @@ struct PageText {
     TextAlign align = TextAlign::Left;
     TextBaseline baseline = TextBaseline::Baseline;
     double widthFactor = 1; // glyphs stretched (> 1) or narrowed (< 1) along the line
+    std::uint32_t order = 0;
 };
 
 struct PlotPage {
     std::string drawingName; // the drawing's file name, for example "plan.dwg"
     double widthMm = 0;
     double heightMm = 0;
-    std::vector<PageFill> fills; // drawn first
+    std::vector<PageFill> fills; // each kind in drawing order
     std::vector<PagePolyline> polylines;
     std::vector<PageArc> arcs;
-    std::vector<PageText> texts; // drawn last
+    std::vector<PageText> texts;
 };
 
 } // namespace morvane::hosts::cad::plot

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace morvane::hosts::cad::plot {
 namespace {
@@ -254,6 +257,115 @@ std::vector<Vec3> splinePoints(std::vector<Vec3> control, bool closed) {
     return out;
 }
 
+// A hatch's boundary loops, each closed by its last point going back to its first.
+std::vector<std::vector<Vec3>> hatchLoops(const Hatch& h) {
+    std::vector<std::vector<Vec3>> loops;
+    for (std::size_t k = 0; k < h.loopStarts.size(); ++k) {
+        const std::size_t from = std::min(h.loopStarts[k], h.points.size());
+        const std::size_t to = k + 1 < h.loopStarts.size()
+                                   ? std::min(h.loopStarts[k + 1], h.points.size())
+                                   : h.points.size();
+        if (to >= from + 3)
+            loops.emplace_back(h.points.begin() + from, h.points.begin() + to);
+    }
+    return loops;
+}
+
+using Segment = std::pair<Vec3, Vec3>;
+
+// Pattern lines drawn for one hatch at most; a finer pattern would look like a fill on paper
+// and cost more than the rest of the page.
+constexpr long kMaxPatternLines = 20'000;
+constexpr std::size_t kMaxPatternSegments = 200'000;
+
+// Where the line through `origin` along `u` crosses the loops (parameters along the line,
+// sorted): between the first and second crossing it is inside, and so on (even-odd).
+std::vector<double> loopCrossings(const std::vector<std::vector<Vec3>>& loops, const Vec3& origin,
+                                  const Vec3& u) {
+    const Vec3 n{-u.y, u.x, 0};
+    std::vector<double> crossings;
+    for (const std::vector<Vec3>& loop : loops)
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const Vec3& p = loop[i];
+            const Vec3& q = loop[(i + 1) % loop.size()];
+            const double dp = (p.x - origin.x) * n.x + (p.y - origin.y) * n.y;
+            const double dq = (q.x - origin.x) * n.x + (q.y - origin.y) * n.y;
+            if ((dp > 0) == (dq > 0))
+                continue;
+            const double tp = (p.x - origin.x) * u.x + (p.y - origin.y) * u.y;
+            const double tq = (q.x - origin.x) * u.x + (q.y - origin.y) * u.y;
+            crossings.push_back(tp + (tq - tp) * dp / (dp - dq));
+        }
+    std::sort(crossings.begin(), crossings.end());
+    return crossings;
+}
+
+// The dashes of one pattern line between the parameters `from` and `to`, the pattern starting
+// at parameter 0.
+void addDashes(const HatchLine& line, const Vec3& origin, const Vec3& u, double from, double to,
+               std::vector<Segment>& out) {
+    auto at = [&](double t) { return Vec3{origin.x + t * u.x, origin.y + t * u.y, origin.z}; };
+    double period = 0;
+    for (double dash : line.dashes)
+        period += std::abs(dash);
+    if (line.dashes.empty() || !(period > 1e-9 * std::max(1.0, to - from))) {
+        out.push_back({at(from), at(to)});
+        return;
+    }
+    for (double pos = std::floor(from / period) * period; pos <= to;) {
+        for (double dash : line.dashes) {
+            const double a = std::max(pos, from), b = std::min(pos + std::abs(dash), to);
+            if (dash > 0 && a < b)
+                out.push_back({at(a), at(b)});
+            else if (dash == 0 && pos >= from && pos <= to)
+                out.push_back({at(pos), at(pos)});
+            pos += std::abs(dash);
+            if (pos > to || out.size() > kMaxPatternSegments)
+                return;
+        }
+    }
+}
+
+// The visible pieces of a hatch's pattern lines, in its own coordinates; nothing when the
+// pattern is too fine.
+std::optional<std::vector<Segment>> patternSegments(const Hatch& h,
+                                                    const std::vector<std::vector<Vec3>>& loops) {
+    std::vector<Segment> out;
+    long lines = 0;
+    const double z = loops.front().front().z;
+    for (const HatchLine& line : h.pattern) {
+        const double a = line.angle * kDeg;
+        const Vec3 u{std::cos(a), std::sin(a), 0}, n{-u.y, u.x, 0};
+        const double spacing = line.offset.x * n.x + line.offset.y * n.y;
+        if (!std::isfinite(spacing) || std::abs(spacing) < 1e-9)
+            continue;
+        double low = std::numeric_limits<double>::max(), high = -low;
+        for (const std::vector<Vec3>& loop : loops)
+            for (const Vec3& p : loop) {
+                low = std::min(low, p.x * n.x + p.y * n.y);
+                high = std::max(high, p.x * n.x + p.y * n.y);
+            }
+        const double base = line.base.x * n.x + line.base.y * n.y;
+        double k0 = (low - base) / spacing, k1 = (high - base) / spacing;
+        if (k0 > k1)
+            std::swap(k0, k1);
+        if (!std::isfinite(k0) || !std::isfinite(k1) || k1 - k0 > kMaxPatternLines - lines)
+            return std::nullopt;
+        for (long k = static_cast<long>(std::ceil(k0)); k <= static_cast<long>(std::floor(k1));
+             ++k, ++lines) {
+            const Vec3 origin{line.base.x + k * line.offset.x, line.base.y + k * line.offset.y, z};
+            const std::vector<double> crossings = loopCrossings(loops, origin, u);
+            for (std::size_t c = 0; c + 1 < crossings.size(); c += 2)
+                addDashes(line, origin, u, crossings[c], crossings[c + 1], out);
+            if (out.size() > kMaxPatternSegments)
+                return std::nullopt;
+        }
+    }
+    if (out.empty() && lines == 0)
+        return std::nullopt;
+    return out;
+}
+
 struct LayerState {
     bool visible = true; // on, thawed and plottable
     bool frozen = false;
@@ -357,6 +469,42 @@ class Composer {
         const int colour = resolvedColour(e, from);
         const Pen pen{colour, strokeMm(e, from)};
         const Transform t = outer.after(objectTransform(e));
+        const Marks before = marks();
+        drawKind(e, outer, t, clip, from, depth, followViewports, layer, colour, pen);
+        stamp(before);
+    }
+
+    // How many shapes of each kind the page holds.
+    struct Marks {
+        std::size_t fills, polylines, arcs, texts;
+    };
+    Marks marks() const {
+        return {page_.fills.size(), page_.polylines.size(), page_.arcs.size(), page_.texts.size()};
+    }
+    // The shapes put on the page since `before` take the next place in the drawing order; those
+    // of entities inside a block have theirs already, so a block's own shapes (attributes)
+    // come after its content, as they are drawn.
+    void stamp(const Marks& before) {
+        auto stampFrom = [this](auto& shapes, std::size_t from) {
+            bool any = false;
+            for (std::size_t k = std::min(from, shapes.size()); k < shapes.size(); ++k)
+                if (shapes[k].order == 0) {
+                    shapes[k].order = order_ + 1;
+                    any = true;
+                }
+            return any;
+        };
+        bool any = stampFrom(page_.fills, before.fills);
+        any = stampFrom(page_.polylines, before.polylines) || any;
+        any = stampFrom(page_.arcs, before.arcs) || any;
+        any = stampFrom(page_.texts, before.texts) || any;
+        if (any)
+            ++order_;
+    }
+
+    void drawKind(const Entity& e, const Transform& outer, const Transform& t, const Rect& clip,
+                  const Inherited& from, int depth, bool followViewports, const std::string& layer,
+                  int colour, const Pen& pen) {
         switch (e.type()) {
         case EntityType::Insert:
             drawInsert(e, *e.get<Insert>(), t, clip, {&layer, colour, pen.widthMm}, depth);
@@ -381,6 +529,10 @@ class Composer {
             break;
         case EntityType::Trace:
             drawSolid(*e.get<Trace>(), t, clip, colour);
+            break;
+        case EntityType::Hatch:
+            if (!drawHatch(*e.get<Hatch>(), t, clip, pen))
+                drawOutlines(e, outer, clip, pen);
             break;
         case EntityType::Viewport: {
             const Viewport& vp = *e.get<Viewport>();
@@ -542,6 +694,51 @@ class Composer {
         }
     }
 
+    // A solid (or gradient) hatch fills its loops even-odd, so inner loops are holes; a pattern
+    // hatch draws its pattern lines inside them. False when there is nothing of either kind
+    // to draw (a pattern without lines, or one too fine to draw line by line): the caller
+    // draws the boundary then.
+    bool drawHatch(const Hatch& h, const Transform& t, const Rect& clip, const Pen& pen) {
+        const std::vector<std::vector<Vec3>> loops = hatchLoops(h);
+        if (loops.empty())
+            return false;
+        if (h.solidFill) {
+            PageFill fill{{}, paperColour(h.fillColour >= 0 ? h.fillColour : pen.colour)};
+            for (const std::vector<Vec3>& loop : loops) {
+                std::vector<PagePoint> points;
+                for (const Vec3& p : loop)
+                    points.push_back(toPage(t, p));
+                std::vector<PagePoint> inside = clipPolygon(std::move(points), clip);
+                if (inside.size() < 3)
+                    continue;
+                if (fill.points.empty())
+                    fill.points = std::move(inside);
+                else
+                    fill.loops.push_back(std::move(inside));
+            }
+            if (!fill.points.empty()) {
+                std::size_t points = fill.points.size();
+                for (const auto& loop : fill.loops)
+                    points += loop.size();
+                held(points);
+                page_.fills.push_back(std::move(fill));
+            }
+            return true;
+        }
+        const std::optional<std::vector<Segment>> segments = patternSegments(h, loops);
+        if (!segments)
+            return false;
+        const Rgb rgb = paperColour(pen.colour);
+        for (const auto& [a, b] : *segments) {
+            PagePoint p = toPage(t, a), q = toPage(t, b);
+            if (!clipSegment(p, q, clip))
+                continue;
+            held(2);
+            page_.polylines.push_back({{p, q}, false, pen.widthMm, rgb});
+        }
+        return true;
+    }
+
     // A text line anchored at `anchor` (entity coordinates) along `angleDeg`.
     void addText(std::string text, const Vec3& anchor, double angleDeg, double height,
                  double widthFactor, const Transform& t, const Rect& clip, int colour,
@@ -640,6 +837,7 @@ class Composer {
     std::unordered_map<std::string, LayerState> layers_;
     std::vector<const Block*> blockStack_;
     long budget_ = kVisitBudget;
+    std::uint32_t order_ = 0; // the last place in the drawing order given out
     std::size_t shapes_ = 0, bytes_ = 0;
     bool overBudget_ = false;
 };

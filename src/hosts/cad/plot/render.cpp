@@ -5,10 +5,14 @@
 
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace morvane::hosts::cad::plot {
 namespace {
@@ -85,17 +89,29 @@ double widthOf(const PageArc& arc) {
 double widthOf(const PageFill&) {
     return 0;
 }
+bool evenOdd(const PagePolyline&) {
+    return false;
+}
+bool evenOdd(const PageArc&) {
+    return false;
+}
+bool evenOdd(const PageFill& fill) {
+    return !fill.loops.empty();
+}
 
 // Consecutive shapes of one colour and width go into one path drawn by one operation, which
-// keeps pages of many thousand entities small and quick to write.
+// keeps pages of many thousand entities small and quick to write. A fill with holes goes
+// alone, filled even-odd: beside other fills the rule would cut holes where they overlap.
 template <typename Shape, typename Trace>
-void drawRuns(cairo_t* cr, const std::vector<Shape>& shapes, Trace trace, bool fill) {
+void drawRuns(cairo_t* cr, const Shape* begin, const Shape* end, Trace trace, bool fill) {
     const Shape* run = nullptr;
     auto finish = [&] {
         if (!run)
             return;
         setColour(cr, run->colour);
         if (fill) {
+            cairo_set_fill_rule(cr,
+                                evenOdd(*run) ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
             cairo_fill(cr);
         } else {
             cairo_set_line_width(cr, std::max(widthOf(*run), kMinLineMm));
@@ -103,14 +119,15 @@ void drawRuns(cairo_t* cr, const std::vector<Shape>& shapes, Trace trace, bool f
         }
         run = nullptr;
     };
-    for (const Shape& shape : shapes) {
-        if (run && !(run->colour == shape.colour && widthOf(*run) == widthOf(shape)))
+    for (const Shape* shape = begin; shape != end; ++shape) {
+        if (run && !(run->colour == shape->colour && widthOf(*run) == widthOf(*shape) &&
+                     !evenOdd(*run) && !evenOdd(*shape)))
             finish();
         if (!run) {
             cairo_new_path(cr);
-            run = &shape;
+            run = shape;
         }
-        trace(shape);
+        trace(*shape);
     }
     finish();
 }
@@ -165,6 +182,75 @@ void drawText(cairo_t* cr, Fonts& fonts, const PageText& text) {
     cairo_restore(cr);
 }
 
+// Where the walk through one kind of shape stands.
+template <typename Shape> struct Cursor {
+    const std::vector<Shape>& shapes;
+    std::size_t next = 0;
+    // The drawing order of the next shape, ties going to the kinds drawn first.
+    std::uint64_t key(int kind) const {
+        return next < shapes.size() ? (std::uint64_t{shapes[next].order} << 2) | kind
+                                    : std::numeric_limits<std::uint64_t>::max();
+    }
+    // The shapes from here that come before `limit`, as one range.
+    std::pair<const Shape*, const Shape*> takeBefore(std::uint64_t limit, int kind) {
+        const std::size_t from = next;
+        while (key(kind) < limit)
+            ++next;
+        return {shapes.data() + from, shapes.data() + next};
+    }
+};
+
+// The shapes in drawing order: each time the kind whose next shape comes first draws all of
+// its shapes that come before the next shape of any other kind.
+void drawShapes(cairo_t* cr, Fonts& fonts, const PlotPage& page) {
+    Cursor<PageFill> fills{page.fills};
+    Cursor<PagePolyline> lines{page.polylines};
+    Cursor<PageArc> arcs{page.arcs};
+    Cursor<PageText> texts{page.texts};
+    constexpr std::uint64_t kDone = std::numeric_limits<std::uint64_t>::max();
+    for (;;) {
+        const std::uint64_t keys[4] = {fills.key(0), lines.key(1), arcs.key(2), texts.key(3)};
+        const int kind = static_cast<int>(std::min_element(keys, keys + 4) - keys);
+        if (keys[kind] == kDone)
+            return;
+        std::uint64_t limit = kDone;
+        for (int other = 0; other < 4; ++other)
+            if (other != kind)
+                limit = std::min(limit, keys[other]);
+        if (kind == 0) {
+            auto [begin, end] = fills.takeBefore(limit, 0);
+            drawRuns(
+                cr, begin, end,
+                [cr](const PageFill& f) {
+                    if (f.points.size() >= 3)
+                        tracePoints(cr, f.points, true);
+                    for (const auto& loop : f.loops)
+                        if (loop.size() >= 3)
+                            tracePoints(cr, loop, true);
+                },
+                true);
+        } else if (kind == 1) {
+            auto [begin, end] = lines.takeBefore(limit, 1);
+            drawRuns(
+                cr, begin, end,
+                [cr](const PagePolyline& l) { tracePoints(cr, l.points, l.closed); }, false);
+        } else if (kind == 2) {
+            auto [begin, end] = arcs.takeBefore(limit, 2);
+            drawRuns(
+                cr, begin, end,
+                [cr](const PageArc& a) {
+                    if (a.radius > 0)
+                        traceArc(cr, a);
+                },
+                false);
+        } else {
+            auto [begin, end] = texts.takeBefore(limit, 3);
+            for (const PageText* text = begin; text != end; ++text)
+                drawText(cr, fonts, *text);
+        }
+    }
+}
+
 void drawPage(cairo_t* cr, Fonts& fonts, const PlotPage& page) {
     cairo_save(cr);
     // Millimetres with the origin at the lower-left corner and y up.
@@ -175,25 +261,7 @@ void drawPage(cairo_t* cr, Fonts& fonts, const PlotPage& page) {
     cairo_clip(cr);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    drawRuns(
-        cr, page.fills,
-        [cr](const PageFill& f) {
-            if (f.points.size() >= 3)
-                tracePoints(cr, f.points, true);
-        },
-        true);
-    drawRuns(
-        cr, page.polylines, [cr](const PagePolyline& l) { tracePoints(cr, l.points, l.closed); },
-        false);
-    drawRuns(
-        cr, page.arcs,
-        [cr](const PageArc& a) {
-            if (a.radius > 0)
-                traceArc(cr, a);
-        },
-        false);
-    for (const PageText& text : page.texts)
-        drawText(cr, fonts, text);
+    drawShapes(cr, fonts, page);
     cairo_restore(cr);
     cairo_show_page(cr);
 }
@@ -226,14 +294,36 @@ std::optional<std::string> drawAll(const std::vector<PlotPage>& pages) {
     return bytes;
 }
 
+bool usablePage(const PlotPage& page) {
+    return page.widthMm > 0 && page.heightMm > 0;
+}
+
 } // namespace
+
+bool pageRenders(const PlotPage& page) {
+    if (!usablePage(page))
+        return false;
+    // A recording surface runs every drawing call through cairo's checks without writing a
+    // PDF: a text it cannot take puts the context in error as it would on the PDF surface.
+    const cairo_rectangle_t extents{0, 0, page.widthMm * kPointsPerMm,
+                                    page.heightMm * kPointsPerMm};
+    cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents);
+    cairo_t* cr = cairo_create(surface);
+    {
+        Fonts fonts;
+        drawPage(cr, fonts, page);
+    }
+    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return drawn;
+}
 
 bool renderPdf(const std::vector<PlotPage>& pages, const std::filesystem::path& path) {
     if (pages.empty())
         return false;
-    for (const PlotPage& page : pages)
-        if (!(page.widthMm > 0) || !(page.heightMm > 0))
-            return false;
+    if (!std::all_of(pages.begin(), pages.end(), usablePage))
+        return false;
     std::optional<std::string> bytes = drawAll(pages);
     // Every byte written, synced and the file's size checked before it replaces an older one.
     return bytes && platform::writeFileAtomically(path, *bytes);

@@ -13,4 +13,8 @@ namespace morvane::hosts::cad::plot {
 // written; an existing file is then left as it was. An empty page list writes nothing.
 bool renderPdf(const std::vector<PlotPage>& pages, const std::filesystem::path& path);
 
+// Whether the page can be drawn at all (cairo takes every shape and text of it), without
+// writing anything; a page that cannot would fail the whole file it goes into.
+bool pageRenders(const PlotPage& page);
+
 } // namespace morvane::hosts::cad::plot
