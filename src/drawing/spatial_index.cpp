@@ -54,14 +54,23 @@ bool boxInside(const Box& b, const Box& w) {
 
 } // namespace
 
+namespace {
+
+// The cell of a coordinate; the first for a coordinate that is no number (extents that
+// overflow make some).
+int cellOf(double offset, double cell, int cells) {
+    const double c = std::floor(offset / cell);
+    return c >= 0 ? static_cast<int>(std::min(c, static_cast<double>(cells - 1))) : 0;
+}
+
+} // namespace
+
 int SpatialIndex::cellX(double x) const {
-    double c = std::floor((x - extents_.min.x) / cellW_);
-    return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(nx_ - 1)));
+    return cellOf(x - extents_.min.x, cellW_, nx_);
 }
 
 int SpatialIndex::cellY(double y) const {
-    double c = std::floor((y - extents_.min.y) / cellH_);
-    return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(ny_ - 1)));
+    return cellOf(y - extents_.min.y, cellH_, ny_);
 }
 
 SpatialIndex SpatialIndex::of(const Document& drawing, const Block& block) {

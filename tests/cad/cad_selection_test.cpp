@@ -353,6 +353,22 @@ TEST(CadSpatialIndex, QueriesFindWhatAFullScanFinds) {
     }
 }
 
+// Entities at the ends of the number range make extents wider than a double holds; the index
+// still finds what lies in a window.
+TEST(CadSpatialIndex, ExtentsBeyondTheNumberRangeStillIndex) {
+    DxfBuilder b;
+    b.line(-1.7e308, -1.7e308, 1.7e308, 1.7e308);
+    const Handle small = b.line(1, 1, 2, 2);
+    b.line(1.7e308, 0, 1.7e308, 1);
+    const Document& d = b.document();
+    const SpatialIndex index = SpatialIndex::of(d, *d.modelSpace());
+    Box window;
+    window.add({0, 0, 0});
+    window.add({3, 3, 0});
+    const std::vector<Handle> found = index.handlesMeeting(window);
+    EXPECT_NE(std::find(found.begin(), found.end(), small), found.end());
+}
+
 TEST(CadSpatialIndex, LookingIntoInsertsThroughTheirIndexFindsWhatAWalkFinds) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> pos(-100, 100), turn(0, 360), scale(0.2, 3);
