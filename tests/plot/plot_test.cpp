@@ -931,6 +931,38 @@ TEST(PlotKinds, TextStartingOnTheWindowEdgeShows) {
     }
 }
 
+// Aligned (72 = 3) and fitted (72 = 5) texts run from their first point to their second and
+// no further: the aligned one grows whole, the fitted one keeps its height.
+TEST(PlotKinds, AlignedAndFittedTextsEndAtTheirSecondPoint) {
+    TempFolder folder;
+    Scene scene;
+    struct Case {
+        int hAlign;
+        double y, endX;
+    };
+    const Case cases[] = {{3, 200, 190}, {5, 100, 60}};
+    for (const Case& c : cases) {
+        Text t;
+        t.text = "ABCDEF";
+        t.position = {20, c.y};
+        t.alignPoint = {c.endX, c.y};
+        t.height = 5;
+        t.hAlign = c.hAlign;
+        scene.add(scene.model(), t);
+    }
+    const auto pdf = plotToPdf(scene, scene.modelLayout(), fullSizeA4(), folder / "fit.pdf");
+    Raster raster(pdf, 1, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hAlign);
+        EXPECT_GT(raster.inkCount(c.endX - 4, c.y - 2, c.endX, c.y + 30), 0);
+        EXPECT_EQ(raster.inkCount(c.endX + 1, c.y - 2, 210, c.y + 30), 0);
+    }
+    // Six letters along 170 mm: the aligned text grows far above its 5 mm; the fitted one, six
+    // letters along 40 mm, stays 5 mm high.
+    EXPECT_GT(raster.inkCount(20, 215, 190, 240), 0);
+    EXPECT_EQ(raster.inkCount(0, 106, 210, 140), 0);
+}
+
 // ---- devices ----
 
 TEST(PlotDevices, RegistryListsBuiltInDevicesThenSystemPrinters) {

@@ -818,9 +818,21 @@ class Composer {
         static const TextBaseline baselines[4] = {TextBaseline::Baseline, TextBaseline::Bottom,
                                                   TextBaseline::Middle, TextBaseline::Top};
         const TextBaseline baseline = h == 4 ? TextBaseline::Middle : baselines[v];
-        addText(specialCharacters(shown), fromInsertion ? e.position : e.alignPoint, e.rotation,
+        const bool between = (h == 3 || h == 5) && !(e.alignPoint == e.position);
+        // Aligned and fitted texts run along the line between their two points.
+        const double angle =
+            between
+                ? std::atan2(e.alignPoint.y - e.position.y, e.alignPoint.x - e.position.x) / kDeg
+                : e.rotation;
+        const std::size_t before = page_.texts.size();
+        addText(specialCharacters(shown), fromInsertion ? e.position : e.alignPoint, angle,
                 e.height, e.widthFactor > 0 ? e.widthFactor : 1, t, clip, colour, aligns[h],
                 fromInsertion ? TextBaseline::Baseline : baseline);
+        if (!between || page_.texts.size() == before)
+            return;
+        const PagePoint a = toPage(t, e.position), b = toPage(t, e.alignPoint);
+        page_.texts.back().fitMm = std::hypot(b.x - a.x, b.y - a.y);
+        page_.texts.back().keepAspect = h == 3;
     }
 
     void drawMText(const MText& e, const Transform& t, const Rect& clip, int colour) {
