@@ -502,6 +502,7 @@ class Reader {
         readGroups();
         Document doc;
         assemble(doc);
+        doc.kindsNotRead = std::move(kindsNotRead_);
         return doc;
     }
 
@@ -744,8 +745,10 @@ class Reader {
         endSequence();
         auto e = std::make_shared<Entity>();
         common(r, *e);
-        if (!geometry(type, r, *e))
+        if (!geometry(type, r, *e)) {
+            ++kindsNotRead_[std::string(type)];
             return;
+        }
         if (type == "MTEXT")
             linkColumns(r, e.get());
         owner.entities.push_back(e);
@@ -1245,6 +1248,9 @@ class Reader {
     }
 
     // ---- the document ----
+
+    // Entities of kinds this reader does not take, by DXF type name.
+    std::map<std::string, int> kindsNotRead_;
 
     Handle claim(Handle wanted) {
         if (wanted == 0 || !used_.insert(wanted).second)
