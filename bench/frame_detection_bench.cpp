@@ -8,6 +8,7 @@
 #include "drawing/dxf_writer.h"
 #include "hosts/cad/server.h"
 #include "hosts/pdfprinter/printer.h"
+#include "hosts/sheets/spreadsheet.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "runs/batch/batch_run.h"
@@ -53,7 +54,8 @@ struct Bench {
     hosts::cad::plot::DeviceRegistry devices;
     hosts::pdfprinter::PdfPrinter printer{platform};
     hosts::cad::CadServer server{clock, folder, devices};
-    app::Program program{runtime, platform};
+    hosts::sheets::SpreadsheetStandIn spreadsheet{platform.shell};
+    app::Program program{runtime, platform, spreadsheet};
     BatchRun run{program};
 
     explicit Bench(int frames) {

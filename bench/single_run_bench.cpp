@@ -12,6 +12,7 @@
 #include "drawing/dxf_writer.h"
 #include "hosts/cad/server.h"
 #include "hosts/pdfprinter/printer.h"
+#include "hosts/sheets/spreadsheet.h"
 #include "output/windows.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
@@ -35,16 +36,23 @@ namespace fs = std::filesystem;
 
 constexpr int kEntitiesPerSheet = 2000;
 
-enum class Kind { LayoutRun, ModelRun, BatchLayouts, BatchModel };
+// BatchFrames: the batch run over one drawing of n frames side by side in model space, 500
+// entities each (200 frames: the 100,000 entities of the CAD benchmark's drawing).
+enum class Kind { LayoutRun, ModelRun, BatchLayouts, BatchModel, BatchFrames };
 
 const fs::path& benchFolder() {
     static const fs::path folder = fs::temp_directory_path() / "morvane-single-run-bench";
     return folder;
 }
 
-// One drawing of n paper-space layouts, or n drawings of one model-space sheet; written once.
-std::vector<std::string> drawings(bool layouts, int n) {
-    const fs::path folder = benchFolder() / ((layouts ? "layouts-" : "model-") + std::to_string(n));
+// One drawing of n paper-space layouts, or n drawings of one model-space sheet, or one drawing
+// of n model-space frames; written once.
+std::vector<std::string> drawings(Kind kind, int n) {
+    const bool layouts = kind == Kind::LayoutRun || kind == Kind::BatchLayouts;
+    const fs::path folder = benchFolder() / ((kind == Kind::BatchFrames ? "frames-"
+                                              : layouts                 ? "layouts-"
+                                                                        : "model-") +
+                                             std::to_string(n));
     fs::create_directories(folder);
     std::vector<std::string> paths;
     auto write = [&](drawing::DxfBuilder& b, const std::string& name) {
@@ -53,7 +61,15 @@ std::vector<std::string> drawings(bool layouts, int n) {
             b.save(path);
         paths.push_back(path.string());
     };
-    if (layouts) {
+    if (kind == Kind::BatchFrames) {
+        drawing::DxfBuilder b;
+        bench::addFrameLayers(b);
+        for (int f = 0; f < n; ++f) {
+            auto [x0, y0] = bench::frameOrigin(f);
+            bench::addFrame(b, x0, y0, 500);
+        }
+        write(b, "frames.dxf");
+    } else if (layouts) {
         drawing::DxfBuilder b;
         bench::addFrameLayers(b);
         for (int t = 1; t <= n; ++t) {
@@ -82,6 +98,7 @@ struct Program {
     hosts::cad::plot::DeviceRegistry devices;
     std::unique_ptr<hosts::pdfprinter::PdfPrinter> printer;
     std::unique_ptr<hosts::cad::CadServer> server;
+    std::unique_ptr<hosts::sheets::SpreadsheetStandIn> spreadsheet;
     std::unique_ptr<app::Program> program;
 
     explicit Program(int run) : root(benchFolder() / ("run-" + std::to_string(run))) {
@@ -104,7 +121,8 @@ struct Program {
         server->shellOpen((programFolder / "Morvane.dwg").string());
         clock.advance(hosts::cad::CadServer::kStartDelayMs);
         responder.letBoxesRun();
-        program = std::make_unique<app::Program>(runtime, *platform);
+        spreadsheet = std::make_unique<hosts::sheets::SpreadsheetStandIn>(platform->shell);
+        program = std::make_unique<app::Program>(runtime, *platform, *spreadsheet);
         program->start();
     }
     ~Program() {
@@ -138,8 +156,7 @@ struct Program {
 
 void BM_Run(benchmark::State& state, Kind kind) {
     const int n = static_cast<int>(state.range(0));
-    const bool layouts = kind == Kind::LayoutRun || kind == Kind::BatchLayouts;
-    const std::vector<std::string> paths = drawings(layouts, n);
+    const std::vector<std::string> paths = drawings(kind, n);
     int sheets = 0;
     double virtualSeconds = 0;
     int run = 0;
@@ -184,6 +201,11 @@ const int registered = [] {
             ->Complexity(benchmark::oN);
     return 0;
 }();
+// The batch run over the drawing of the CAD benchmark: 200 frames, 100,000 entities.
+BENCHMARK_CAPTURE(BM_Run, batch_frames, Kind::BatchFrames)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
 } // namespace morvane::runs::single

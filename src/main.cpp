@@ -1,6 +1,6 @@
 // The composition root: the real clock, the operating system's services, the built-in CAD
-// server with its plot devices and the built-in PDF printer, the control runtime with its Qt
-// front end, and then the program, whose main window's Load runs the start-up. Ending the
+// server with its plot devices, the built-in PDF printer and spreadsheet, the control runtime with
+// its Qt front end, and then the program, whose main window's Load runs the start-up. Ending the
 // program, or a fault of its own, unwinds to here.
 
 #include "app/program.h"
@@ -9,6 +9,7 @@
 #include "hosts/cad/server.h"
 #include "hosts/pdfprinter/printer.h"
 #include "hosts/pdfprinter/qt/printer_window.h"
+#include "hosts/sheets/spreadsheet.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -66,12 +67,14 @@ int main(int argc, char** argv) {
     server.setJournalLimit(CadJournalLines);
     server.setLogFile(platform.drive.toNative(CadServerLog));
     server.registerWith(platform.shell);
+    server.setDwgConverter(hosts::cad::DwgConverter::inProgramFolder(platform.programFolder));
     server.setPickProvider(std::make_shared<hosts::cad::qt::QtPickProvider>());
+    hosts::sheets::SpreadsheetStandIn spreadsheet(platform.shell);
 
     ui::qt::QtFrontEnd frontEnd;
     ui::Runtime runtime(clock, frontEnd);
     return app::runUntilEnd(runtime, [&] {
-        app::Program program(runtime, platform);
+        app::Program program(runtime, platform, spreadsheet);
         program.start();
         frontEnd.exec();
     });

@@ -17,10 +17,12 @@
 
 namespace morvane::app {
 
-Program::Program(ui::Runtime& runtime, platform::Platform& platform)
-    : runtime_(runtime), platform_(platform), programFolder_(platform.programFolder),
-      form1_(std::make_unique<Form1>(*this)), form6_(std::make_unique<Form6>(*this)),
-      frmAbout_(std::make_unique<app::frmAbout>(*this)), form7_(std::make_unique<Form7>(*this)),
+Program::Program(ui::Runtime& runtime, platform::Platform& platform,
+                 sheets::Spreadsheet& spreadsheet)
+    : runtime_(runtime), platform_(platform), spreadsheet_(spreadsheet),
+      programFolder_(platform.programFolder), form1_(std::make_unique<Form1>(*this)),
+      form6_(std::make_unique<Form6>(*this)), frmAbout_(std::make_unique<app::frmAbout>(*this)),
+      form7_(std::make_unique<Form7>(*this)),
       blackconfig_(std::make_unique<app::blackconfig>(*this)),
       form4_(std::make_unique<titleblocks::Form4>(*this)),
       form2_(std::make_unique<titleblocks::Form2>(*this)),

@@ -3,8 +3,9 @@
 //
 // Every window is one class holding a Program&; handlers reach the other windows and the
 // shared state through it (program.form4().List1, program.OutputModeChosen). The CAD program
-// is reached through cad::RunningObjects::GetObject, windows only through ui/, everything of
-// the operating system through platform::Platform.
+// is reached through cad::RunningObjects::GetObject, the spreadsheet program through the
+// sheets::Spreadsheet it is given, windows only through ui/, everything of the operating system
+// through platform::Platform.
 //
 // Module state keeps the names the rest of the program knows it by. Windows are created with
 // the program but load on their first touch, as a form does.
@@ -25,6 +26,9 @@ namespace morvane::platform {
 class Clock;
 class Platform;
 } // namespace morvane::platform
+namespace morvane::sheets {
+class Spreadsheet;
+}
 namespace morvane::titleblocks {
 class Form4;
 class Form2;
@@ -72,9 +76,10 @@ struct FrameTable {
 
 class Program {
   public:
-    // The services: the window runtime (which holds the clock) and the operating system,
-    // whose program folder holds config.dat, printlayer.dat and the template drawing.
-    Program(ui::Runtime& runtime, platform::Platform& platform);
+    // The services: the window runtime (which holds the clock), the operating system, whose
+    // program folder holds config.dat, printlayer.dat and the template drawing, and the
+    // spreadsheet program.
+    Program(ui::Runtime& runtime, platform::Platform& platform, sheets::Spreadsheet& spreadsheet);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -82,6 +87,7 @@ class Program {
     ui::Runtime& runtime() const { return runtime_; }
     platform::Clock& clock() const;
     platform::Platform& platform() const { return platform_; }
+    sheets::Spreadsheet& spreadsheet() const { return spreadsheet_; }
     const std::filesystem::path& programFolder() const { return programFolder_; }
     // A file of the program folder.
     std::filesystem::path programFile(const std::string& name) const;
@@ -141,6 +147,7 @@ class Program {
   private:
     ui::Runtime& runtime_;
     platform::Platform& platform_;
+    sheets::Spreadsheet& spreadsheet_;
     std::filesystem::path programFolder_;
     std::unique_ptr<Form1> form1_;
     std::unique_ptr<Form6> form6_;

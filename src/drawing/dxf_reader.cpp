@@ -11,11 +11,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numbers>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <type_traits>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -39,7 +43,8 @@ std::string_view trim(std::string_view s) {
 }
 
 // One group: its code and value. ASCII values are the text of the value line; binary ones
-// are strings, or numbers already decoded.
+// are strings, or numbers already decoded. A number that is not finite reads as the fallback,
+// so every coordinate of the model is finite.
 struct Group {
     int code = 0;
     std::string_view value;
@@ -92,6 +97,7 @@ class GroupStream {
     }
 
     bool binary() const { return binary_; }
+    std::size_t position() const { return pos_; }
 
     // The next group; false at the end of the data. Throws DxfError for damage.
     bool next(Group& g) { return binary_ ? nextBinary(g) : nextAscii(g); }
@@ -243,10 +249,6 @@ const Group* after(const Groups& r, std::string_view marker, int code) {
     return nullptr;
 }
 
-double realOf(const Groups& r, int code, double fallback = 0) {
-    const Group* g = find(r, code);
-    return g ? g->real(fallback) : fallback;
-}
 int intOf(const Groups& r, int code, int fallback = 0) {
     const Group* g = find(r, code);
     return g ? g->small(fallback) : fallback;
@@ -498,7 +500,9 @@ class Reader {
   public:
     explicit Reader(std::string_view data) : data_(data), stream_(data) {}
 
-    Document read() {
+    // `release(offset)` is told, now and then, that the text before offset is needed no more.
+    Document read(const std::function<void(std::size_t)>& release = {}) {
+        release_ = release;
         readGroups();
         Document doc;
         assemble(doc);
@@ -527,6 +531,10 @@ class Reader {
             while ((have = stream_.next(g)) && g.code != 0)
                 record.push_back(g);
             take(type, record);
+            // Only the value of the group just read still points into the text, at its end.
+            const std::size_t live = g.value.size() + 2;
+            if (release_ && have && stream_.position() > live)
+                release_(stream_.position() - live);
         }
         // A file cut short after its last section is whole; one cut inside a section is not.
         if (!section_.empty())
@@ -685,13 +693,17 @@ class Reader {
     // The groups every kind shares; the position of the first group of the kind's own data
     // is not needed: kinds read the groups they know and skip the rest.
     void common(const Groups& r, Entity& e) {
-        for (const Group& g : r) {
+        // An embedded object (group 101) holds values of its own: none of its groups are the
+        // entity's.
+        for (std::size_t k = 0, n = ownGroups(r); k < n; ++k) {
+            const Group& g = r[k];
             switch (g.code) {
             case 5:
                 e.handle = g.handle();
                 break;
             case 8:
-                e.layer = text(g);
+                if (!g.text().empty()) // a stray empty layer group names no layer
+                    e.layer = text(g);
                 break;
             case 62:
                 e.color = g.small(kColorByLayer);
@@ -709,8 +721,6 @@ class Reader {
             case 230:
                 setPoint(e.extrusion, g, 210);
                 break;
-            case 101: // an embedded object follows: none of its groups are the entity's
-                return;
             default:
                 break;
             }
@@ -1252,21 +1262,39 @@ class Reader {
     // Entities of kinds this reader does not take, by DXF type name.
     std::map<std::string, int> kindsNotRead_;
 
-    Handle claim(Handle wanted) {
-        if (wanted == 0 || !used_.insert(wanted).second)
-            return 0;
-        maxHandle_ = std::max(maxHandle_, wanted);
-        return wanted;
-    }
-    Handle fresh() {
-        Handle h = std::max<Handle>(maxHandle_ + 1, 0x100000);
-        while (!used_.insert(h).second)
-            ++h;
-        maxHandle_ = std::max(maxHandle_, h);
-        return h;
+    // Every handle the file gives, sorted, so that a handle given twice is known and fresh
+    // handles lie beyond them all (cheaper than a set of every handle claimed).
+    void gatherHandles() {
+        for (const Layer& l : layers_)
+            wanted_.push_back(l.handle);
+        for (const auto& [name, h] : recordByName_)
+            wanted_.push_back(h);
+        for (const auto& info : blocks_) {
+            wanted_.push_back(info->record);
+            for (const auto& e : info->entities)
+                wanted_.push_back(e->handle);
+        }
+        for (const LayoutInfo& l : layouts_)
+            wanted_.push_back(l.handle);
+        std::sort(wanted_.begin(), wanted_.end());
+        maxHandle_ = wanted_.empty() ? 0 : wanted_.back();
     }
 
+    // The handle the file wanted, unless it is none or was claimed already.
+    Handle claim(Handle wanted) {
+        if (wanted == 0)
+            return 0;
+        auto [lo, hi] = std::equal_range(wanted_.begin(), wanted_.end(), wanted);
+        if (hi - lo > 1 && !claimedTwice_.insert(wanted).second)
+            return 0;
+        if (lo == hi && !claimedTwice_.insert(wanted).second) // not from the file
+            return 0;
+        return wanted;
+    }
+    Handle fresh() { return nextFresh_ = std::max<Handle>({nextFresh_, maxHandle_, 0xFFFFF}) + 1; }
+
     void assemble(Document& doc) {
+        gatherHandles();
         for (auto& l : layers_) {
             if (doc.findLayer(l.name))
                 continue;
@@ -1278,6 +1306,7 @@ class Reader {
         assembleBlocks(doc);
         assembleLayouts(doc);
         std::vector<std::shared_ptr<Entity>> entities;
+        entities.reserve(wanted_.size());
         std::map<std::string, bool> missingLayers;
         std::unordered_set<std::string> known; // folded names of the table's layers
         for (const Layer& l : doc.layers)
@@ -1285,8 +1314,6 @@ class Reader {
         const std::string* lastLayer = nullptr; // runs of entities share a layer
         for (auto& [info, block] : placed_) {
             for (auto& e : info->entities) {
-                if (!geometryFinite(*e))
-                    continue;
                 if (auto column = columnOf_.find(e->handle);
                     column != columnOf_.end() && e->get<MText>() && column->second != e.get()) {
                     column->second->get<MText>()->columns.push_back(*e->get<MText>());
@@ -1303,15 +1330,17 @@ class Reader {
                 block->entities.push_back(e->handle);
                 entities.push_back(std::move(e));
             }
-            info->entities.clear();
+            std::vector<std::shared_ptr<Entity>>().swap(info->entities); // memory back now
         }
+        std::vector<Handle>().swap(wanted_);
         doc.entities.assign(std::move(entities));
         for (auto& [name, _] : missingLayers)
             doc.layers.push_back(Layer{name});
         doc.ltscale = ltscale_ > 0 ? ltscale_ : 1;
         if (const Layer* current = doc.findLayer(currentLayer_))
             doc.currentLayer = current->name;
-        doc.nextHandle = std::max<Handle>({doc.nextHandle, handseed_, maxHandle_ + 1});
+        doc.nextHandle =
+            std::max<Handle>({doc.nextHandle, handseed_, maxHandle_ + 1, nextFresh_ + 1});
     }
 
     void assembleBlocks(Document& doc) {
@@ -1390,33 +1419,9 @@ class Reader {
         return l;
     }
 
-    static bool geometryFinite(const Entity& e) {
-        bool ok = true;
-        auto check = [&](const Vec3& v) { ok = ok && finite(v); };
-        std::visit(
-            [&](const auto& g) {
-                using Kind = std::decay_t<decltype(g)>;
-                if constexpr (std::is_same_v<Kind, Line>) {
-                    check(g.start);
-                    check(g.end);
-                } else if constexpr (std::is_base_of_v<Vertices, Kind>) {
-                    for (const Vec3& p : g.points)
-                        check(p);
-                    for (double b : g.bulges)
-                        ok = ok && std::isfinite(b);
-                } else if constexpr (std::is_same_v<Kind, Insert>) {
-                    check(g.position);
-                    check(g.scale);
-                    ok = ok && std::isfinite(g.rotation) && std::isfinite(g.columnSpacing) &&
-                         std::isfinite(g.rowSpacing);
-                }
-            },
-            e.geometry);
-        return ok;
-    }
-
     std::string_view data_;
     GroupStream stream_;
+    std::function<void(std::size_t)> release_;
     std::string section_;
     std::string version_;
     std::string codePage_;
@@ -1440,8 +1445,9 @@ class Reader {
     bool polyface_ = false;
 
     std::unordered_map<Handle, Entity*> columnOf_; // a column's handle, its first text
-    std::unordered_set<Handle> used_;
-    Handle maxHandle_ = 0;
+    std::vector<Handle> wanted_;
+    std::unordered_set<Handle> claimedTwice_; // handles given more than once, once claimed
+    Handle maxHandle_ = 0, nextFresh_ = 0;
     std::vector<std::pair<BlockInfo*, Block*>> placed_;
 };
 
@@ -1451,18 +1457,42 @@ Document parseDxf(std::string_view content) {
     return Reader(content).read();
 }
 
+// The file mapped into memory and read from there; what has been read is handed back to the
+// system as the reading goes on, so a large drawing never sits in memory twice.
 Document readDxf(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         throw DxfError("cannot open " + path.string());
-    std::string content;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec)
-        content.resize(static_cast<std::size_t>(size));
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-    content.resize(static_cast<std::size_t>(in.gcount()));
-    return parseDxf(content);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw DxfError("cannot open " + path.string());
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size == 0) {
+        ::close(fd);
+        return parseDxf({});
+    }
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        throw DxfError("cannot read " + path.string());
+    ::madvise(map, size, MADV_SEQUENTIAL);
+    struct Unmap {
+        void* map;
+        std::size_t size;
+        ~Unmap() { ::munmap(map, size); }
+    } unmap{map, size};
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::size_t released = 0;
+    auto release = [&](std::size_t offset) {
+        const std::size_t upTo = offset / page * page;
+        if (upTo >= released + (1u << 20)) { // in steps, not a call per object
+            ::madvise(static_cast<char*>(map) + released, upTo - released, MADV_DONTNEED);
+            released = upTo;
+        }
+    };
+    return Reader(std::string_view(static_cast<const char*>(map), size)).read(release);
 }
 
 } // namespace morvane::drawing

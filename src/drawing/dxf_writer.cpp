@@ -23,7 +23,16 @@ class Out {
     void pair(int code, std::string_view value) {
         text_ += std::to_string(code);
         text_ += '\n';
-        text_ += value;
+        // Control characters go as caret codes ("^J"), a caret as "^ ": a value stays one line.
+        for (char c : value)
+            if (static_cast<unsigned char>(c) < 0x20) {
+                text_ += '^';
+                text_ += static_cast<char>(c + '@');
+            } else {
+                text_ += c;
+                if (c == '^')
+                    text_ += ' ';
+            }
         text_ += '\n';
     }
     void real(int code, double v) {
@@ -259,118 +268,114 @@ void writeAttributes(Out& o, const Entity& e, const Insert& insert, bool paper) 
 
 void writeEntity(Out& o, const Entity& e, bool paper) {
     writeHeader(o, e, paper, dxfTypeName(e.type()));
-    std::visit(
-        [&](const auto& g) {
-            using Kind = std::decay_t<decltype(g)>;
-            if constexpr (std::is_same_v<Kind, Line>) {
-                o.pair(100, "AcDbLine");
-                o.point(10, g.start);
-                o.point(11, g.end);
-            } else if constexpr (std::is_same_v<Kind, Point>) {
-                o.pair(100, "AcDbPoint");
-                o.point(10, g.position);
-            } else if constexpr (std::is_same_v<Kind, LwPolyline>) {
-                writeVertices(o, e, g, paper, true);
-            } else if constexpr (std::is_same_v<Kind, Polyline>) {
-                writeVertices(o, e, g, paper, false);
-                o.pair(0, "SEQEND");
-                spaceAndLayer(o, e, paper);
-            } else if constexpr (std::is_same_v<Kind, Circle>) {
-                o.pair(100, "AcDbCircle");
-                o.point(10, g.center);
-                o.real(40, g.radius);
-            } else if constexpr (std::is_same_v<Kind, Arc>) {
-                o.pair(100, "AcDbCircle");
-                o.point(10, g.center);
-                o.real(40, g.radius);
-                o.pair(100, "AcDbArc");
-                o.real(50, g.startAngle);
-                o.real(51, g.endAngle);
-            } else if constexpr (std::is_same_v<Kind, Ellipse>) {
-                o.pair(100, "AcDbEllipse");
-                o.point(10, g.center);
-                o.point(11, g.majorAxis);
-                o.real(40, g.ratio);
-                o.real(41, g.startParam);
-                o.real(42, g.endParam);
-            } else if constexpr (std::is_same_v<Kind, Spline>) {
-                o.pair(100, "AcDbSpline");
-                o.integer(70, (g.closed ? 1 : 0) | 8);
-                o.integer(71, 3);
-                auto n = static_cast<long long>(g.points.size());
-                o.integer(72, n + 4);
-                o.integer(73, n);
-                o.integer(74, 0);
-                // A clamped uniform knot vector of degree 3.
-                for (long long k = 0; k < n + 4; ++k)
-                    o.real(40, static_cast<double>(
-                                   std::clamp<long long>(k - 3, 0, std::max(n - 3, 0LL))));
-                for (auto& p : g.points)
-                    o.point(10, p);
-            } else if constexpr (std::is_same_v<Kind, Text>) {
-                writeText(o, g);
-                o.pair(100, "AcDbText");
-                o.integer(73, g.vAlign);
-            } else if constexpr (std::is_same_v<Kind, AttDef>) {
-                writeText(o, g);
-                o.pair(100, "AcDbAttributeDefinition");
-                o.pair(3, g.tag);
-                o.pair(2, g.tag);
-                o.integer(70, g.invisible ? 1 : 0);
-                o.integer(74, g.vAlign);
-            } else if constexpr (std::is_same_v<Kind, MText>) {
-                writeMText(o, g);
-            } else if constexpr (std::is_same_v<Kind, Insert>) {
-                o.pair(100, "AcDbBlockReference");
-                if (!g.attributes.empty())
-                    o.integer(66, 1);
-                o.pair(2, g.block);
-                o.point(10, g.position);
-                o.real(41, g.scale.x);
-                o.real(42, g.scale.y);
-                o.real(43, g.scale.z);
-                o.real(50, g.rotation);
-                if (g.columns > 1 || g.rows > 1) {
-                    o.integer(70, g.columns);
-                    o.integer(71, g.rows);
-                    o.real(44, g.columnSpacing);
-                    o.real(45, g.rowSpacing);
-                }
-            } else if constexpr (std::is_base_of_v<Corners, Kind>) {
-                o.pair(100, std::is_same_v<Kind, Face3d> ? "AcDbFace" : "AcDbTrace");
-                for (int k = 0; k < 4; ++k)
-                    o.point(10 + k, g.corners[k]);
-            } else if constexpr (std::is_same_v<Kind, Hatch>) {
-                writeHatch(o, g);
-            } else if constexpr (std::is_same_v<Kind, Viewport>) {
-                o.pair(100, "AcDbViewport");
-                o.point(10, g.center);
-                o.real(40, g.width);
-                o.real(41, g.height);
-                o.integer(68, 1);
-                o.integer(69, g.id);
-                o.point(12, g.viewCenter);
-                o.real(45, g.viewHeight);
-            } else if constexpr (std::is_same_v<Kind, Region>) {
-                o.pair(100, "AcDbModelerGeometry");
-                o.integer(70, 1);
-            } else if constexpr (std::is_same_v<Kind, Dimension>) {
-                auto at = [&](std::size_t k) { return k < g.points.size() ? g.points[k] : Vec3{}; };
-                o.pair(100, "AcDbDimension");
-                if (!g.block.empty())
-                    o.pair(2, g.block);
-                o.point(10, at(0));
-                o.point(11, at(1));
-                o.integer(70, g.aligned ? 1 : 0);
-                o.pair(1, g.text);
-                o.pair(100, "AcDbAlignedDimension");
-                o.point(13, at(2));
-                o.point(14, at(3));
-                if (!g.aligned)
-                    o.pair(100, "AcDbRotatedDimension");
+    e.visit([&](const auto& g) {
+        using Kind = std::decay_t<decltype(g)>;
+        if constexpr (std::is_same_v<Kind, Line>) {
+            o.pair(100, "AcDbLine");
+            o.point(10, g.start);
+            o.point(11, g.end);
+        } else if constexpr (std::is_same_v<Kind, Point>) {
+            o.pair(100, "AcDbPoint");
+            o.point(10, g.position);
+        } else if constexpr (std::is_same_v<Kind, LwPolyline>) {
+            writeVertices(o, e, g, paper, true);
+        } else if constexpr (std::is_same_v<Kind, Polyline>) {
+            writeVertices(o, e, g, paper, false);
+            o.pair(0, "SEQEND");
+            spaceAndLayer(o, e, paper);
+        } else if constexpr (std::is_same_v<Kind, Circle> || std::is_same_v<Kind, Arc>) {
+            o.pair(100, "AcDbCircle");
+            o.point(10, g.center);
+            o.real(40, g.radius);
+        }
+        if constexpr (std::is_same_v<Kind, Arc>) { // an arc: a circle and its angles
+            o.pair(100, "AcDbArc");
+            o.real(50, g.startAngle);
+            o.real(51, g.endAngle);
+        } else if constexpr (std::is_same_v<Kind, Ellipse>) {
+            o.pair(100, "AcDbEllipse");
+            o.point(10, g.center);
+            o.point(11, g.majorAxis);
+            o.real(40, g.ratio);
+            o.real(41, g.startParam);
+            o.real(42, g.endParam);
+        } else if constexpr (std::is_same_v<Kind, Spline>) {
+            o.pair(100, "AcDbSpline");
+            o.integer(70, (g.closed ? 1 : 0) | 8);
+            o.integer(71, 3);
+            auto n = static_cast<long long>(g.points.size());
+            o.integer(72, n + 4);
+            o.integer(73, n);
+            o.integer(74, 0);
+            // A clamped uniform knot vector of degree 3.
+            for (long long k = 0; k < n + 4; ++k)
+                o.real(40,
+                       static_cast<double>(std::clamp<long long>(k - 3, 0, std::max(n - 3, 0LL))));
+            for (auto& p : g.points)
+                o.point(10, p);
+        } else if constexpr (std::is_same_v<Kind, Text>) {
+            writeText(o, g);
+            o.pair(100, "AcDbText");
+            o.integer(73, g.vAlign);
+        } else if constexpr (std::is_same_v<Kind, AttDef>) {
+            writeText(o, g);
+            o.pair(100, "AcDbAttributeDefinition");
+            o.pair(3, g.tag);
+            o.pair(2, g.tag);
+            o.integer(70, g.invisible ? 1 : 0);
+            o.integer(74, g.vAlign);
+        } else if constexpr (std::is_same_v<Kind, MText>) {
+            writeMText(o, g);
+        } else if constexpr (std::is_same_v<Kind, Insert>) {
+            o.pair(100, "AcDbBlockReference");
+            if (!g.attributes.empty())
+                o.integer(66, 1);
+            o.pair(2, g.block);
+            o.point(10, g.position);
+            o.real(41, g.scale.x);
+            o.real(42, g.scale.y);
+            o.real(43, g.scale.z);
+            o.real(50, g.rotation);
+            if (g.columns > 1 || g.rows > 1) {
+                o.integer(70, g.columns);
+                o.integer(71, g.rows);
+                o.real(44, g.columnSpacing);
+                o.real(45, g.rowSpacing);
             }
-        },
-        e.geometry);
+        } else if constexpr (std::is_base_of_v<Corners, Kind>) {
+            o.pair(100, std::is_same_v<Kind, Face3d> ? "AcDbFace" : "AcDbTrace");
+            for (int k = 0; k < 4; ++k)
+                o.point(10 + k, g.corners[k]);
+        } else if constexpr (std::is_same_v<Kind, Hatch>) {
+            writeHatch(o, g);
+        } else if constexpr (std::is_same_v<Kind, Viewport>) {
+            o.pair(100, "AcDbViewport");
+            o.point(10, g.center);
+            o.real(40, g.width);
+            o.real(41, g.height);
+            o.integer(68, 1);
+            o.integer(69, g.id);
+            o.point(12, g.viewCenter);
+            o.real(45, g.viewHeight);
+        } else if constexpr (std::is_same_v<Kind, Region>) {
+            o.pair(100, "AcDbModelerGeometry");
+            o.integer(70, 1);
+        } else if constexpr (std::is_same_v<Kind, Dimension>) {
+            auto at = [&](std::size_t k) { return k < g.points.size() ? g.points[k] : Vec3{}; };
+            o.pair(100, "AcDbDimension");
+            if (!g.block.empty())
+                o.pair(2, g.block);
+            o.point(10, at(0));
+            o.point(11, at(1));
+            o.integer(70, g.aligned ? 1 : 0);
+            o.pair(1, g.text);
+            o.pair(100, "AcDbAlignedDimension");
+            o.point(13, at(2));
+            o.point(14, at(3));
+            if (!g.aligned)
+                o.pair(100, "AcDbRotatedDimension");
+        }
+    });
     if (e.type() != EntityType::Polyline) // a polyline's comes before its vertices
         writeExtrusion(o, e);
     if (auto* insert = e.get<Insert>(); insert && !insert->attributes.empty())

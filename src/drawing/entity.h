@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -177,10 +180,47 @@ struct Dimension {
     bool aligned = false; // aligned, not rotated
 };
 
+// A kind's geometry kept on the heap, with the value's copy semantics: kinds larger than a
+// line or an arc live so, which keeps every entity as small as those that make up most of a
+// drawing.
+template <class Kind> class Boxed {
+  public:
+    Boxed() : value_(std::make_unique<Kind>()) {}
+    template <class Value, std::enable_if_t<std::is_same_v<std::decay_t<Value>, Kind>, int> = 0>
+    Boxed(Value&& value) : value_(std::make_unique<Kind>(std::forward<Value>(value))) {}
+    Boxed(const Boxed& other) : value_(std::make_unique<Kind>(*other.value_)) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(const Boxed& other) {
+        value_ = std::make_unique<Kind>(*other.value_);
+        return *this;
+    }
+    Boxed& operator=(Boxed&&) noexcept = default;
+    Kind* get() { return value_.get(); }
+    const Kind* get() const { return value_.get(); }
+
+  private:
+    std::unique_ptr<Kind> value_;
+};
+
+template <class Kind>
+using Stored = std::conditional_t<(sizeof(Kind) > sizeof(Arc)), Boxed<Kind>, Kind>;
+
+template <class Kind> Kind& unboxed(Kind& kind) {
+    return kind;
+}
+template <class Kind> Kind& unboxed(Boxed<Kind>& kind) {
+    return *kind.get();
+}
+template <class Kind> const Kind& unboxed(const Boxed<Kind>& kind) {
+    return *kind.get();
+}
+
 // In the order of EntityType.
 using Geometry =
-    std::variant<Line, LwPolyline, Polyline, Circle, Arc, Ellipse, Spline, Text, MText, AttDef,
-                 Insert, Solid, Trace, Face3d, Hatch, Viewport, Region, Dimension, Point>;
+    std::variant<Stored<Line>, Stored<LwPolyline>, Stored<Polyline>, Stored<Circle>, Stored<Arc>,
+                 Stored<Ellipse>, Stored<Spline>, Stored<Text>, Stored<MText>, Stored<AttDef>,
+                 Stored<Insert>, Stored<Solid>, Stored<Trace>, Stored<Face3d>, Stored<Hatch>,
+                 Stored<Viewport>, Stored<Region>, Stored<Dimension>, Stored<Point>>;
 
 enum class EntityType {
     Line,
@@ -215,8 +255,20 @@ struct Entity {
     Geometry geometry;
 
     EntityType type() const { return static_cast<EntityType>(geometry.index()); }
-    template <class Kind> Kind* get() { return std::get_if<Kind>(&geometry); }
-    template <class Kind> const Kind* get() const { return std::get_if<Kind>(&geometry); }
+    template <class Kind> Kind* get() {
+        auto* stored = std::get_if<Stored<Kind>>(&geometry);
+        return stored ? &unboxed(*stored) : nullptr;
+    }
+    template <class Kind> const Kind* get() const { return const_cast<Entity*>(this)->get<Kind>(); }
+    // Calls visit with the geometry of the entity's kind.
+    template <class Visit> decltype(auto) visit(Visit&& visit) {
+        return std::visit([&](auto& stored) -> decltype(auto) { return visit(unboxed(stored)); },
+                          geometry);
+    }
+    template <class Visit> decltype(auto) visit(Visit&& visit) const {
+        return std::visit(
+            [&](const auto& stored) -> decltype(auto) { return visit(unboxed(stored)); }, geometry);
+    }
     // The polyline vertices of either polyline kind; null for other kinds.
     Vertices* vertices() {
         if (auto* p = get<LwPolyline>())

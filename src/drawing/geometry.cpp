@@ -145,69 +145,66 @@ void walkInsert(Walk& w, const Entity& e, const Insert& insert, const Transform&
 
 void walkEntity(Walk& w, const Entity& e, const Transform& outer) {
     const Transform t = outer.after(objectTransform(e));
-    std::visit(
-        [&](const auto& g) {
-            using Kind = std::decay_t<decltype(g)>;
-            if constexpr (std::is_same_v<Kind, Line>) {
-                emit(w, t, {g.start, g.end}, false);
-            } else if constexpr (std::is_same_v<Kind, Point>) {
-                emit(w, t, {g.position}, false);
-            } else if constexpr (std::is_same_v<Kind, LwPolyline> ||
-                                 std::is_same_v<Kind, Polyline>) {
-                emit(w, t, bulgedPath(g), g.closed);
-            } else if constexpr (std::is_same_v<Kind, Spline>) {
-                // The control polygon holds the curve: all a box or a crossing test needs.
-                emit(w, t, g.points, g.closed);
-            } else if constexpr (std::is_same_v<Kind, Circle>) {
-                std::vector<Vec3> pts;
-                for (int k = 0; k < kSegmentsPerTurn; ++k)
-                    pts.push_back(
-                        polar(g.center, g.radius, 2 * std::numbers::pi * k / kSegmentsPerTurn));
-                emit(w, t, std::move(pts), true);
-            } else if constexpr (std::is_same_v<Kind, Arc>) {
-                std::vector<Vec3> pts;
-                for (double a : sweep(g.startAngle * kDeg, g.endAngle * kDeg))
-                    pts.push_back(polar(g.center, g.radius, a));
-                emit(w, t, std::move(pts), false);
-            } else if constexpr (std::is_same_v<Kind, Ellipse>) {
-                emit(w, t, ellipsePath(g, e.extrusion), false);
-            } else if constexpr (std::is_same_v<Kind, Text> || std::is_same_v<Kind, AttDef>) {
-                emit(w, t, textCorners(g), true);
-            } else if constexpr (std::is_same_v<Kind, MText>) {
-                emit(w, t, textCorners(g), true);
-                for (const MText& column : g.columns)
-                    emit(w, t, textCorners(column), true);
-            } else if constexpr (std::is_same_v<Kind, Solid> || std::is_same_v<Kind, Trace>) {
-                emit(w, t, corners(g, true), true);
-            } else if constexpr (std::is_same_v<Kind, Face3d>) {
-                emit(w, t, corners(g, false), true);
-            } else if constexpr (std::is_same_v<Kind, Hatch>) {
-                for (std::size_t k = 0; k < g.loopStarts.size(); ++k) {
-                    std::size_t from = g.loopStarts[k];
-                    std::size_t to =
-                        k + 1 < g.loopStarts.size() ? g.loopStarts[k + 1] : g.points.size();
-                    if (from < to && to <= g.points.size())
-                        emit(w, t, {g.points.begin() + from, g.points.begin() + to}, true);
-                }
-            } else if constexpr (std::is_same_v<Kind, Viewport>) {
-                double hw = g.width / 2, hh = g.height / 2;
-                const Vec3& c = g.center;
-                emit(w, t,
-                     {{c.x - hw, c.y - hh, c.z},
-                      {c.x + hw, c.y - hh, c.z},
-                      {c.x + hw, c.y + hh, c.z},
-                      {c.x - hw, c.y + hh, c.z}},
-                     true);
-            } else if constexpr (std::is_same_v<Kind, Insert>) {
-                walkInsert(w, e, g, outer);
-            } else if constexpr (std::is_same_v<Kind, Dimension>) {
-                if (auto* block = g.block.empty() ? nullptr : w.drawing.findBlock(g.block))
-                    walkBlock(w, *block, t);
-                else
-                    emit(w, t, g.points, false);
+    e.visit([&](const auto& g) {
+        using Kind = std::decay_t<decltype(g)>;
+        if constexpr (std::is_same_v<Kind, Line>) {
+            emit(w, t, {g.start, g.end}, false);
+        } else if constexpr (std::is_same_v<Kind, Point>) {
+            emit(w, t, {g.position}, false);
+        } else if constexpr (std::is_same_v<Kind, LwPolyline> || std::is_same_v<Kind, Polyline>) {
+            emit(w, t, bulgedPath(g), g.closed);
+        } else if constexpr (std::is_same_v<Kind, Spline>) {
+            // The control polygon holds the curve: all a box or a crossing test needs.
+            emit(w, t, g.points, g.closed);
+        } else if constexpr (std::is_same_v<Kind, Circle>) {
+            std::vector<Vec3> pts;
+            for (int k = 0; k < kSegmentsPerTurn; ++k)
+                pts.push_back(
+                    polar(g.center, g.radius, 2 * std::numbers::pi * k / kSegmentsPerTurn));
+            emit(w, t, std::move(pts), true);
+        } else if constexpr (std::is_same_v<Kind, Arc>) {
+            std::vector<Vec3> pts;
+            for (double a : sweep(g.startAngle * kDeg, g.endAngle * kDeg))
+                pts.push_back(polar(g.center, g.radius, a));
+            emit(w, t, std::move(pts), false);
+        } else if constexpr (std::is_same_v<Kind, Ellipse>) {
+            emit(w, t, ellipsePath(g, e.extrusion), false);
+        } else if constexpr (std::is_same_v<Kind, Text> || std::is_same_v<Kind, AttDef>) {
+            emit(w, t, textCorners(g), true);
+        } else if constexpr (std::is_same_v<Kind, MText>) {
+            emit(w, t, textCorners(g), true);
+            for (const MText& column : g.columns)
+                emit(w, t, textCorners(column), true);
+        } else if constexpr (std::is_same_v<Kind, Solid> || std::is_same_v<Kind, Trace>) {
+            emit(w, t, corners(g, true), true);
+        } else if constexpr (std::is_same_v<Kind, Face3d>) {
+            emit(w, t, corners(g, false), true);
+        } else if constexpr (std::is_same_v<Kind, Hatch>) {
+            for (std::size_t k = 0; k < g.loopStarts.size(); ++k) {
+                std::size_t from = g.loopStarts[k];
+                std::size_t to =
+                    k + 1 < g.loopStarts.size() ? g.loopStarts[k + 1] : g.points.size();
+                if (from < to && to <= g.points.size())
+                    emit(w, t, {g.points.begin() + from, g.points.begin() + to}, true);
             }
-        },
-        e.geometry);
+        } else if constexpr (std::is_same_v<Kind, Viewport>) {
+            double hw = g.width / 2, hh = g.height / 2;
+            const Vec3& c = g.center;
+            emit(w, t,
+                 {{c.x - hw, c.y - hh, c.z},
+                  {c.x + hw, c.y - hh, c.z},
+                  {c.x + hw, c.y + hh, c.z},
+                  {c.x - hw, c.y + hh, c.z}},
+                 true);
+        } else if constexpr (std::is_same_v<Kind, Insert>) {
+            walkInsert(w, e, g, outer);
+        } else if constexpr (std::is_same_v<Kind, Dimension>) {
+            if (auto* block = g.block.empty() ? nullptr : w.drawing.findBlock(g.block))
+                walkBlock(w, *block, t);
+            else
+                emit(w, t, g.points, false);
+        }
+    });
 }
 
 // Columns of a text line: wide (East Asian) characters count one height, others 0.6.

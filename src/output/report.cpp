@@ -3,9 +3,8 @@
 #include "app/form1.h"
 #include "app/ignore.h"
 #include "app/program.h"
-#include "hosts/sheets/workbook.h"
 #include "output/windows.h"
-#include "platform/platform.h"
+#include "sheets/spreadsheet.h"
 #include "ui/runtime.h"
 
 #include <algorithm>
@@ -45,8 +44,8 @@ bool rowConverted(const std::string& count, int row, const std::array<int, 1001>
     return sheets && *sheets >= 1 && whole;
 }
 
-hosts::sheets::Workbook reportWorkbook(Form11& report, const std::array<int, 1001>& refused) {
-    hosts::sheets::Workbook book;
+void fillReportSheet(sheets::Worksheet& book, Form11& report,
+                     const std::array<int, 1001>& refused) {
     book.setHeaderRow({"序号", "文件名", "识别图框数"});
     int rows = app::valueOr([&] { return report.List1.listCount(); }, 0);
     for (int i = 0; i < rows; ++i) {
@@ -59,15 +58,13 @@ hosts::sheets::Workbook reportWorkbook(Form11& report, const std::array<int, 100
         book.setText(row, 4, rowConverted(count, i, refused) ? "成功转换" : "不成功");
     }
     book.fitColumns(1, 3);
-    return book;
 }
 
 void Form11::Command2_Click() {
-    platform::Shell& shell = program_.platform().shell;
-    hosts::sheets::OpenResult opened = hosts::sheets::saveAndOpen(
-        reportWorkbook(*this, program_.RefusedSheetCounts),
-        [&shell](const std::filesystem::path& file) { return shell.open(file.string()); });
-    if (!opened.ok())
+    bool shown = program_.spreadsheet().showNewWorkbook([this](sheets::Worksheet& book) {
+        fillReportSheet(book, *this, program_.RefusedSheetCounts);
+    });
+    if (!shown)
         runtime().msgBox("无法启动Excel，PDF转换报告没有导出。",
                          ui::mb::OkOnly | ui::mb::Exclamation, app::ProgramTitle);
 }

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-namespace morvane::hosts::sheets {
-class Workbook;
+namespace morvane::sheets {
+class Worksheet;
 }
 namespace morvane::output {
 
@@ -27,8 +27,8 @@ std::optional<double> reportCount(const std::string& text);
 // sheet of row `row`'s drawing refused by the device (`refused`, by drawing).
 bool rowConverted(const std::string& count, int row, const std::array<int, 1001>& refused);
 
-// The report as a workbook: the header row, one row per drawing with its number, path, count
+// The report as a worksheet: the header row, one row per drawing with its number, path, count
 // and verdict, and columns A to C fitted to their texts.
-hosts::sheets::Workbook reportWorkbook(Form11& report, const std::array<int, 1001>& refused);
+void fillReportSheet(sheets::Worksheet& book, Form11& report, const std::array<int, 1001>& refused);
 
 } // namespace morvane::output

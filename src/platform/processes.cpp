@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -283,6 +285,89 @@ std::optional<std::string> runAndCapture(const std::filesystem::path& program,
     if (pid <= 0 || waitForExit(pid) != 0)
         return std::nullopt;
     return output;
+}
+
+namespace {
+
+constexpr std::size_t kOutputLimit = 64 * 1024;
+
+// Waits until the child ends or the deadline passes; false at the deadline.
+bool reapBefore(pid_t pid, std::chrono::steady_clock::time_point deadline, int& status) {
+    for (;;) {
+        pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return true;
+        if (done < 0 && errno != EINTR) {
+            status = -1; // lost: counts as not ended normally
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        ::poll(nullptr, 0, 10);
+    }
+}
+
+// Reads the child's output until it closes it or the deadline passes; false at the deadline.
+bool drainBefore(int fd, std::chrono::steady_clock::time_point deadline, std::string& output) {
+    using namespace std::chrono;
+    for (;;) {
+        auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd readable{fd, POLLIN, 0};
+        int ready = ::poll(&readable, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (ready < 0 && errno != EINTR)
+            return true;
+        if (ready <= 0)
+            continue;
+        char buffer[4096];
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return true;
+        output.append(buffer, std::min(static_cast<std::size_t>(n),
+                                       kOutputLimit - std::min(kOutputLimit, output.size())));
+    }
+}
+
+} // namespace
+
+LimitedRun runWithTimeLimit(const std::filesystem::path& program,
+                            const std::vector<std::string>& args, std::int64_t limitMs) {
+    LimitedRun run;
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return run;
+    FileActions actions;
+    posix_spawn_file_actions_adddup2(&actions.actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions.actions, pipeFds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // A session of its own, so that the whole group can be ended at the limit.
+    pid_t pid = spawn(program, args, true, actions);
+    ::close(pipeFds[1]);
+    if (pid <= 0) {
+        ::close(pipeFds[0]);
+        return run;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    int status = 0;
+    bool inTime =
+        drainBefore(pipeFds[0], deadline, run.output) && reapBefore(pid, deadline, status);
+    ::close(pipeFds[0]);
+    if (!inTime) {
+        ::kill(-pid, SIGKILL);
+        waitForExit(pid);
+        run.end = LimitedRun::End::TimedOut;
+        return run;
+    }
+    if (WIFEXITED(status)) {
+        run.end = LimitedRun::End::Exited;
+        run.exitCode = WEXITSTATUS(status);
+    } else {
+        run.end = LimitedRun::End::Crashed;
+    }
+    return run;
 }
 
 std::optional<std::filesystem::path> findInSearchPath(const std::string& name) {

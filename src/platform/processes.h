@@ -66,6 +66,18 @@ std::optional<int> runAndWait(const std::filesystem::path& program,
 // or ended with a non-zero code.
 std::optional<std::string> runAndCapture(const std::filesystem::path& program,
                                          const std::vector<std::string>& args);
+// What became of a program run under a time limit.
+struct LimitedRun {
+    enum class End { Exited, Crashed, TimedOut, NotStarted };
+    End end = End::NotStarted;
+    int exitCode = -1;  // when it exited
+    std::string output; // what it wrote to its standard output and error (the first 64 KiB)
+};
+// Runs `program` with `args` (standard input /dev/null) and waits for it at most `limitMs` of
+// real time: the limit guards against a child that hangs, so it is the child's time, never a
+// clock's. Past the limit the child and its process group are killed.
+LimitedRun runWithTimeLimit(const std::filesystem::path& program,
+                            const std::vector<std::string>& args, std::int64_t limitMs);
 // The executable called `name` in the folders of $PATH; nullopt when there is none.
 std::optional<std::filesystem::path> findInSearchPath(const std::string& name);
 

@@ -2,8 +2,7 @@
 
 #include "app/form1.h"
 #include "app/program.h"
-#include "hosts/sheets/workbook.h"
-#include "platform/platform.h"
+#include "sheets/spreadsheet.h"
 #include "ui/runtime.h"
 
 #include <filesystem>
@@ -12,16 +11,12 @@
 namespace morvane::titleblocks {
 
 void openModelMix(app::Program& program) {
-    platform::Shell& shell = program.platform().shell;
-    const std::filesystem::path workbook = program.programFile("modelmix.xls");
-    hosts::sheets::OpenResult opened =
-        hosts::sheets::openForEditing(workbook, [&shell](const std::filesystem::path& file) {
-            return shell.open(file.string());
-        });
-    if (opened.status == hosts::sheets::OpenResult::Status::FileMissing)
+    sheets::Opened opened =
+        program.spreadsheet().openForEditing(program.programFile("modelmix.xls"));
+    if (opened == sheets::Opened::FileMissing)
         program.runtime().msgBox("程序目录中没有工作簿modelmix.xls。",
                                  ui::mb::OkOnly | ui::mb::Exclamation, app::ProgramTitle);
-    else if (!opened.ok())
+    else if (opened != sheets::Opened::Yes)
         program.runtime().msgBox("系统中没有打开.xls文件的程序，无法打开modelmix.xls。",
                                  ui::mb::OkOnly | ui::mb::Exclamation, app::ProgramTitle);
 }

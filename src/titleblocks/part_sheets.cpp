@@ -6,12 +6,12 @@
 #include "app/form1.h"
 #include "app/helpers.h"
 #include "app/program.h"
-#include "hosts/sheets/xls.h"
-#include "platform/platform.h"
+#include "sheets/spreadsheet.h"
 #include "ui/runtime.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace morvane::titleblocks {
@@ -24,7 +24,42 @@ void tellUser(ui::Runtime& runtime, const std::string& text) {
     runtime.msgBox(text, ui::mb::OkOnly | ui::mb::Exclamation, app::ProgramTitle);
 }
 
+std::string cellName(int row, int column) {
+    std::string letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row);
+}
+
 } // namespace
+
+std::optional<PartSheetChoice> readPartSheetChoice(sheets::Spreadsheet& spreadsheet,
+                                                   const std::filesystem::path& file,
+                                                   std::string* error) {
+    std::unique_ptr<const sheets::Cells> book = spreadsheet.readCells(file, error);
+    if (!book)
+        return std::nullopt;
+    auto wholeNumber = [&](int row, int column) -> std::optional<std::int16_t> {
+        auto value = book->int16(row, column);
+        if (!value && error)
+            *error = "cell " + cellName(row, column) + " of " + file.string() +
+                     " holds no whole number from -32768 to 32767: \"" + book->text(row, column) +
+                     "\"";
+        return value;
+    };
+    PartSheetChoice choice;
+    for (int sheet = 1; sheet <= PartSheetChoice::kSheets; ++sheet) {
+        auto flag = wholeNumber(sheet + 1, 2);
+        if (!flag)
+            return std::nullopt;
+        choice.flags[sheet] = *flag;
+    }
+    auto count = wholeNumber(9, 5);
+    if (!count)
+        return std::nullopt;
+    choice.count = *count;
+    return choice;
+}
 
 partprintform::partprintform(app::Program& program)
     : ui::Form(program.runtime(), "partprintform", app::ProgramTitle, ui::Rect{0, 0, 7665, 4425}),
@@ -72,14 +107,13 @@ void partprintform::tickGroup(ui::CheckBox& group, int first) {
 void partprintform::moreprintselect_Click() {
     if (moreprintselect.value() != 1)
         return;
-    const std::filesystem::path file = program.programFile(Workbook);
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(file, ignored)) {
+    sheets::Opened opened = program.spreadsheet().openForEditing(program.programFile(Workbook));
+    if (opened == sheets::Opened::FileMissing) {
         tellUser(runtime(), "程序目录中没有工作簿qev.xls，请用上面的复选框选择图纸。");
         moreprintselect.setValue(0);
         return;
     }
-    if (!program.platform().shell.open(file.string())) {
+    if (opened != sheets::Opened::Yes) {
         tellUser(runtime(), "系统中没有打开.xls文件的程序，无法打开qev.xls。\r\n"
                             "请用上面的复选框选择图纸。");
         moreprintselect.setValue(0);
@@ -107,14 +141,14 @@ void partprintform::Check5_Click() {
 // Flags of sheets 1 to 500 from B2..B501 and the count from E9, as the workbook was saved. A
 // workbook that cannot be read changes nothing; the dialog stays for another try.
 bool partprintform::confirmFromWorkbook() {
-    std::optional<hosts::sheets::PartSheetChoice> choice =
-        hosts::sheets::readPartSheetChoice(program.programFile(Workbook));
+    std::optional<PartSheetChoice> choice =
+        readPartSheetChoice(program.spreadsheet(), program.programFile(Workbook));
     if (!choice) {
         tellUser(runtime(), "无法读取qev.xls中的图纸选择，"
                             "请检查工作簿并保存后再点击《确定》。");
         return false;
     }
-    for (int n = 1; n <= hosts::sheets::PartSheetChoice::kSheets; ++n)
+    for (int n = 1; n <= PartSheetChoice::kSheets; ++n)
         program.PartPrintFlags[n] = choice->flags[n];
     Text1.setText(std::to_string(choice->count));
     return true;

@@ -6,12 +6,33 @@
 #include "ui/form.h"
 
 #include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 namespace morvane::app {
 class Program;
 }
+namespace morvane::sheets {
+class Spreadsheet;
+}
 
 namespace morvane::titleblocks {
+
+// The part-print choice in qev.xls: on the first worksheet, B2..B501 the flags of sheets 1 to
+// 500 and E9 the count of chosen sheets (taken as it stands, not counted from the flags).
+struct PartSheetChoice {
+    static constexpr int kSheets = 500;
+    std::array<std::int16_t, kSheets + 1> flags{}; // flags[n]: sheet n; flags[0] unused
+    std::int16_t count = 0;
+};
+
+// Nullopt with a message naming the first cell that holds no whole number in range, or why the
+// workbook could not be read; no partial choice is returned.
+std::optional<PartSheetChoice> readPartSheetChoice(sheets::Spreadsheet& spreadsheet,
+                                                   const std::filesystem::path& file,
+                                                   std::string* error = nullptr);
 
 class partprintform : public ui::Form {
   public:

@@ -1,12 +1,13 @@
 #pragma once
 // The program as a test runs it: the virtual clock, the scripted responder, the platform on a
-// temporary program folder and drive folder, the built-in PDF printer and the built-in CAD
-// server, and the program itself. The program folder holds the data files a user's has.
+// temporary program folder and drive folder, the built-in PDF printer, CAD server and
+// spreadsheet, and the program itself. The program folder holds the data files a user's has.
 
 #include "app/form1.h"
 #include "app/program.h"
 #include "hosts/cad/server.h"
 #include "hosts/pdfprinter/printer.h"
+#include "hosts/sheets/spreadsheet.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
@@ -85,12 +86,14 @@ class AppHarness {
                                   driveFolder_ / "spool");
         server = std::make_unique<hosts::cad::CadServer>(clock, programFolder_, devices);
         server->registerWith(platform.shell);
+        // DWG drawings go through the converter the build installs, as they do for a user.
+        server->setDwgConverter(hosts::cad::DwgConverter::inProgramFolder(MORVANE_BIN_DIR));
         if (options.cadRunning) {
             server->shellOpen(programFile("Morvane.dwg").string());
             clock.advance(hosts::cad::CadServer::kStartDelayMs);
         }
         responder.letBoxesRun();
-        program = std::make_unique<Program>(runtime, platform);
+        program = std::make_unique<Program>(runtime, platform, spreadsheet);
     }
 
     fs::path programFile(const std::string& name) const { return programFolder_ / name; }
@@ -138,6 +141,7 @@ class AppHarness {
     hosts::cad::plot::DeviceRegistry devices;
     std::unique_ptr<hosts::pdfprinter::PdfPrinter> printer;
     std::unique_ptr<hosts::cad::CadServer> server;
+    hosts::sheets::SpreadsheetStandIn spreadsheet{platform.shell};
     std::unique_ptr<Program> program;
 };
 

@@ -95,6 +95,31 @@ TEST(BatchPdfRun, OnePdfPerDrawingWithItsSheetsTurnedBackByTheBatch) {
     EXPECT_EQ(h.program->form5().Label3.caption(), "Congratulations!Task accomplished");
 }
 
+// A drawing in a folder whose name holds line breaks: its PDF is made and kept as plotted, the
+// batch runs nothing that the name spells, and the run's end names the PDF left unturned.
+TEST(BatchPdfRun, AFolderNameNoBatchLineHoldsRunsNothingAndIsNamed) {
+    PdfRun h;
+    h.copyDataFile("rotate.exe");
+    h.form1().zongheng.setValue(true);
+    const fs::path hostile = h.driveFile("job") / "x\npath /usr/bin\ntouch pwned\nrem y";
+    fs::create_directories(hostile);
+    DxfBuilder b = sheetsDrawing({{0, 0, 297, 210, "A-1"}});
+    const std::string a = (hostile / "a.dxf").string();
+    b.save(a);
+    h.list({a});
+
+    h.pressOk();
+    h.platform.shell.waitForBatches();
+
+    EXPECT_THAT(pageViews(hostile / "a.pdf"), ElementsAre(A4Portrait));
+    EXPECT_THAT(rows(h.program->rotatePdf().List2), ElementsAre("p1"));
+    EXPECT_FALSE(fs::exists(h.programFile("pwned")));
+    EXPECT_THAT(h.responder.boxTexts(),
+                ::testing::Contains("以下PDF文件的路径含有换行、双引号或系统编码不支持的字符，页面"
+                                    "没有旋转，请手工旋转：\r\n\r\n" +
+                                    (hostile / "a.pdf").string()));
+}
+
 // The exact page lists and rotation lines: turned pages by number, a drawing without any.
 TEST(BatchPdfRun, RotationBatchLinesFromThePageLists) {
     PdfRun h;

@@ -98,6 +98,13 @@ class RunHarness : private RecorderHolder, public app::testing::AppHarness {
         for (const std::string& path : paths)
             form1().List2.addItem(path);
     }
+    // The user empties the list ("清空") and adds the drawings of a folder ("添加目录") by the
+    // kinds of file ticked.
+    void listFolder(const fs::path& folder) {
+        form1().Command13.userClick();
+        responder.answerFolder(folder.string());
+        form1().Command11.userClick();
+    }
     // A drawing opened in the CAD program before the run, as the user left it.
     void openBeforeRun(const std::string& path) { server->application()->Documents()->Open(path); }
 

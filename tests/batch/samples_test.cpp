@@ -36,10 +36,8 @@ TEST(BatchSamples, RunOverTheSampleFolder) {
     const fs::path job = h.driveFile("job");
     for (const auto& entry : fs::directory_iterator(MORVANE_SAMPLES))
         fs::copy_file(entry.path(), job / entry.path().filename());
-    h.form1().Command13.userClick();
     h.form1().dxffile.userClick();
-    h.responder.answerFolder(job.string());
-    h.form1().Command11.userClick();
+    h.listFolder(job);
     h.form1().cadmulu.userClick();
     ASSERT_EQ(h.form1().List2.listCount(), 3);
 

@@ -308,6 +308,25 @@ TEST_F(CadServerTest, PlotConfigurationOfALayout) {
     EXPECT_THROW(doc->GetVariable("NOSUCHVAR"), ac::AutomationError);
 }
 
+// The style tables are listed once, and again when the folder changes: a table put into the
+// folder can be assigned at once, one taken away no longer.
+TEST_F(CadServerTest, StyleTablesFollowThePlotStyleFolder) {
+    DxfBuilder b;
+    b.rect(0, 0, 297, 210);
+    auto layout = open(b)->ModelSpace()->Layout();
+    EXPECT_THROW(layout->SetStyleSheet("new.ctb"), ac::AutomationError);
+    std::ofstream(tmp_.file("new.ctb")) << "";
+    layout->SetStyleSheet("new.ctb");
+    EXPECT_EQ(layout->StyleSheet(), "new.ctb");
+    const auto names = layout->GetPlotStyleTableNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "new.ctb"), names.end());
+    std::filesystem::remove(tmp_.file("new.ctb"));
+    EXPECT_THROW(layout->SetStyleSheet("new.ctb"), ac::AutomationError);
+    layout->RefreshPlotDeviceInfo();
+    layout->SetStyleSheet("");
+    EXPECT_EQ(layout->StyleSheet(), "");
+}
+
 TEST_F(CadServerTest, MembersSwitchedToFailFailAndOthersGoOn) {
     DxfBuilder b;
     b.rect(0, 0, 1, 1);

@@ -204,5 +204,39 @@ TEST(DxfRead, LongLinesAndAMissingEofAreAccepted) {
     EXPECT_THROW(parseDxf(noEof.substr(0, noEof.rfind("0\nENDSEC"))), DxfError);
 }
 
+// Texts with line breaks, control characters and carets are saved so that they read back as
+// they were, each value on one line.
+TEST(DxfRead, SavedTextsReadBackAsTheyWere) {
+    const std::string texts[] = {"a^Jb", "x^ y", "\\S1^ 2;", "tab^Iend"};
+    std::string entities;
+    for (const std::string& t : texts)
+        entities += text(t);
+    const Document read = parseDxf(drawing(entities));
+    const Document back = parseDxf(formatDxf(read));
+    ASSERT_EQ(back.modelSpace()->entities.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(back.entity(back.modelSpace()->entities[k])->get<Text>()->text,
+                  read.entity(read.modelSpace()->entities[k])->get<Text>()->text)
+            << texts[k];
+    EXPECT_EQ(back.entity(back.modelSpace()->entities[0])->get<Text>()->text, "a\nb");
+    EXPECT_EQ(back.entity(back.modelSpace()->entities[2])->get<Text>()->text, "\\S1^2;");
+}
+
+// A copy of a drawing (an undo mark) shares its entities until one side changes one.
+TEST(DrawingModel, CopiesShareEntitiesUntilOneChanges) {
+    const Document original = parseDxf(drawing(text("A") + text("B")));
+    Document copy = original;
+    const Handle a = original.modelSpace()->entities[0], b = original.modelSpace()->entities[1];
+    EXPECT_EQ(copy.entity(a), original.entity(a)); // the same entity, not a copy of it
+    copy.editEntity(a)->layer = "CHANGED";
+    copy.editEntity(a)->get<Text>()->text = "A2";
+    EXPECT_EQ(original.entity(a)->layer, "0");
+    EXPECT_EQ(original.entity(a)->get<Text>()->text, "A");
+    EXPECT_EQ(copy.entity(a)->get<Text>()->text, "A2");
+    EXPECT_EQ(copy.entity(b), original.entity(b));
+    copy.entities.erase(b);
+    EXPECT_NE(original.entity(b), nullptr);
+}
+
 } // namespace
 } // namespace morvane::drawing

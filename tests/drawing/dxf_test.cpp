@@ -276,6 +276,53 @@ TEST(CadDxf, R12DrawingWithoutLayoutsHasModelAndLayout1) {
     EXPECT_EQ(handles.size(), 3u);
 }
 
+TEST(CadDxf, SplinesKeepTheirControlPointsOrElseAllTheirFitPoints) {
+    const std::string fit = "11\n0\n21\n0\n11\n5\n21\n4\n11\n10\n21\n0\n";
+    const std::string control = "10\n0\n20\n0\n10\n3\n20\n9\n10\n7\n20\n9\n10\n10\n20\n0\n";
+    const struct {
+        const char* name;
+        std::string groups;
+        std::vector<Vec3> points;
+    } cases[] = {
+        {"fit points only", "73\n0\n74\n3\n" + fit, {{0, 0, 0}, {5, 4, 0}, {10, 0, 0}}},
+        {"control and fit points",
+         "73\n4\n74\n3\n" + control + fit,
+         {{0, 0, 0}, {3, 9, 0}, {7, 9, 0}, {10, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        const Document d = parseDxf("0\nSECTION\n2\nENTITIES\n0\nSPLINE\n8\n0\n70\n8\n71\n3\n" +
+                                    c.groups + "0\nENDSEC\n0\nEOF\n");
+        ASSERT_EQ(d.modelSpace()->entities.size(), 1u) << c.name;
+        EXPECT_EQ(only(d, *d.modelSpace()).get<Spline>()->points, c.points) << c.name;
+    }
+}
+
+// Some writers put an embedded object (group 101) after an entity's own groups, and an empty
+// layer group among them; the entity keeps its layer, and a missing one is layer 0.
+TEST(CadDxf, AnEntitysLayerSurvivesAStrayEmptyLayerGroupAndAnEmbeddedObject) {
+    const std::string embedded = "101\nEmbedded Object\n8\nELSEWHERE\n210\n0\n220\n0\n230\n0\n";
+    const struct {
+        const char* name;
+        std::string groups;
+        std::string layer;
+    } cases[] = {
+        {"stray empty layer, then an embedded object", "8\nTK\n8\n\n" + embedded, "TK"},
+        {"only an empty layer", "8\n\n" + embedded, "0"},
+        {"no layer", embedded, "0"},
+    };
+    for (const auto& c : cases) {
+        const Document d =
+            parseDxf("0\nSECTION\n2\nENTITIES\n0\nLINE\n" +
+                     c.groups.substr(0, c.groups.find("101")) + "10\n0\n20\n0\n11\n5\n21\n5\n" +
+                     c.groups.substr(c.groups.find("101")) + "0\nENDSEC\n0\nEOF\n");
+        ASSERT_EQ(d.modelSpace()->entities.size(), 1u) << c.name;
+        const Entity& line = only(d, *d.modelSpace());
+        EXPECT_EQ(line.layer, c.layer) << c.name;
+        EXPECT_EQ(line.extrusion, (Vec3{0, 0, 1})) << c.name;
+        EXPECT_EQ(d.findLayer(""), nullptr) << c.name;
+    }
+}
+
 TEST(CadDxf, HatchBoundariesOfBothKindsAreRead) {
     const std::string head = "0\nSECTION\n2\nENTITIES\n";
     const std::string polylineLoop =

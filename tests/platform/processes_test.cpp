@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace morvane::platform;
 using namespace morvane::platform::testing;
 using namespace morvane::tests;
@@ -115,4 +117,31 @@ TEST(PlatformProcesses, AScopedTableSeesOnlyWhatItStarted) {
     EXPECT_FALSE(processGone(pid));
     system.killFirst(name);
     EXPECT_TRUE(waitForReal([&] { return processGone(pid); }));
+}
+
+TEST(PlatformProcesses, ATimeLimitedRunReportsHowTheChildEnded) {
+    using End = LimitedRun::End;
+    const struct {
+        const char* name;
+        std::string script;
+        End end;
+        int exitCode;
+        std::string output;
+    } cases[] = {
+        {"exits", "echo out; echo err >&2; exit 0", End::Exited, 0, "out\nerr\n"},
+        {"fails", "echo 'no way' >&2; exit 3", End::Exited, 3, "no way\n"},
+        {"crashes", "kill -SEGV $$", End::Crashed, -1, ""},
+        // It hangs with its output closed, and with a child of its own holding it open.
+        {"hangs silently", "exec >/dev/null 2>&1; exec sleep 30", End::TimedOut, -1, ""},
+        {"hangs with a child", "echo started; sleep 30 & wait", End::TimedOut, -1, "started\n"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        LimitedRun run = runWithTimeLimit("/bin/sh", {"-c", c.script}, 300);
+        EXPECT_EQ(run.end, c.end) << c.name;
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(run.output, c.output) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
+    }
+    EXPECT_EQ(runWithTimeLimit("/nonexistent/node", {}, 300).end, End::NotStarted);
 }

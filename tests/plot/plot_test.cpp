@@ -652,6 +652,12 @@ TEST(PlotFrontEnd, TextHeightAndWidthFactorAsDrawn) {
     EXPECT_NEAR(inkedSpan(0, 0, 100, 30, false), 10, 0.5);
 }
 
+// The page of a window plot (0, 0)-(100, 100) of the model space of a drawing read from DXF.
+PlotPage plotOfModel(const std::string& dxf) {
+    const Document d = parseDxf(dxf);
+    return composePage({d, *d.modelLayout(), "a.dwg"}, windowPlot(0, 0, 100, 100));
+}
+
 // Texts of a drawing in its code page (GBK here, a Latin degree byte there) and with the
 // escapes DXF writes reach the PDF as the characters they are.
 TEST(PlotFrontEnd, TextsInTheDrawingsCodePagePlotAsTheirCharacters) {
@@ -661,12 +667,28 @@ TEST(PlotFrontEnd, TextsInTheDrawingsCodePagePlotAsTheirCharacters) {
         "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
         "0\nTEXT\n8\n0\n10\n10\n20\n10\n30\n0\n40\n5\n1\n\xCD\xBC\xBA\xC5 \\U+00B0^J\n"
         "0\nENDSEC\n0\nEOF\n";
-    const Document d = parseDxf(dxf);
-    const PlotPage page = composePage({d, *d.modelLayout(), "a.dwg"}, windowPlot(0, 0, 100, 100));
+    const PlotPage page = plotOfModel(dxf);
     ASSERT_EQ(page.texts.size(), 1u);
     EXPECT_EQ(page.texts[0].text, "图号 ° ");
     ASSERT_TRUE(renderPdf({page}, folder / "codepage.pdf"));
     EXPECT_NE(pdfText(folder / "codepage.pdf").find("图号 °"), std::string::npos);
+}
+
+// A multiple insert plots every copy of its block; an insert's attributes plot with it, the
+// invisible ones not.
+TEST(PlotFrontEnd, MultipleInsertsAndAttributesAreDrawn) {
+    const std::string dxf = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n30\n0\n"
+                            "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n0\n0\nENDBLK\n0\nENDSEC\n"
+                            "0\nSECTION\n2\nENTITIES\n"
+                            "0\nINSERT\n8\n0\n2\nB\n10\n10\n20\n10\n70\n3\n71\n2\n44\n20\n45\n20\n"
+                            "0\nINSERT\n8\n0\n66\n1\n2\nB\n10\n10\n20\n80\n"
+                            "0\nATTRIB\n8\n0\n10\n10\n20\n75\n40\n3\n1\nA-01\n2\nNO\n70\n0\n"
+                            "0\nATTRIB\n8\n0\n10\n10\n20\n70\n40\n3\n1\nhidden\n2\nH\n70\n1\n"
+                            "0\nSEQEND\n0\nENDSEC\n0\nEOF\n";
+    const PlotPage page = plotOfModel(dxf);
+    EXPECT_EQ(page.polylines.size(), 7u); // six copies and the second insert's line
+    ASSERT_EQ(page.texts.size(), 1u);
+    EXPECT_EQ(page.texts[0].text, "A-01");
 }
 
 TEST(PlotFrontEnd, FlatWindowGivesABlankPage) {

@@ -162,5 +162,20 @@ TEST(LayoutRun, ChosenLayoutsAreMatchedByNameInEveryDrawing) {
     EXPECT_THAT(rows(h.report().List2), ElementsAre("2", "2"));
 }
 
+// A layout the CAD server refuses to plot is no page: the row counts what the PDF holds and
+// the report does not say that all was converted.
+TEST(LayoutRun, ALayoutTheServerRefusesIsNotCounted) {
+    SingleRun h(Space::Layouts);
+    DxfBuilder b = threeLayouts();
+    h.list({h.save(b, "a.dxf")});
+    h.server->failMemberCalls("PlotToDevice", {2});
+
+    h.pressOk();
+
+    EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("AMorvaneA", "CMorvaneC"));
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("2"));
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+}
+
 } // namespace
 } // namespace morvane::runs::single::testing

@@ -198,5 +198,54 @@ TEST(PartSheets, OneDrawingShowsNoDialog) {
     EXPECT_TRUE(h.form1().partprint.value());
 }
 
+// The choice as the workbook holds it, read through the built-in spreadsheet.
+TEST(PartSheetWorkbook, FlagsAndTheCountAreTakenAsTheyStand) {
+    app::testing::AppHarness h;
+    const fs::path file = fs::path(MORVANE_TEST_DATA) / "sheets" / "choice.xls";
+    const std::string before = tests::readBytes(file);
+    const auto stamp = fs::last_write_time(file);
+
+    std::string error;
+    auto choice = readPartSheetChoice(h.spreadsheet, file, &error);
+    ASSERT_TRUE(choice) << error;
+    for (int sheet = 1; sheet <= PartSheetChoice::kSheets; ++sheet) {
+        // 1: a number, 2: a text "1", 3: 0.6 rounded; 10..20 are empty cells.
+        bool chosen = sheet <= 3 || sheet == 150 || sheet >= 499;
+        EXPECT_EQ(choice->flags[sheet], chosen ? 1 : 0) << "sheet " << sheet;
+    }
+    EXPECT_EQ(choice->count, 9); // E9, though six sheets are flagged
+
+    // Reading stands for the unchanged save: the workbook is left exactly as it was.
+    EXPECT_EQ(tests::readBytes(file), before);
+    EXPECT_EQ(fs::last_write_time(file), stamp);
+
+    // The workbook the program ships chooses nothing.
+    auto shipped =
+        readPartSheetChoice(h.spreadsheet, fs::path(MORVANE_BIN_DIR) / "qev.xls", &error);
+    ASSERT_TRUE(shipped) << error;
+    for (int sheet = 1; sheet <= PartSheetChoice::kSheets; ++sheet)
+        EXPECT_EQ(shipped->flags[sheet], 0) << "sheet " << sheet;
+    EXPECT_EQ(shipped->count, 0);
+}
+
+TEST(PartSheetWorkbook, UnreadableChoiceGivesNoPartialResult) {
+    app::testing::AppHarness h;
+    const fs::path fixtures = fs::path(MORVANE_TEST_DATA) / "sheets";
+    const fs::path notWorkbook = h.programFile("not-a-workbook.xls");
+    tests::writeBytes(notWorkbook, "序号,文件名\n1,a.dwg\n");
+    const std::vector<std::pair<fs::path, std::string>> cases = {
+        {fixtures / "choice-text-flag.xls", "cell B8 "},
+        {fixtures / "choice-large-flag.xls", "cell B301 "},
+        {notWorkbook, "cannot read the workbook"},
+        {fixtures / "missing.xls", "cannot read the workbook"},
+    };
+    for (const auto& [file, message] : cases) {
+        SCOPED_TRACE(file.string());
+        std::string error;
+        EXPECT_FALSE(readPartSheetChoice(h.spreadsheet, file, &error));
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+}
+
 } // namespace
 } // namespace morvane::titleblocks::testing

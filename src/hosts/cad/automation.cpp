@@ -357,7 +357,10 @@ class LayoutImpl final : public TableRecordImpl<ac::Layout, cad::Layout> {
             throw AutomationError("SetConfigName: no plot device " + device);
         l.plot.configName = device;
     }
-    void RefreshPlotDeviceInfo() override { get("RefreshPlotDeviceInfo"); }
+    void RefreshPlotDeviceInfo() override {
+        get("RefreshPlotDeviceInfo");
+        s_->refreshStyleTables();
+    }
     std::vector<std::string> GetPlotDeviceNames() override {
         get("GetPlotDeviceNames");
         return s_->devices.names();
@@ -378,7 +381,7 @@ class LayoutImpl final : public TableRecordImpl<ac::Layout, cad::Layout> {
     }
     std::vector<std::string> GetPlotStyleTableNames() override {
         get("GetPlotStyleTableNames");
-        return plot::plotStyleTableNames(s_->plotStyles);
+        return s_->styleTableNames();
     }
     std::string CanonicalMediaName() override {
         return get("CanonicalMediaName").plot.canonicalMediaName;
@@ -392,7 +395,7 @@ class LayoutImpl final : public TableRecordImpl<ac::Layout, cad::Layout> {
     std::string StyleSheet() override { return get("StyleSheet").plot.styleSheet; }
     void SetStyleSheet(const std::string& name) override {
         auto& l = get("SetStyleSheet");
-        auto names = plot::plotStyleTableNames(s_->plotStyles);
+        const auto& names = s_->styleTableNames();
         if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
             throw AutomationError("SetStyleSheet: no plot style table " + name);
         l.plot.styleSheet = name;
@@ -734,6 +737,15 @@ std::string commandWord(std::string w) {
     return platform::asciiLower(w);
 }
 
+// Drawings are saved as DXF, so a save never writes over a DWG file (the drawing's own or
+// another): the DXF goes beside it, under the same name with ".dxf".
+std::string saveTarget(const DocState& d, const std::string& fileName) {
+    std::filesystem::path target = fileName.empty() ? d.fullName() : fileName;
+    if ((d.fromDwg && target == d.fullName()) || holdsDwg(target))
+        target.replace_extension(".dxf");
+    return target.string();
+}
+
 class DocumentImpl final : public ac::Document, DocBound {
   public:
     using DocBound::DocBound;
@@ -754,7 +766,7 @@ class DocumentImpl final : public ac::Document, DocBound {
                 (fileName.empty() ? "" : " " + fileName));
         if (saveChanges) {
             try {
-                writeDxf(d.model, fileName.empty() ? d.fullName() : fileName);
+                writeDxf(d.model, saveTarget(d, fileName));
             } catch (const DxfError& e) {
                 throw AutomationError(std::string("Close: ") + e.what());
             }

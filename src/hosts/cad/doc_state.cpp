@@ -34,73 +34,71 @@ void transformEntity(Entity& e, const Transform& t) {
         x.height *= sy;
         x.rotation += turn;
     };
-    std::visit(
-        [&](auto& g) {
-            using Kind = std::decay_t<decltype(g)>;
-            if constexpr (std::is_same_v<Kind, Line>) {
-                g.start = t.apply(g.start);
-                g.end = t.apply(g.end);
-            } else if constexpr (std::is_same_v<Kind, Point>) {
-                g.position = t.apply(g.position);
-            } else if constexpr (std::is_base_of_v<Vertices, Kind>) {
-                for (auto& p : g.points)
-                    p = t.apply(p);
-                if (det < 0)
-                    for (auto& b : g.bulges)
-                        b = -b;
-                for (SegmentWidth& w : g.widths) {
-                    w.start *= areaScale;
-                    w.end *= areaScale;
-                }
-            } else if constexpr (std::is_same_v<Kind, Spline>) {
-                for (auto& p : g.points)
-                    p = t.apply(p);
-            } else if constexpr (std::is_same_v<Kind, Circle>) {
-                g.center = t.apply(g.center);
-                g.radius *= areaScale;
-            } else if constexpr (std::is_same_v<Kind, Arc>) {
-                auto at = [&](double deg) {
-                    return t.apply({g.center.x + g.radius * std::cos(deg * kDeg),
-                                    g.center.y + g.radius * std::sin(deg * kDeg), g.center.z});
-                };
-                const Vec3 p0 = at(g.startAngle), p1 = at(g.endAngle);
-                g.center = t.apply(g.center);
-                g.startAngle = angleOf(g.center, det < 0 ? p1 : p0);
-                g.endAngle = angleOf(g.center, det < 0 ? p0 : p1);
-                g.radius *= areaScale;
-            } else if constexpr (std::is_same_v<Kind, Ellipse>) {
-                g.center = t.apply(g.center);
-                g.majorAxis = linear.apply(g.majorAxis);
-            } else if constexpr (std::is_same_v<Kind, Text> || std::is_same_v<Kind, AttDef>) {
-                text(g);
-            } else if constexpr (std::is_same_v<Kind, MText>) {
-                g.position = t.apply(g.position);
-                g.height *= sy;
-                g.width *= sx;
-                g.rotation += turn;
-            } else if constexpr (std::is_same_v<Kind, Insert>) {
-                g.position = t.apply(g.position);
-                g.rotation += turn;
-                g.scale.x *= sx;
-                g.scale.y *= det < 0 ? -sy : sy;
-                for (TaggedText& a : g.attributes)
-                    text(a);
-            } else if constexpr (std::is_base_of_v<Corners, Kind>) {
-                for (auto& p : g.corners)
-                    p = t.apply(p);
-            } else if constexpr (std::is_same_v<Kind, Hatch>) {
-                for (auto& p : g.points)
-                    p = t.apply(p);
-            } else if constexpr (std::is_same_v<Kind, Viewport>) {
-                g.center = t.apply(g.center);
-                g.width *= sx;
-                g.height *= sy;
-            } else if constexpr (std::is_same_v<Kind, Dimension>) {
-                for (auto& p : g.points)
-                    p = t.apply(p);
+    e.visit([&](auto& g) {
+        using Kind = std::decay_t<decltype(g)>;
+        if constexpr (std::is_same_v<Kind, Line>) {
+            g.start = t.apply(g.start);
+            g.end = t.apply(g.end);
+        } else if constexpr (std::is_same_v<Kind, Point>) {
+            g.position = t.apply(g.position);
+        } else if constexpr (std::is_base_of_v<Vertices, Kind>) {
+            for (auto& p : g.points)
+                p = t.apply(p);
+            if (det < 0)
+                for (auto& b : g.bulges)
+                    b = -b;
+            for (SegmentWidth& w : g.widths) {
+                w.start *= areaScale;
+                w.end *= areaScale;
             }
-        },
-        e.geometry);
+        } else if constexpr (std::is_same_v<Kind, Spline>) {
+            for (auto& p : g.points)
+                p = t.apply(p);
+        } else if constexpr (std::is_same_v<Kind, Circle>) {
+            g.center = t.apply(g.center);
+            g.radius *= areaScale;
+        } else if constexpr (std::is_same_v<Kind, Arc>) {
+            auto at = [&](double deg) {
+                return t.apply({g.center.x + g.radius * std::cos(deg * kDeg),
+                                g.center.y + g.radius * std::sin(deg * kDeg), g.center.z});
+            };
+            const Vec3 p0 = at(g.startAngle), p1 = at(g.endAngle);
+            g.center = t.apply(g.center);
+            g.startAngle = angleOf(g.center, det < 0 ? p1 : p0);
+            g.endAngle = angleOf(g.center, det < 0 ? p0 : p1);
+            g.radius *= areaScale;
+        } else if constexpr (std::is_same_v<Kind, Ellipse>) {
+            g.center = t.apply(g.center);
+            g.majorAxis = linear.apply(g.majorAxis);
+        } else if constexpr (std::is_same_v<Kind, Text> || std::is_same_v<Kind, AttDef>) {
+            text(g);
+        } else if constexpr (std::is_same_v<Kind, MText>) {
+            g.position = t.apply(g.position);
+            g.height *= sy;
+            g.width *= sx;
+            g.rotation += turn;
+        } else if constexpr (std::is_same_v<Kind, Insert>) {
+            g.position = t.apply(g.position);
+            g.rotation += turn;
+            g.scale.x *= sx;
+            g.scale.y *= det < 0 ? -sy : sy;
+            for (TaggedText& a : g.attributes)
+                text(a);
+        } else if constexpr (std::is_base_of_v<Corners, Kind>) {
+            for (auto& p : g.corners)
+                p = t.apply(p);
+        } else if constexpr (std::is_same_v<Kind, Hatch>) {
+            for (auto& p : g.points)
+                p = t.apply(p);
+        } else if constexpr (std::is_same_v<Kind, Viewport>) {
+            g.center = t.apply(g.center);
+            g.width *= sx;
+            g.height *= sy;
+        } else if constexpr (std::is_same_v<Kind, Dimension>) {
+            for (auto& p : g.points)
+                p = t.apply(p);
+        }
+    });
 }
 
 // One segment of a polyline: a line, or an arc for a bulge.

@@ -1,6 +1,7 @@
 #include "hosts/cad/server.h"
 
 #include "drawing/dxf.h"
+#include "hosts/cad/plot/styles.h"
 #include "hosts/cad/server_state.h"
 
 #include <algorithm>
@@ -34,6 +35,17 @@ void ServerState::advance() {
     }
 }
 
+const std::vector<std::string>& ServerState::styleTableNames() {
+    std::error_code ec;
+    const auto stamp = std::filesystem::last_write_time(plotStyles, ec);
+    if (!styleTablesListed_ || ec || stamp != styleFolderStamp_) {
+        styleTables_ = plot::plotStyleTableNames(plotStyles);
+        styleFolderStamp_ = ec ? std::filesystem::file_time_type{} : stamp;
+        styleTablesListed_ = !ec;
+    }
+    return styleTables_;
+}
+
 void ServerState::check(const std::string& member) {
     advance();
     if (failing.count(member))
@@ -58,7 +70,7 @@ std::shared_ptr<DocState> ServerState::open(const std::string& path) {
     }
     auto doc = std::make_shared<DocState>();
     try {
-        doc->model = readDxf(path);
+        doc->model = readDrawing(path, dwg, &doc->fromDwg);
     } catch (const std::exception& e) { // damaged beyond what the reader names
         throw AutomationError("Open: cannot open " + path + ": " + e.what());
     }
@@ -97,6 +109,10 @@ CadServer::CadServer(platform::Clock& clock, std::filesystem::path plotStyleFold
                      plot::DeviceRegistry& devices)
     : state_(std::make_shared<ServerState>(clock, std::move(plotStyleFolder), devices)) {
     std::weak_ptr<ServerState> weak = state_;
+    state_->dwg.onConversion([weak](const std::filesystem::path& dwg) {
+        if (auto s = weak.lock())
+            s->log("ConvertDwg " + dwg.string());
+    });
     registration_ =
         morvane::cad::RunningObjects::Register(kProgId, [weak]() -> morvane::cad::ApplicationPtr {
             auto s = weak.lock();
@@ -153,6 +169,10 @@ morvane::cad::ApplicationPtr CadServer::application() {
 
 void CadServer::failMemberCalls(const std::string& member, std::set<int> calls) {
     state_->failingCalls[member] = {0, std::move(calls)};
+}
+
+void CadServer::setDwgConverter(DwgConverter converter) {
+    state_->dwg.setConverter(std::move(converter));
 }
 
 void CadServer::failMember(const std::string& member, bool fail) {

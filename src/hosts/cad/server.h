@@ -6,6 +6,7 @@
 
 #include "cad/automation.h"
 #include "cad/running_objects.h"
+#include "drawing/dwg_import.h"
 #include "hosts/cad/plot/devices.h"
 #include "hosts/cad/plot/drawing_names.h"
 #include "platform/clock.h"
@@ -57,6 +58,9 @@ class CadServer {
     // shell's use of it.
     void registerWith(platform::Shell& shell);
 
+    // The converter that DWG drawings are read through; without one they fail to open.
+    void setDwgConverter(DwgConverter converter);
+
     bool running();
     // The application object; nullptr while not running.
     morvane::cad::ApplicationPtr application();
@@ -67,7 +71,8 @@ class CadServer {
     // next call).
     void failMemberCalls(const std::string& member, std::set<int> calls);
     // For tests: the calls that matter, one line each ("Open /d/a.dxf", "Close false",
-    // "SendCommand undo\rm\r", "Select 5", "PlotToDevice Layout1 pdfFactory Pro", ...).
+    // "SendCommand undo\rm\r", "Select 5", "PlotToDevice Layout1 pdfFactory Pro",
+    // "ConvertDwg /d/a.dwg", ...).
     const std::vector<std::string>& journal() const;
     void clearJournal();
     // Keeps only the last `lines` lines of the journal from now on (tests keep them all).

@@ -2,6 +2,7 @@
 // The server's state behind the automation objects (internal to the server).
 
 #include "cad/automation.h"
+#include "drawing/dwg_import.h"
 #include "drawing/spatial_index.h"
 #include "hosts/cad/plot/devices.h"
 #include "hosts/cad/plot/drawing_names.h"
@@ -39,6 +40,7 @@ struct DocState {
     std::string folder; // Path(): no trailing separator
     std::string name;   // Name()
     Document model;
+    bool fromDwg = false;        // read from a DWG file, which a save never overwrites
     std::vector<Document> marks; // undo marks, last on top (sharing unchanged entities)
     std::map<std::string, morvane::cad::Variable> variables;
     Handle activeLayout = 0;
@@ -98,6 +100,7 @@ struct ServerState {
     std::size_t journalLimit = std::numeric_limits<std::size_t>::max();
     std::filesystem::path logFile; // kinds of entities not drawn, per opened drawing
     std::shared_ptr<PickProvider> picker;
+    DwgImport dwg;
 
     // One automation object per collection, block and selection set, kept until its drawing
     // closes (or the set is deleted): a loop over what a call just returned stays valid.
@@ -106,6 +109,12 @@ struct ServerState {
     void forget(const void* owner) {
         std::erase_if(wrappers, [owner](auto& w) { return std::get<0>(w.first) == owner; });
     }
+
+    // The plot style tables of the plot-style folder. Listed once and again when the device
+    // lists are refreshed or the folder changed since (a style table is assigned about a
+    // hundred times a sheet: listing the folder each time would cost most of a plot).
+    const std::vector<std::string>& styleTableNames();
+    void refreshStyleTables() { styleTablesListed_ = false; }
 
     // Lets the clock's time take effect: the start completes, shell opens come due.
     void advance();
@@ -123,6 +132,11 @@ struct ServerState {
     std::shared_ptr<DocState> find(const std::string& fullPath) const;
     std::shared_ptr<DocState> open(const std::string& path);
     void close(const std::shared_ptr<DocState>& doc);
+
+  private:
+    std::vector<std::string> styleTables_;
+    std::filesystem::file_time_type styleFolderStamp_{};
+    bool styleTablesListed_ = false;
 };
 
 // The drawing's folder and name as the program sees them.

@@ -24,12 +24,6 @@ void Workbook::setNumber(int row, int column, double value) {
     }
 }
 
-void Workbook::setHeaderRow(const std::vector<std::string>& titles) {
-    for (std::size_t i = 0; i < titles.size(); ++i) {
-        setText(1, static_cast<int>(i) + 1, titles[i]);
-    }
-}
-
 // A number shows in the General format: up to ten significant digits, no trailing zeros.
 std::string Workbook::shownText(const Value& value) {
     if (const auto* text = std::get_if<std::string>(&value)) {

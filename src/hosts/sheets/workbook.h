@@ -3,6 +3,8 @@
 // under a new unique name and handed to the desktop's opener, as a spreadsheet program would
 // show a new, unsaved workbook to the user.
 
+#include "sheets/spreadsheet.h"
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,17 +19,13 @@ namespace morvane::hosts::sheets {
 // could be started. Tests pass one that records the call.
 using Opener = std::function<bool(const std::filesystem::path&)>;
 
-class Workbook {
+class Workbook : public morvane::sheets::Worksheet {
   public:
-    // Rows and columns count from 1 as in a worksheet: row 1, column 1 is cell A1.
-    // A second write to a cell replaces the first; rows or columns below 1 are ignored.
-    void setText(int row, int column, std::string utf8);
-    void setNumber(int row, int column, double value);
-    // Row 1: one title per column, from column A.
-    void setHeaderRow(const std::vector<std::string>& titles);
-    // Fits the widths of columns first..last to the texts they show, as a column auto-fit
-    // does; a column without cells keeps the standard width.
-    void fitColumns(int first, int last);
+    // Rows or columns below 1 are ignored.
+    void setText(int row, int column, std::string utf8) override;
+    void setNumber(int row, int column, double value) override;
+    // A column without cells keeps the standard width.
+    void fitColumns(int first, int last) override;
 
     // Width in character units; the standard width when the column was not fitted.
     double columnWidth(int column) const;

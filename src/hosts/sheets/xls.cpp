@@ -82,14 +82,6 @@ double roundHalfToEven(double value) {
     return std::fmod(below, 2) == 0 ? below : below + 1;
 }
 
-std::string cellName(int row, int column) {
-    std::string letters;
-    for (int c = column; c > 0; c = (c - 1) / 26) {
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    }
-    return letters + std::to_string(row);
-}
-
 } // namespace
 
 std::optional<XlsWorkbook> XlsWorkbook::open(const fs::path& file, std::string* error) {
@@ -141,36 +133,6 @@ std::optional<std::int16_t> XlsWorkbook::int16(int row, int column) const {
         return std::nullopt;
     }
     return static_cast<std::int16_t>(whole);
-}
-
-std::optional<PartSheetChoice> readPartSheetChoice(const fs::path& file, std::string* error) {
-    std::optional<XlsWorkbook> book = XlsWorkbook::open(file, error);
-    if (!book) {
-        return std::nullopt;
-    }
-    auto wholeNumber = [&](int row, int column) -> std::optional<std::int16_t> {
-        auto value = book->int16(row, column);
-        if (!value) {
-            setError(error, "cell " + cellName(row, column) + " of " + file.string() +
-                                " holds no whole number from -32768 to 32767: \"" +
-                                book->text(row, column) + "\"");
-        }
-        return value;
-    };
-    PartSheetChoice choice;
-    for (int sheet = 1; sheet <= PartSheetChoice::kSheets; ++sheet) {
-        auto flag = wholeNumber(sheet + 1, 2);
-        if (!flag) {
-            return std::nullopt;
-        }
-        choice.flags[sheet] = *flag;
-    }
-    auto count = wholeNumber(9, 5);
-    if (!count) {
-        return std::nullopt;
-    }
-    choice.count = *count;
-    return choice;
 }
 
 } // namespace morvane::hosts::sheets

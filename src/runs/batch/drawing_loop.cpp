@@ -126,6 +126,7 @@ void BatchRun::BeginDrawing() {
     skip([&] { f.pdfdelete_Click(); });
     skip([&] { f.List2.setListIndex(DrawingIndex); });
     OpenedByRun = false;
+    DrawingSheetsRefused = 0;
 }
 
 bool BatchRun::OpenListedDrawing(bool confirmFirst) {

@@ -38,9 +38,6 @@ void BatchRun::DrawingPdfStep() {
     // only what the device took.
     CollectPdf(form1().layoutprint.value() ? DrawingSheetTotal : LayoutSheetsTaken,
                output::PrinterPause::Sleep);
-    if (output::selectedPdfMode(p) && DrawingIndex >= 0 &&
-        DrawingIndex < static_cast<int>(p.RefusedSheetCounts.size()))
-        p.RefusedSheetCounts[DrawingIndex] = DrawingSheetsRefused;
     output::recordRotationPageList(p, DrawingPageCount);
 }
 
@@ -48,6 +45,9 @@ void BatchRun::CollectPdf(int sheets, output::PrinterPause pause) {
     app::Program& p = program();
     if (!output::selectedPdfMode(p))
         return;
+    // A drawing with a sheet the device refused is not reported as converted.
+    if (DrawingIndex >= 0 && DrawingIndex < static_cast<int>(p.RefusedSheetCounts.size()))
+        p.RefusedSheetCounts[DrawingIndex] = DrawingSheetsRefused;
     if (DrawingPageCount == 0)
         recordNothingPlotted(p, DrawingIndex, DrawingPath);
     else

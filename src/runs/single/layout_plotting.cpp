@@ -120,9 +120,12 @@ void SingleSheetRun::PlotLayoutSheet(const cad::LayoutPtr& item, int tabOrder, b
     }
     skip([&] { need(s.plot).SetLayoutsToPlot({name}); });
     const bool taken = valueOr([&] { return need(s.plot).PlotToDevice(l.ConfigName()); }, false);
-    if (taken)
+    if (taken) {
         s.DrawingPageCount = page;
-    else if (recorded)
+        return;
+    }
+    ++s.DrawingSheetsRefused;
+    if (recorded)
         p.RotatePages[tabOrder] = 0;
 }
 

@@ -95,10 +95,12 @@ void SingleSheetRun::ModelPlotting() {
         skip([&] { l.SetPlotWithPlotStyles(true); });
     }
     const bool taken = valueOr([&] { return need(s.plot).PlotToDevice(l.ConfigName()); }, false);
-    if (taken)
+    if (taken) {
         s.DrawingPageCount = 1;
-    else
+    } else {
+        ++s.DrawingSheetsRefused;
         p.RotatePages[1] = 0;
+    }
 
     output::Form5& progress = p.form5();
     const int i = s.DrawingIndex + 1;
