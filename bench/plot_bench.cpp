@@ -44,12 +44,18 @@ class Generator {
     // An 841 x 594 frame at (x, y) holding `count` entities in the proportions of a typical
     // detailed sheet: out of every 16, seven lines, two polylines, a circle, an arc, two
     // texts (one Chinese), an insert of a small block (a circle and two lines), a solid and a
-    // dimension-layer line.
-    void sheet(double x, double y, int count) {
+    // dimension-layer line. `hatches` of them, spread evenly, are 40 x 25 hatches instead: one
+    // in four solid, the others of 45-degree lines 3.175 apart.
+    void sheet(double x, double y, int count, int hatches = 0) {
         add(model_, rectangle(x, y, x + 841, y + 594, "TK"));
         std::uniform_real_distribution<double> u(0, 1);
-        for (int i = 1; i < count; ++i) {
+        const int every = hatches > 0 ? (count - 1) / hatches : 0;
+        for (int i = 1, made = 0; i < count; ++i) {
             const Vec3 p{x + 20 + 800 * u(random_), y + 20 + 550 * u(random_)};
+            if (every > 0 && i % every == 0 && made < hatches) {
+                add(model_, hatch(p, made++ % 4 == 0));
+                continue;
+            }
             switch (i % 16) {
             case 0:
             case 1:
@@ -112,6 +118,15 @@ class Generator {
         return entity(std::move(p), layer);
     }
     static Entity circle(Vec3 c, double r) { return entity(Circle{c, r}); }
+    static Entity hatch(Vec3 at, bool solid) {
+        Hatch h;
+        h.points = {at, {at.x + 40, at.y}, {at.x + 40, at.y + 25}, {at.x, at.y + 25}};
+        h.loopStarts = {0};
+        h.solidFill = solid;
+        if (!solid)
+            h.pattern = {HatchLine{45, {0, 0}, {-2.245064, 2.245064}, {}}};
+        return entity(std::move(h));
+    }
     static Entity text(Vec3 at, std::string content) {
         Text t;
         t.position = at;
@@ -144,10 +159,11 @@ std::filesystem::path scratchPdf() {
            ("morvane-plot-bench-" + std::to_string(::getpid()) + ".pdf");
 }
 
-// One A1 sheet of 10,000 entities: composed and written as a PDF page.
+// One A1 sheet of 10,000 entities: composed and written as a PDF page; as many of them
+// hatches as the argument says (a hundred must cost less than twice the sheet without).
 void BM_PlotA1Sheet(benchmark::State& state) {
     Generator drawing;
-    drawing.sheet(0, 0, 10000);
+    drawing.sheet(0, 0, 10000, static_cast<int>(state.range(0)));
     const auto pdf = scratchPdf();
     for (auto _ : state) {
         const PlotPage page =
@@ -156,8 +172,9 @@ void BM_PlotA1Sheet(benchmark::State& state) {
     }
     std::filesystem::remove(pdf);
     state.counters["entities"] = 10000;
+    state.counters["hatches"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_PlotA1Sheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotA1Sheet)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // Every sheet of a drawing of N sheets in a row, plotted one by one (each its own PDF, as a
 // printer gets them); the model-space index is built once per drawing state.

@@ -32,6 +32,10 @@ constexpr std::size_t CadJournalLines = 1000;
 
 // The CAD program keeps its plot style tables in a user folder of its own; a fresh one comes
 // with the standard tables, which the program folder ships.
+// What the CAD server could not draw of each drawing it opened.
+constexpr const char* CadServerLog =
+    "c:\\Users\\Morvane\\Application Data\\Autodesk\\CAD\\cad-server.log";
+
 fs::path cadPlotStyleFolder(const platform::Platform& platform) {
     fs::path folder =
         platform.drive.toNative("c:\\Users\\Morvane\\Application Data\\Autodesk\\CAD\\Plot Styles");
@@ -61,6 +65,7 @@ int main(int argc, char** argv) {
 
     hosts::cad::CadServer server(clock, cadPlotStyleFolder(platform), devices);
     server.setJournalLimit(CadJournalLines);
+    server.setLogFile(platform.drive.toNative(CadServerLog));
     server.registerWith(platform.shell);
     server.setDwgConverter(hosts::cad::DwgConverter::inProgramFolder(platform.programFolder));
     server.setPickProvider(std::make_shared<hosts::cad::qt::QtPickProvider>());

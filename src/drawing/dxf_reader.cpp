@@ -506,6 +506,7 @@ class Reader {
         readGroups();
         Document doc;
         assemble(doc);
+        doc.kindsNotRead = std::move(kindsNotRead_);
         return doc;
     }
 
@@ -754,8 +755,10 @@ class Reader {
         endSequence();
         auto e = std::make_shared<Entity>();
         common(r, *e);
-        if (!geometry(type, r, *e))
+        if (!geometry(type, r, *e)) {
+            ++kindsNotRead_[std::string(type)];
             return;
+        }
         if (type == "MTEXT")
             linkColumns(r, e.get());
         owner.entities.push_back(e);
@@ -965,8 +968,15 @@ class Reader {
             e.geometry = v;
         } else if (type == "REGION") {
             e.geometry = Region{};
-        } else if (type == "DIMENSION") {
+        } else if (type == "DIMENSION" || type == "ARC_DIMENSION" ||
+                   type == "LARGE_RADIAL_DIMENSION") {
             e.geometry = dimension(r, n);
+        } else if (type == "ACAD_TABLE") {
+            e.geometry = tableReference(r, n);
+        } else if (type == "LEADER") {
+            e.geometry = leaderPath(r, n);
+        } else if (type == "WIPEOUT") {
+            e.geometry = wipeoutMask(r, n);
         } else {
             return false;
         }
@@ -1165,6 +1175,74 @@ class Reader {
         return d;
     }
 
+    // A table is drawn by the anonymous block it references, placed at its insertion point
+    // and turned to its direction (11): a block reference without scale, rows or columns.
+    Insert tableReference(const Groups& r, std::size_t n) {
+        Insert table;
+        Vec3 direction{1, 0, 0};
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            setPoint(table.position, g, 10);
+            setPoint(direction, g, 11);
+            if (g.code == 2 && table.block.empty())
+                table.block = text(g);
+        }
+        if (direction.x != 0 || direction.y != 0)
+            table.rotation = directionAngle(direction);
+        return table;
+    }
+
+    // A leader's line through its vertices (10), in world coordinates.
+    Polyline leaderPath(const Groups& r, std::size_t n) {
+        Polyline path;
+        path.is3d = true;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            if (g.code == 10)
+                path.points.push_back({g.real(), 0, 0});
+            else if ((g.code == 20 || g.code == 30) && !path.points.empty())
+                setPoint(path.points.back(), g, 10);
+        }
+        path.bulges.assign(path.points.size(), 0);
+        return path;
+    }
+
+    // A wipeout masks what lies under it with the paper: a solid fill of its clip boundary
+    // (14/24), given in the unit square of its picture from -0.5 to 0.5 with y down, placed by
+    // the insertion point (10) and the picture's axes (11, 12). Two boundary points (71 = 1)
+    // are opposite corners; none, the whole square.
+    Hatch wipeoutMask(const Groups& r, std::size_t n) {
+        Vec3 origin, u{1, 0, 0}, v{0, 1, 0};
+        std::vector<Vec3> boundary;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            setPoint(origin, g, 10);
+            setPoint(u, g, 11);
+            setPoint(v, g, 12);
+            if (g.code == 14)
+                boundary.push_back({g.real(), 0, 0});
+            else if (g.code == 24 && !boundary.empty())
+                boundary.back().y = g.real();
+        }
+        if (boundary.size() == 2)
+            boundary = {boundary[0],
+                        {boundary[1].x, boundary[0].y, 0},
+                        boundary[1],
+                        {boundary[0].x, boundary[1].y, 0}};
+        if (boundary.size() < 3)
+            boundary = {{-0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, -0.5, 0}, {-0.5, -0.5, 0}};
+        Hatch mask;
+        mask.solidFill = true;
+        mask.paperMask = true;
+        mask.loopStarts = {0};
+        for (const Vec3& p : boundary) {
+            const double a = p.x + 0.5, b = 0.5 - p.y;
+            mask.points.push_back({origin.x + a * u.x + b * v.x, origin.y + a * u.y + b * v.y,
+                                   origin.z + a * u.z + b * v.z});
+        }
+        return mask;
+    }
+
     // One width per vertex, none negative or unreadable; none at all for a polyline without
     // width.
     static void fitWidths(Vertices& v) {
@@ -1180,6 +1258,9 @@ class Reader {
     }
 
     // ---- the document ----
+
+    // Entities of kinds this reader does not take, by DXF type name.
+    std::map<std::string, int> kindsNotRead_;
 
     // Every handle the file gives, sorted, so that a handle given twice is known and fresh
     // handles lie beyond them all (cheaper than a set of every handle claimed).

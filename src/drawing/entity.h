@@ -158,7 +158,8 @@ struct Hatch { // OCS; boundary loops flattened one after another
     std::vector<std::size_t> loopStarts;
     bool solidFill = false; // a gradient fills solid too
     std::vector<HatchLine> pattern;
-    int fillColour = -1; // a gradient's first colour index; -1: the entity's colour
+    int fillColour = -1;    // a gradient's first colour index; -1: the entity's colour
+    bool paperMask = false; // a wipeout: filled with the paper, hiding what lies under it
 };
 
 struct Viewport { // on the paper

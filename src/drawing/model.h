@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -203,6 +204,8 @@ struct Document {
     // The current layer ($CLAYER): new entities go there.
     std::string currentLayer = "0";
     Handle nextHandle = 0x100;
+    // The entities a reading left out, by DXF type name (kinds nothing here draws).
+    std::map<std::string, int> kindsNotRead;
 
     Handle newHandle() { return nextHandle++; }
 

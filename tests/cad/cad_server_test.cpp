@@ -8,6 +8,7 @@
 #include "platform/shell.h"
 
 #include <fstream>
+#include <iterator>
 
 namespace morvane::hosts::cad {
 namespace {
@@ -60,6 +61,28 @@ TEST_F(CadServerTest, ABoundedJournalKeepsItsLastLines) {
     open(b, "three.dxf");
     EXPECT_EQ(server_->journal(), (std::vector<std::string>{"Open " + tmp_.file("two.dxf"),
                                                             "Open " + tmp_.file("three.dxf")}));
+}
+
+// Entities of kinds the server cannot draw are counted per drawing in its log file; a
+// drawing without any leaves no line.
+TEST_F(CadServerTest, KindsNotDrawnAreLoggedPerDrawing) {
+    const auto log = tmp_.file("cad-server.log");
+    server_->setLogFile(log);
+    const std::string entities = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                                 "0\nXLINE\n8\n0\n100\nAcDbXline\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                                 "0\nMLINE\n8\n0\n100\nAcDbMline\n2\nSTANDARD\n72\n0\n73\n0\n"
+                                 "0\nMLINE\n8\n0\n100\nAcDbMline\n2\nSTANDARD\n72\n0\n73\n0\n";
+    const auto odd = tmp_.file("odd.dxf");
+    std::ofstream(odd) << "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+    server_->shellOpen(odd);
+    clock_.advance(CadServer::kStartDelayMs);
+    DxfBuilder plain;
+    plain.line(0, 0, 1, 1);
+    open(plain, "plain.dxf");
+    ASSERT_NE(app()->ActiveDocument(), nullptr);
+    std::ifstream in(log);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(text, odd + ": not drawn: 2 MLINE, 1 XLINE\n");
 }
 
 TEST_F(CadServerTest, DocumentsOpenCloseAndSaveUnderTheirNames) {

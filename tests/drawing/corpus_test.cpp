@@ -51,11 +51,23 @@ std::map<std::string, int> countsOf(const Document& d, const Block* space) {
     return counts;
 }
 
+// Kinds the reader takes as one of the kinds above, which draws them the same way.
+const std::map<std::string, std::string> kReadAs = {{"ARC_DIMENSION", "DIMENSION"},
+                                                    {"LARGE_RADIAL_DIMENSION", "DIMENSION"},
+                                                    {"ACAD_TABLE", "INSERT"},
+                                                    {"LEADER", "POLYLINE"},
+                                                    {"WIPEOUT", "HATCH"}};
+
 std::map<std::string, int> supportedCounts(const QJsonObject& types) {
     std::map<std::string, int> counts;
-    for (auto it = types.begin(); it != types.end(); ++it)
-        if (kSupported.count(it.key().toStdString()))
-            counts[it.key().toStdString()] = it.value().toInt();
+    for (auto it = types.begin(); it != types.end(); ++it) {
+        const std::string type = it.key().toStdString();
+        const auto readAs = kReadAs.find(type);
+        if (readAs != kReadAs.end())
+            counts[readAs->second] += it.value().toInt();
+        else if (kSupported.count(type))
+            counts[type] += it.value().toInt();
+    }
     return counts;
 }
 

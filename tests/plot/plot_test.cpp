@@ -11,6 +11,7 @@
 #include "platform/processes.h"
 #include "support/temp_folder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -866,6 +867,122 @@ TEST(PlotBudget, APageOfFanningInsertsFailsClearlyAndQuickly) {
         composePage({scene.document(), scene.modelLayout(), "bomb.dwg"}, settings, &overBudget);
     EXPECT_TRUE(overBudget);
     EXPECT_TRUE(page.polylines.empty());
+}
+
+// ---- kinds drawn through what the file holds for them ----
+
+// A drawing of `blocks` (each "name", then its entities) and `entities` in model space.
+Document readDrawing(const std::vector<std::pair<std::string, std::string>>& blocks,
+                     const std::string& entities) {
+    std::string dxf = "0\nSECTION\n2\nBLOCKS\n";
+    for (const auto& [name, content] : blocks)
+        dxf += "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n1\n10\n0\n20\n0\n30\n0\n3\n" + name + "\n" +
+               content + "0\nENDBLK\n8\n0\n";
+    dxf += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+    return drawing::parseDxf(dxf);
+}
+
+std::string lineGroups(double x0, double y0, double x1, double y1) {
+    return "0\nLINE\n8\n0\n10\n" + std::to_string(x0) + "\n20\n" + std::to_string(y0) +
+           "\n30\n0\n11\n" + std::to_string(x1) + "\n21\n" + std::to_string(y1) + "\n31\n0\n";
+}
+
+// A table draws its anonymous block at its insertion point; an arc dimension its picture; a
+// leader its line through its vertices.
+TEST(PlotKinds, TablesDimensionsAndLeadersAreDrawn) {
+    const Document d = readDrawing(
+        {{"*T1", lineGroups(0, 0, 50, 0) + lineGroups(0, 10, 50, 10)},
+         {"*D1", lineGroups(100, 100, 150, 100)}},
+        "0\nACAD_TABLE\n8\n0\n100\nAcDbBlockReference\n2\n*T1\n10\n20\n20\n30\n30\n0\n"
+        "100\nAcDbTable\n280\n0\n342\n0\n343\n0\n11\n1\n21\n0\n31\n0\n91\n2\n92\n1\n"
+        "0\nARC_DIMENSION\n8\n0\n100\nAcDbDimension\n2\n*D1\n10\n0\n20\n0\n30\n0\n70\n5\n"
+        "0\nLEADER\n8\n0\n100\nAcDbLeader\n3\nStandard\n71\n1\n76\n3\n"
+        "10\n150\n20\n200\n30\n0\n10\n160\n20\n210\n30\n0\n10\n180\n20\n210\n30\n0\n");
+    const PlotPage page = composeFullSize(d);
+    std::vector<std::array<double, 4>> lines;
+    for (const PagePolyline& l : page.polylines)
+        lines.push_back(
+            {l.points.front().x, l.points.front().y, l.points.back().x, l.points.back().y});
+    EXPECT_THAT(lines, ::testing::UnorderedElementsAre(std::array<double, 4>{20, 30, 70, 30},
+                                                       std::array<double, 4>{20, 40, 70, 40},
+                                                       std::array<double, 4>{100, 100, 150, 100},
+                                                       std::array<double, 4>{150, 200, 180, 210}));
+}
+
+// A wipeout paints the paper over what was drawn before it, and what comes after it shows.
+TEST(PlotKinds, WipeoutMasksWhatLiesUnderIt) {
+    TempFolder folder;
+    // A 40 x 20 wipeout at (80, 140), its boundary the picture's whole square.
+    const std::string wipeout =
+        "0\nWIPEOUT\n8\n0\n100\nAcDbWipeout\n90\n0\n10\n80\n20\n140\n30\n0\n"
+        "11\n40\n21\n0\n31\n0\n12\n0\n22\n20\n32\n0\n13\n1\n23\n1\n"
+        "70\n7\n280\n1\n71\n2\n91\n5\n14\n-0.5\n24\n0.5\n14\n0.5\n24\n0.5\n"
+        "14\n0.5\n24\n-0.5\n14\n-0.5\n24\n-0.5\n14\n-0.5\n24\n0.5\n";
+    const Document d =
+        readEntities(lineGroups(20, 150, 190, 150) + wipeout + lineGroups(100, 100, 100, 200));
+    ASSERT_TRUE(renderPdf({composeFullSize(d)}, folder / "wipeout.pdf"));
+    Raster raster(folder / "wipeout.pdf", 1, 100);
+    EXPECT_GT(raster.inkCount(40, 148, 60, 152), 0);
+    EXPECT_GT(raster.inkCount(140, 148, 160, 152), 0);
+    EXPECT_EQ(raster.inkCount(82, 148, 98, 152), 0);
+    EXPECT_EQ(raster.inkCount(102, 148, 118, 152), 0);
+    EXPECT_GT(raster.inkCount(98, 145, 102, 155), 0); // the line drawn after the wipeout
+}
+
+// A text is clipped by its box, not its anchor: one that starts on the window's edge shows,
+// one wholly outside does not.
+TEST(PlotKinds, TextStartingOnTheWindowEdgeShows) {
+    TempFolder folder;
+    Scene scene;
+    scene.rectangle(scene.model(), 0, 0, 100, 100);
+    scene.text(scene.model(), EntityType::Text, "EDGE", {0, 50}, 5);
+    Text right;
+    right.text = "RIGHT";
+    right.position = right.alignPoint = {100, 20};
+    right.height = 5;
+    right.hAlign = 2; // right-aligned, ending on the right edge
+    scene.add(scene.model(), right);
+    scene.text(scene.model(), EntityType::Text, "BEYOND", {130, 50}, 5);
+    for (int rotation : {0, 1}) {
+        PlotSettings settings = windowPlot(0, 0, 100, 100, kA4, rotation);
+        const std::string text =
+            pdfText(plotToPdf(scene, scene.modelLayout(), settings, folder / "edge.pdf"));
+        EXPECT_NE(text.find("EDGE"), std::string::npos) << rotation;
+        EXPECT_NE(text.find("RIGHT"), std::string::npos) << rotation;
+        EXPECT_EQ(text.find("BEYOND"), std::string::npos) << rotation;
+    }
+}
+
+// Aligned (72 = 3) and fitted (72 = 5) texts run from their first point to their second and
+// no further: the aligned one grows whole, the fitted one keeps its height.
+TEST(PlotKinds, AlignedAndFittedTextsEndAtTheirSecondPoint) {
+    TempFolder folder;
+    Scene scene;
+    struct Case {
+        int hAlign;
+        double y, endX;
+    };
+    const Case cases[] = {{3, 200, 190}, {5, 100, 60}};
+    for (const Case& c : cases) {
+        Text t;
+        t.text = "ABCDEF";
+        t.position = {20, c.y};
+        t.alignPoint = {c.endX, c.y};
+        t.height = 5;
+        t.hAlign = c.hAlign;
+        scene.add(scene.model(), t);
+    }
+    const auto pdf = plotToPdf(scene, scene.modelLayout(), fullSizeA4(), folder / "fit.pdf");
+    Raster raster(pdf, 1, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hAlign);
+        EXPECT_GT(raster.inkCount(c.endX - 4, c.y - 2, c.endX, c.y + 30), 0);
+        EXPECT_EQ(raster.inkCount(c.endX + 1, c.y - 2, 210, c.y + 30), 0);
+    }
+    // Six letters along 170 mm: the aligned text grows far above its 5 mm; the fitted one, six
+    // letters along 40 mm, stays 5 mm high.
+    EXPECT_GT(raster.inkCount(20, 215, 190, 240), 0);
+    EXPECT_EQ(raster.inkCount(0, 106, 210, 140), 0);
 }
 
 // ---- devices ----

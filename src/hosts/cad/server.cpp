@@ -5,6 +5,7 @@
 #include "hosts/cad/server_state.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace morvane::hosts::cad {
 
@@ -78,9 +79,20 @@ std::shared_ptr<DocState> ServerState::open(const std::string& path) {
     if (auto* model = doc->model.modelLayout())
         doc->activeLayout = model->handle;
     log("Open " + doc->fullName());
+    logKindsNotDrawn(doc->fullName(), doc->model.kindsNotRead);
     docs.push_back(doc);
     active = doc;
     return doc;
+}
+
+void ServerState::logKindsNotDrawn(const std::string& drawing,
+                                   const std::map<std::string, int>& kinds) const {
+    if (logFile.empty() || kinds.empty())
+        return;
+    std::string line = drawing + ": not drawn:";
+    for (const auto& [kind, count] : kinds)
+        line += (line.back() == ':' ? " " : ", ") + std::to_string(count) + " " + kind;
+    std::ofstream(logFile, std::ios::app) << line << "\n";
 }
 
 void ServerState::close(const std::shared_ptr<DocState>& doc) {
@@ -180,6 +192,10 @@ void CadServer::clearJournal() {
 
 void CadServer::setJournalLimit(std::size_t lines) {
     state_->journalLimit = lines;
+}
+
+void CadServer::setLogFile(std::filesystem::path file) {
+    state_->logFile = std::move(file);
 }
 
 void CadServer::setPickProvider(std::shared_ptr<PickProvider> provider) {

@@ -67,6 +67,10 @@ struct PageText {
     TextBaseline baseline = TextBaseline::Baseline;
     double widthFactor = 1; // glyphs stretched (> 1) or narrowed (< 1) along the line
     std::uint32_t order = 0;
+    // When above 0, the length the line runs from its position: a fitted text is stretched
+    // along the line to it, an aligned one (`keepAspect`) grows or shrinks whole.
+    double fitMm = 0;
+    bool keepAspect = false;
 };
 
 struct PlotPage {

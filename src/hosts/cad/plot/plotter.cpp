@@ -28,6 +28,8 @@ constexpr std::size_t kMaxPageShapes = 500'000;
 constexpr std::size_t kMaxPageBytes = 64u << 20;
 // What a shape costs besides its points and text: its record and the vector's allocation.
 constexpr std::size_t kShapeBytes = 96;
+// The colour of the paper, which a wipeout paints.
+constexpr Rgb kPaper{255, 255, 255};
 // What "default" lineweight plots as.
 constexpr double kDefaultLineweightMm = 0.25;
 
@@ -364,6 +366,39 @@ std::optional<std::vector<Segment>> patternSegments(const Hatch& h,
     if (out.empty() && lines == 0)
         return std::nullopt;
     return out;
+}
+
+// About where a text's glyphs lie on the page: ideographs are as wide as high, other
+// characters six tenths, from the anchor as the text is aligned.
+Rect textBox(const PageText& text) {
+    double length = 0;
+    for (std::size_t k = 0; k < text.text.size(); ++k) {
+        const unsigned char c = static_cast<unsigned char>(text.text[k]);
+        if ((c & 0xc0) == 0x80)
+            continue; // a continuation byte of a UTF-8 character
+        length += c >= 0xe2 ? 1.0 : 0.6;
+    }
+    const double h = text.heightMm, w = length * h * text.widthFactor;
+    const double x0 = text.align == TextAlign::Left     ? 0
+                      : text.align == TextAlign::Center ? -w / 2
+                                                        : -w;
+    static const double bottoms[] = {-0.3, 0, -0.5, -1}; // by TextBaseline, in heights
+    const double y0 = bottoms[static_cast<int>(text.baseline)] * h;
+    const double r = text.angleDeg * kDeg, cs = std::cos(r), sn = std::sin(r);
+    Rect box{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+             std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+    for (double x : {x0, x0 + w})
+        for (double y : {y0, y0 + 1.3 * h}) {
+            const double px = text.position.x + x * cs - y * sn;
+            const double py = text.position.y + x * sn + y * cs;
+            box = {std::min(box.x0, px), std::min(box.y0, py), std::max(box.x1, px),
+                   std::max(box.y1, py)};
+        }
+    return box;
+}
+
+bool meets(const Rect& a, const Rect& b) {
+    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
 
 struct LayerState {
@@ -703,7 +738,9 @@ class Composer {
         if (loops.empty())
             return false;
         if (h.solidFill) {
-            PageFill fill{{}, paperColour(h.fillColour >= 0 ? h.fillColour : pen.colour)};
+            PageFill fill{{},
+                          h.paperMask ? kPaper
+                                      : paperColour(h.fillColour >= 0 ? h.fillColour : pen.colour)};
             for (const std::vector<Vec3>& loop : loops) {
                 std::vector<PagePoint> points;
                 for (const Vec3& p : loop)
@@ -746,8 +783,6 @@ class Composer {
         if (text.empty() || !(height > 0))
             return;
         const PagePoint at = toPage(t, anchor);
-        if (!clip.contains(at))
-            return;
         const double r = angleDeg * kDeg;
         const double ux = t.a * std::cos(r) + t.c * std::sin(r);
         const double uy = t.b * std::cos(r) + t.d * std::sin(r);
@@ -763,6 +798,10 @@ class Composer {
         out.colour = paperColour(colour);
         out.align = align;
         out.baseline = baseline;
+        // A text is on the sheet as soon as some of it is: an anchor on the window's edge
+        // shows the text that runs inside.
+        if (!meets(textBox(out), clip))
+            return;
         held(0, out.text.size() + out.font.size());
         page_.texts.push_back(std::move(out));
     }
@@ -779,9 +818,21 @@ class Composer {
         static const TextBaseline baselines[4] = {TextBaseline::Baseline, TextBaseline::Bottom,
                                                   TextBaseline::Middle, TextBaseline::Top};
         const TextBaseline baseline = h == 4 ? TextBaseline::Middle : baselines[v];
-        addText(specialCharacters(shown), fromInsertion ? e.position : e.alignPoint, e.rotation,
+        const bool between = (h == 3 || h == 5) && !(e.alignPoint == e.position);
+        // Aligned and fitted texts run along the line between their two points.
+        const double angle =
+            between
+                ? std::atan2(e.alignPoint.y - e.position.y, e.alignPoint.x - e.position.x) / kDeg
+                : e.rotation;
+        const std::size_t before = page_.texts.size();
+        addText(specialCharacters(shown), fromInsertion ? e.position : e.alignPoint, angle,
                 e.height, e.widthFactor > 0 ? e.widthFactor : 1, t, clip, colour, aligns[h],
                 fromInsertion ? TextBaseline::Baseline : baseline);
+        if (!between || page_.texts.size() == before)
+            return;
+        const PagePoint a = toPage(t, e.position), b = toPage(t, e.alignPoint);
+        page_.texts.back().fitMm = std::hypot(b.x - a.x, b.y - a.y);
+        page_.texts.back().keepAspect = h == 3;
     }
 
     void drawMText(const MText& e, const Transform& t, const Rect& clip, int colour) {

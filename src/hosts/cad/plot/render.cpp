@@ -158,9 +158,20 @@ void drawText(cairo_t* cr, Fonts& fonts, const PageText& text) {
     cairo_save(cr);
     cairo_translate(cr, text.position.x, text.position.y);
     cairo_rotate(cr, text.angleDeg * M_PI / 180.0);
-    cairo_scale(cr, text.widthFactor > 0 ? text.widthFactor : 1, -1);
     cairo_set_font_face(cr, fonts.face(text.font));
-    cairo_set_font_size(cr, text.heightMm * kEmPerCapHeight);
+    double size = text.heightMm * kEmPerCapHeight;
+    double widthFactor = text.widthFactor > 0 ? text.widthFactor : 1;
+    if (text.fitMm > 0) {
+        cairo_set_font_size(cr, size);
+        cairo_text_extents_t natural{};
+        cairo_text_extents(cr, text.text.c_str(), &natural);
+        if (natural.x_advance > 0 && text.keepAspect)
+            size *= text.fitMm / (natural.x_advance * widthFactor);
+        else if (natural.x_advance > 0)
+            widthFactor = text.fitMm / natural.x_advance;
+    }
+    cairo_scale(cr, widthFactor, -1);
+    cairo_set_font_size(cr, size);
     cairo_text_extents_t extents{};
     if (text.align != TextAlign::Left || text.baseline == TextBaseline::Bottom)
         cairo_text_extents(cr, text.text.c_str(), &extents);
