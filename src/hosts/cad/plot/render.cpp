@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include "platform/files.h"
+#include "platform/fonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +23,6 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kMinLineMm = 0.1;
 // How far a drawn arc may stray from the true circle: a quarter of the thinnest line.
 constexpr double kArcToleranceMm = 0.025;
-// Drawing text heights are capital heights; the font size is the em size, about 1.36 times
-// the capital height of the CJK font.
-constexpr double kEmPerCapHeight = 1.36;
 
 void setColour(cairo_t* cr, const Rgb& c) {
     cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
@@ -160,7 +158,7 @@ void drawText(cairo_t* cr, Fonts& fonts, const PageText& text) {
     cairo_rotate(cr, text.angleDeg * M_PI / 180.0);
     cairo_scale(cr, text.widthFactor > 0 ? text.widthFactor : 1, -1);
     cairo_set_font_face(cr, fonts.face(text.font));
-    cairo_set_font_size(cr, text.heightMm * kEmPerCapHeight);
+    cairo_set_font_size(cr, text.heightMm * platform::EmPerCapHeight);
     cairo_text_extents_t extents{};
     if (text.align != TextAlign::Left || text.baseline == TextBaseline::Bottom)
         cairo_text_extents(cr, text.text.c_str(), &extents);
