@@ -1,5 +1,6 @@
 #include "app/cad_documents.h"
 
+#include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
 #include "cad/running_objects.h"
@@ -40,6 +41,16 @@ cad::Point3 pointVariable(cad::Document& document, const std::string& name,
 
 bool hasLayouts(cad::Document& document) {
     return valueOr([&] { return need(document.Layouts()).Count(); }, 0) > 0;
+}
+
+bool openDrawing(Program& program, const cad::ApplicationPtr& app, const std::string& path) {
+    try {
+        need(need(app).Documents()).Open(path);
+        return true;
+    } catch (const platform::ServiceError&) {
+        skip([&] { shellOpen(program, path); });
+        return false;
+    }
 }
 
 cad::ApplicationPtr attachOnce() {

@@ -1,6 +1,6 @@
 #pragma once
-// The open drawings of the CAD program as the windows and runs look them up: by the full
-// path the drawing list holds, compared exactly.
+// The open drawings of the CAD program as the windows and runs look them up (by the full path
+// the drawing list holds, compared exactly) and open them.
 
 #include "cad/automation.h"
 
@@ -8,6 +8,8 @@
 #include <string>
 
 namespace morvane::app {
+
+class Program;
 
 // A document's folder joined to its file name.
 std::string fullName(cad::Document& document);
@@ -22,6 +24,9 @@ cad::Point3 pointVariable(cad::Document& document, const std::string& name,
                           const cad::Point3& fallback = {});
 // Whether the document has its layouts yet (a drawing still loading has none).
 bool hasLayouts(cad::Document& document);
+// Opens the drawing in the CAD program; when the program refuses it (or does not run), asks the
+// shell to open it instead. True when the program took the open itself.
+bool openDrawing(Program& program, const cad::ApplicationPtr& app, const std::string& path);
 // The running CAD program after one attempt; nullptr when it does not answer.
 cad::ApplicationPtr attachOnce();
 // The failed attempt after which a loop waiting for the CAD program opens a drawing through the

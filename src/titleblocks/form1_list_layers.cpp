@@ -113,13 +113,8 @@ void Form1::ListLayersAndLayouts(ChoiceDialog choice) {
     cad::ApplicationPtr app = attachOnce();
     cad::DocumentPtr document = app ? findDocument(*app, path) : nullptr;
     const bool openedHere = !document;
-    if (openedHere) {
-        try {
-            need(need(app).Documents()).Open(path);
-        } catch (const platform::ServiceError&) {
-            skip([&] { shellOpen(program, path); });
-        }
-    }
+    if (openedHere)
+        openDrawing(program, app, path);
     skip([&] { program.form5().PBar3.setValue(0); });
     skip([&] { program.form5().PBar3.refresh(); });
 

@@ -51,12 +51,8 @@ cad::DocumentPtr firstDrawingForPick(app::Program& program, const std::string& p
                 return document;
         } else if (!openAsked) {
             openAsked = true;
-            try {
-                need(cad->Documents()).Open(path);
+            if (app::openDrawing(program, cad, path))
                 continue;
-            } catch (const platform::ServiceError&) {
-                skip([&] { app::shellOpen(program, path); });
-            }
         }
         program.clock().sleep(PickOpenPauseMs);
         if (cad::ApplicationPtr again = app::attachOnce())

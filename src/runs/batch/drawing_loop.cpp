@@ -149,11 +149,7 @@ bool BatchRun::OpenListedDrawing(bool confirmFirst) {
         OpenedByRun = true;
         // The shell only when the program refuses the open: a second open arriving after the
         // drawing was closed would leave it open again.
-        try {
-            need(acad->Documents()).Open(DrawingPath);
-        } catch (const platform::ServiceError&) {
-            skip([&] { app::shellOpen(program, DrawingPath); });
-        }
+        app::openDrawing(program, acad, DrawingPath);
     }
     skip([&] { program.form5().PBar3.setValue(0); });
     skip([&] { program.form5().PBar3.refresh(); });

@@ -1,6 +1,7 @@
 #include "ui/qt/qt_front_end.h"
 
 #include "platform/files.h"
+#include "platform/fonts.h"
 #include "platform/service_error.h"
 
 #include <QApplication>
@@ -51,7 +52,6 @@ constexpr int TwipsPerPixel = 15;
 constexpr int PollMs = 10;
 const char* const FolderBrowserTitle = "浏览文件夹";
 constexpr int TextRightMargin = 12;
-const char* const CjkFont = "Noto Sans CJK SC";
 // Where the Chinese font lacks a glyph (a Thai or emoji character in a path), these draw it.
 const char* const FallbackFonts[] = {"Noto Sans Thai", "Noto Sans", "Noto Color Emoji",
                                      "DejaVu Sans"};
@@ -825,8 +825,8 @@ struct QtFrontEnd::Impl {
 
 QtFrontEnd::QtFrontEnd() : impl_(std::make_unique<Impl>()) {
     const QStringList installed = QFontDatabase::families();
-    if (installed.contains(CjkFont)) {
-        QStringList families{CjkFont};
+    if (installed.contains(platform::CjkFont)) {
+        QStringList families{platform::CjkFont};
         for (const char* family : FallbackFonts)
             if (installed.contains(family))
                 families << family;

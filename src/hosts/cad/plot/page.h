@@ -7,6 +7,8 @@
 // Every shape carries its place in the drawing order: what comes later covers what came
 // earlier, whatever its kind. Shapes of equal order go fills first, then lines, arcs and texts.
 
+#include "platform/fonts.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,7 +64,7 @@ struct PageText {
     double heightMm = 0;
     double angleDeg = 0; // counter-clockwise
     Rgb colour;
-    std::string font = "Noto Sans CJK SC";
+    std::string font = platform::CjkFont;
     TextAlign align = TextAlign::Left;
     TextBaseline baseline = TextBaseline::Baseline;
     double widthFactor = 1; // glyphs stretched (> 1) or narrowed (< 1) along the line

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include "platform/files.h"
+#include "platform/fonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +23,6 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kMinLineMm = 0.1;
 // How far a drawn arc may stray from the true circle: a quarter of the thinnest line.
 constexpr double kArcToleranceMm = 0.025;
-// Drawing text heights are capital heights; the font size is the em size, about 1.36 times
-// the capital height of the CJK font.
-constexpr double kEmPerCapHeight = 1.36;
 
 void setColour(cairo_t* cr, const Rgb& c) {
     cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
@@ -159,7 +157,7 @@ void drawText(cairo_t* cr, Fonts& fonts, const PageText& text) {
     cairo_translate(cr, text.position.x, text.position.y);
     cairo_rotate(cr, text.angleDeg * M_PI / 180.0);
     cairo_set_font_face(cr, fonts.face(text.font));
-    double size = text.heightMm * kEmPerCapHeight;
+    double size = text.heightMm * platform::EmPerCapHeight;
     double widthFactor = text.widthFactor > 0 ? text.widthFactor : 1;
     if (text.fitMm > 0) {
         cairo_set_font_size(cr, size);

@@ -4,6 +4,7 @@
 #include "hosts/cad/plot/papers.h"
 #include "hosts/cad/plot/plotter.h"
 #include "hosts/cad/qt/pick_geometry.h"
+#include "platform/fonts.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -23,14 +24,11 @@
 namespace morvane::hosts::cad::qt {
 namespace {
 
-constexpr const char* kFont = "Noto Sans CJK SC";
 constexpr double kPickTolerancePx = 5;
 // A press and release closer than this is a click, not a window.
 constexpr double kDragPx = 4;
 constexpr double kMarginPx = 12;
 constexpr double kZoomPerNotch = 1.2;
-// Drawing text heights are capital heights; Qt sizes fonts by the em.
-constexpr double kEmPerCapHeight = 1.36;
 
 const QColor kPickedColour(0, 110, 255);
 const QColor kWindowColour(0, 90, 230);
@@ -233,7 +231,8 @@ class PickCanvas : public QWidget {
         if (text.text.empty() || capPx < 1)
             return;
         QFont font(QString::fromStdString(text.font));
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(capPx * kEmPerCapHeight))));
+        font.setPixelSize(
+            std::max(1, static_cast<int>(std::lround(capPx * platform::EmPerCapHeight))));
         const QString s = QString::fromStdString(text.text);
         const QFontMetricsF metrics(font);
         double dx = 0;
@@ -304,7 +303,7 @@ PickDialog::PickDialog(const std::string& drawingName, const Document& drawing, 
     : QDialog(parent), canvas_(new PickCanvas(drawing, spaceBlock, this)),
       done_(new QPushButton(QString::fromUtf8("完成"), this)) {
     setWindowTitle(pickTitle(drawingName));
-    setFont(QFont(kFont));
+    setFont(QFont(platform::CjkFont));
     setModal(true);
     done_->setDefault(true);
     done_->setFocusPolicy(Qt::NoFocus); // keys go to the drawing, Enter ends the pick

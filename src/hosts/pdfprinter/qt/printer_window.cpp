@@ -1,5 +1,7 @@
 #include "hosts/pdfprinter/qt/printer_window.h"
 
+#include "platform/fonts.h"
+
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QListWidget>
@@ -11,8 +13,6 @@
 
 namespace morvane::hosts::pdfprinter {
 namespace {
-
-constexpr const char* kCjkFont = "Noto Sans CJK SC";
 
 // Millimetres to a tenth, without a trailing ".0": 841, 215.9.
 QString millimetres(double mm) {
@@ -41,7 +41,7 @@ PrinterWindow::PrinterWindow(PdfPrinter& printer)
       saveButton_(new QPushButton(kSaveButtonCaption, this)) {
     setWindowTitle(kWindowTitle);
     QFont cjk = font();
-    cjk.setFamilies({kCjkFont});
+    cjk.setFamilies({platform::CjkFont});
     setFont(cjk);
     // Pages arrive while the program runs its own windows and modal loops; showing this one
     // must not take the focus from them.
