@@ -968,15 +968,23 @@ class Reader {
             e.geometry = v;
         } else if (type == "REGION") {
             e.geometry = Region{};
-        } else if (type == "DIMENSION" || type == "ARC_DIMENSION" ||
-                   type == "LARGE_RADIAL_DIMENSION") {
+        } else if (type == "DIMENSION") {
             e.geometry = dimension(r, n);
+        } else if (type == "ARC_DIMENSION") {
+            e.geometry = dimension(r, n);
+            e.readAs = ReadAs::ArcDimension;
+        } else if (type == "LARGE_RADIAL_DIMENSION") {
+            e.geometry = dimension(r, n);
+            e.readAs = ReadAs::LargeRadialDimension;
         } else if (type == "ACAD_TABLE") {
             e.geometry = tableReference(r, n);
+            e.readAs = ReadAs::Table;
         } else if (type == "LEADER") {
             e.geometry = leaderPath(r, n);
+            e.readAs = ReadAs::Leader;
         } else if (type == "WIPEOUT") {
             e.geometry = wipeoutMask(r, n);
+            e.readAs = ReadAs::Wipeout;
         } else {
             return false;
         }

@@ -392,8 +392,11 @@ void writeEntity(Out& o, const Entity& e, bool paper) {
 }
 
 void writeEntities(Out& o, const Document& doc, const Block& b, bool paper) {
+    // A kind read as another is only drawn as that kind: written as it, a wipeout would save
+    // as a solid fill and a table as a bare block reference, so it is not written (as the
+    // kinds the reader does not take are not).
     for (Handle h : b.entities)
-        if (auto* e = doc.entity(h))
+        if (auto* e = doc.entity(h); e && e->readAs == ReadAs::Itself)
             writeEntity(o, *e, paper);
 }
 

@@ -244,8 +244,22 @@ enum class EntityType {
     Point,
 };
 
+// Kinds the reader takes in the geometry of another kind, which draws them the same way (a
+// table as the reference of its block, a leader as its path, a wipeout as a paper-coloured
+// fill). They keep their own DXF type, so selections and automation never take a table for a
+// block reference.
+enum class ReadAs : std::uint8_t {
+    Itself,
+    Table,
+    Leader,
+    Wipeout,
+    ArcDimension,
+    LargeRadialDimension
+};
+
 struct Entity {
     Handle handle = 0;
+    ReadAs readAs = ReadAs::Itself;
     Handle owner = 0; // the block record (Block::handle) whose entity list holds it
     std::string layer = "0";
     int color = kColorByLayer; // 0 by block, 1..255 colour index, 256 by layer
@@ -309,9 +323,23 @@ inline const char* className(EntityType type) {
     return names[static_cast<int>(type)];
 }
 
+// The DXF type name of this entity, a kind read as another kind included.
+inline const char* dxfTypeName(const Entity& entity) {
+    static const char* const names[] = {nullptr,   "ACAD_TABLE",    "LEADER",
+                                        "WIPEOUT", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"};
+    if (entity.readAs != ReadAs::Itself)
+        return names[static_cast<int>(entity.readAs)];
+    return dxfTypeName(entity.type());
+}
+
 // The class name of this entity (an aligned dimension differs from a rotated one, a multiple
 // insert from a single one).
 inline const char* className(const Entity& entity) {
+    static const char* const names[] = {
+        nullptr,       "AcDbTable",        "AcDbLeader",
+        "AcDbWipeout", "AcDbArcDimension", "AcDbRadialDimensionLarge"};
+    if (entity.readAs != ReadAs::Itself)
+        return names[static_cast<int>(entity.readAs)];
     if (auto* d = entity.get<Dimension>(); d && d->aligned)
         return "AcDbAlignedDimension";
     if (auto* i = entity.get<Insert>(); i && (i->columns > 1 || i->rows > 1))

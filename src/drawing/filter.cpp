@@ -187,7 +187,7 @@ struct SelectionFilter::Node {
     bool matches(const Entity& e) const {
         switch (kind) {
         case Type:
-            return pattern->matches(dxfTypeName(e.type()));
+            return pattern->matches(dxfTypeName(e));
         case LayerName:
             return pattern->matches(e.layer);
         case And:

@@ -120,7 +120,7 @@ Summary summarise(const Document& d) {
         if (const Block* b = d.blockByHandle(l.block))
             for (Handle h : b->entities)
                 if (const Entity* e = d.entity(h))
-                    ++types[dxfTypeName(e->type())];
+                    ++types[dxfTypeName(*e)];
     }
     return s;
 }

@@ -26,10 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::set<std::string> kSupported = {"LINE",     "LWPOLYLINE", "POLYLINE",  "CIRCLE", "ARC",
-                                          "ELLIPSE",  "SPLINE",     "TEXT",      "MTEXT",  "ATTDEF",
-                                          "INSERT",   "SOLID",      "TRACE",     "3DFACE", "HATCH",
-                                          "VIEWPORT", "REGION",     "DIMENSION", "POINT"};
+const std::set<std::string> kSupported = {
+    "LINE",   "LWPOLYLINE", "POLYLINE", "CIRCLE",   "ARC",           "ELLIPSE",
+    "SPLINE", "TEXT",       "MTEXT",    "ATTDEF",   "INSERT",        "SOLID",
+    "TRACE",  "3DFACE",     "HATCH",    "VIEWPORT", "REGION",        "DIMENSION",
+    "POINT",  "ACAD_TABLE", "LEADER",   "WIPEOUT",  "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"};
 
 fs::path corpusFolder() {
     return fs::path(MORVANE_CORPUS_DIR) / "dxf";
@@ -47,25 +48,15 @@ std::map<std::string, int> countsOf(const Document& d, const Block* space) {
     if (space)
         for (Handle h : space->entities)
             if (const Entity* e = d.entity(h))
-                ++counts[dxfTypeName(e->type())];
+                ++counts[dxfTypeName(*e)];
     return counts;
 }
-
-// Kinds the reader takes as one of the kinds above, which draws them the same way.
-const std::map<std::string, std::string> kReadAs = {{"ARC_DIMENSION", "DIMENSION"},
-                                                    {"LARGE_RADIAL_DIMENSION", "DIMENSION"},
-                                                    {"ACAD_TABLE", "INSERT"},
-                                                    {"LEADER", "POLYLINE"},
-                                                    {"WIPEOUT", "HATCH"}};
 
 std::map<std::string, int> supportedCounts(const QJsonObject& types) {
     std::map<std::string, int> counts;
     for (auto it = types.begin(); it != types.end(); ++it) {
         const std::string type = it.key().toStdString();
-        const auto readAs = kReadAs.find(type);
-        if (readAs != kReadAs.end())
-            counts[readAs->second] += it.value().toInt();
-        else if (kSupported.count(type))
+        if (kSupported.count(type))
             counts[type] += it.value().toInt();
     }
     return counts;

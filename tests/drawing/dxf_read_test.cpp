@@ -3,6 +3,7 @@
 // objects, binary files, long lines and a missing EOF.
 
 #include "drawing/dxf.h"
+#include "drawing/filter.h"
 #include "drawing/geometry.h"
 
 #include <cstring>
@@ -236,6 +237,29 @@ TEST(DrawingModel, CopiesShareEntitiesUntilOneChanges) {
     EXPECT_EQ(copy.entity(b), original.entity(b));
     copy.entities.erase(b);
     EXPECT_NE(original.entity(b), nullptr);
+}
+
+// A table, a leader and a wipeout are drawn as a block reference, a path and a fill, yet keep
+// their own type: a selection of block references or polylines (the title-block scan's) never
+// takes them, and a save does not turn them into those kinds.
+TEST(DxfRead, KindsReadAsAnotherKeepTheirOwnType) {
+    const Document d =
+        parseDxf(drawing("0\nACAD_TABLE\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n"
+                         "0\nLEADER\n8\n0\n10\n0\n20\n0\n30\n0\n10\n5\n20\n5\n30\n0\n"
+                         "0\nWIPEOUT\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n"
+                         "12\n0\n22\n10\n32\n0\n"));
+    std::vector<std::string> types, classes;
+    const SelectionFilter frames = SelectionFilter::parse(
+        {-4, 0, 0, 0, 0, -4}, {"<Or", "INSERT", "LWPOLYLINE", "POLYLINE", "HATCH", "Or>"});
+    for (Handle h : d.modelSpace()->entities) {
+        const Entity& e = *d.entity(h);
+        types.push_back(dxfTypeName(e));
+        classes.push_back(className(e));
+        EXPECT_FALSE(frames.matches(e)) << types.back();
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"ACAD_TABLE", "LEADER", "WIPEOUT"}));
+    EXPECT_EQ(classes, (std::vector<std::string>{"AcDbTable", "AcDbLeader", "AcDbWipeout"}));
+    EXPECT_TRUE(parseDxf(formatDxf(d)).modelSpace()->entities.empty());
 }
 
 } // namespace
