@@ -92,6 +92,9 @@ struct FrameTable {
     std::int16_t FrameCount = 0;
 };
 
+// The last page position `Program::RotatePages` records.
+inline constexpr int LastRotatePage = 1000;
+
 class Program {
   public:
     // The services: the window runtime (which holds the clock), the operating system, whose
@@ -152,7 +155,7 @@ class Program {
     // The number of sheets to plot in the current drawing.
     int CurrentSheetCount = 0;
     // Sheet numbers of the current drawing that were plotted turned.
-    std::array<std::int16_t, 1001> RotatePages{};
+    std::array<std::int16_t, LastRotatePage + 1> RotatePages{};
     // Per listed drawing: its path and the number of sheets output.
     std::array<std::string, 1001> ConvertedFileNames;
     std::array<std::string, 1001> ConvertedSheetCounts;

@@ -116,6 +116,10 @@ enum SelectMode { acSelectionSetWindow = 0, acSelectionSetCrossing = 1, acSelect
 // Active space of a document.
 enum ActiveSpaceValue { acPaperSpace = 0, acModelSpace = 1 };
 
+// What a layout plots (Layout::SetPlotType) and the units of its paper (SetPaperUnits).
+enum PlotTypeValue { acExtents = 1, acWindow = 4 };
+enum PaperUnitsValue { acInches = 0, acMillimeters = 1 };
+
 class Application {
   public:
     virtual ~Application() = default;

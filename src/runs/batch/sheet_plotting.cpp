@@ -29,10 +29,6 @@ using app::valueOr;
 
 namespace {
 
-constexpr int PlotWindowType = 4;
-constexpr int MillimetreUnits = 1;
-constexpr int InchUnits = 0;
-constexpr int LastRotatePage = 1000;
 constexpr const char* JobEndCommand = "Morvane-Enjoy-Print-Job\r";
 
 // A frame's plot window in display coordinates, its size taken before any inset.
@@ -237,7 +233,7 @@ static bool SheetPlotSetup(BatchRun& run, SheetWindow window, int page) {
     if (f.autotukuang.value() == 1)
         if (const char* paper = automaticPaper(frameShortSide))
             selectPaperRow(f, paper);
-    const bool turned = window.height < window.width && page <= LastRotatePage;
+    const bool turned = window.height < window.width && page <= app::LastRotatePage;
     if (window.height < window.width) {
         skip([&] { l.SetPlotRotation(1); });
         if (turned)
@@ -255,14 +251,14 @@ static bool SheetPlotSetup(BatchRun& run, SheetWindow window, int page) {
     skip(device);
     repeat(10, paper);
     skip(foreground);
-    skip([&] { l.SetPaperUnits(MillimetreUnits); });
+    skip([&] { l.SetPaperUnits(cad::acMillimeters); });
     skip(styles);
     skip([&] { l.SetWindowToPlot(window.lowerLeft, window.upperRight); });
-    skip([&] { l.SetPlotType(PlotWindowType); });
+    skip([&] { l.SetPlotType(cad::acWindow); });
     skip(device);
     skip(styles);
     skip(paper);
-    skip([&] { l.SetPaperUnits(f.haomi.value() ? MillimetreUnits : InchUnits); });
+    skip([&] { l.SetPaperUnits(f.haomi.value() ? cad::acMillimeters : cad::acInches); });
     run.PlotScaleChoice(frameShortSide);
     repeat(100, [&] { l.SetCenterPlot(true); });
     run.PlaceOnPaper(l);

@@ -22,8 +22,6 @@ using app::valueOr;
 namespace {
 
 constexpr int PaperSpace = 0;
-constexpr int MillimetreUnits = 1;
-constexpr int LastRotatePage = 1000;
 
 } // namespace
 
@@ -59,7 +57,7 @@ void SingleSheetRun::LayoutPlotting() {
         skip([&] { l.SetConfigName(f.Combo1.text()); });
         skip([&] { l.SetStyleSheet(f.cboPlotStyleTableNames.text()); });
         skip([&] { l.SetCanonicalMediaName(f.userpaper.text()); });
-        skip([&] { l.SetPaperUnits(MillimetreUnits); });
+        skip([&] { l.SetPaperUnits(cad::acMillimeters); });
         skip([&] { l.SetCenterPlot(true); });
         s.PlotScaleChoice(l, [] { return std::optional<double>(); });
     }
@@ -109,7 +107,7 @@ void SingleSheetRun::PlotLayoutSheet(const cad::LayoutPtr& item, int tabOrder, b
     const Extent extent = ExtentsOf(d);
     const int page = s.DrawingPageCount + 1;
     const bool turned = extent.height < extent.width;
-    const bool recorded = turned && tabOrder <= LastRotatePage;
+    const bool recorded = turned && tabOrder <= app::LastRotatePage;
     skip([&] { l.SetPlotRotation(turned ? 1 : 0); });
     if (recorded)
         p.RotatePages[tabOrder] = static_cast<std::int16_t>(page);

@@ -21,9 +21,6 @@ using app::valueOr;
 namespace {
 
 constexpr int ModelTabOrder = 0;
-constexpr int ExtentsPlot = 1;
-constexpr int MillimetreUnits = 1;
-constexpr int InchUnits = 0;
 
 // The shorter side of A4 and A3 paper, which the adaptive scale fits the model's height to;
 // 0 for other papers.
@@ -68,12 +65,12 @@ void SingleSheetRun::ModelPlotting() {
     for (int n = 0; n < 10; ++n)
         skip(paper);
     skip(foreground);
-    skip([&] { l.SetPaperUnits(MillimetreUnits); });
+    skip([&] { l.SetPaperUnits(cad::acMillimeters); });
     skip(styles);
-    skip([&] { l.SetPlotType(ExtentsPlot); });
+    skip([&] { l.SetPlotType(cad::acExtents); });
     skip(styles);
     skip(paper);
-    skip([&] { l.SetPaperUnits(f.haomi.value() ? MillimetreUnits : InchUnits); });
+    skip([&] { l.SetPaperUnits(f.haomi.value() ? cad::acMillimeters : cad::acInches); });
 
     // A4 and A3 fit the extents' height, whatever the orientation, in whole drawing units per
     // paper unit; a 0 is the CAD program's to refuse. Other A-size papers take the batch run's
