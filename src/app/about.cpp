@@ -20,6 +20,14 @@ void openAddress(Program& program, const char* address) {
     program.platform().shell.open(address, platform::Shell::Show::Normal);
 }
 
+// A link label once opened: the button-text colour, without its underline.
+void showVisited(ui::Label& link) {
+    link.setForeColor(ui::color::ButtonText);
+    ui::Font font = link.font();
+    font.underline = false;
+    link.setFont(font);
+}
+
 } // namespace
 
 frmAbout::frmAbout(Program& program)
@@ -31,6 +39,9 @@ frmAbout::frmAbout(Program& program)
     setCancelButton(&cmdOK);
     cmdOK.onClick([this] { cmdOK_Click(); });
     Label6.onClick([this] { Label6_Click(); });
+    lblTitle.setDesignLook(ui::color::ButtonText, ui::Font{.bold = true});
+    Label6.setDesignLook(ui::color::Blue, ui::Font{.size = 12, .underline = true},
+                         ui::MousePointer::Hand);
 }
 
 void frmAbout::Load() {
@@ -43,6 +54,7 @@ void frmAbout::cmdOK_Click() {
 
 void frmAbout::Label6_Click() {
     openAddress(program, HomePageAddress);
+    showVisited(Label6);
 }
 
 std::optional<std::string> frmAbout::GetKeyValue(const std::string& key,
@@ -96,6 +108,7 @@ void Form1::QQlianxi_Click() {
 
 void Form1::Label6_Click() {
     openAddress(program, HomePageAddress);
+    showVisited(Label6);
 }
 
 void Form1::Label10_Click() {

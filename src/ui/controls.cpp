@@ -182,6 +182,27 @@ void Control::setBackColor(Color color) {
     changed();
 }
 
+Font Control::font() {
+    touch();
+    return font_;
+}
+
+void Control::setFont(Font font) {
+    touch();
+    font_ = font;
+    changed();
+}
+
+MousePointer Control::mousePointer() {
+    return design_.pointer;
+}
+
+void Control::setDesignLook(Color foreColor, Font font, MousePointer pointer) {
+    design_.foreColor = foreColor_ = foreColor;
+    design_.font = font_ = font;
+    design_.pointer = pointer;
+}
+
 bool Control::reachable() {
     touch();
     if (!visible_ || kind_ == ControlKind::Timer)
@@ -254,8 +275,9 @@ void Control::userClick() {
 void Control::reset() {
     rect_ = design_.rect;
     caption_ = design_.caption;
-    foreColor_ = color::ButtonText;
+    foreColor_ = design_.foreColor;
     backColor_ = color::ButtonFace;
+    font_ = design_.font;
     visible_ = design_.visible;
     enabled_ = design_.enabled;
 }

@@ -47,12 +47,24 @@ struct Rect {
 using Color = std::uint32_t;
 namespace color {
 constexpr Color Red = 0xFF0000;
+constexpr Color Blue = 0x0000FF;
 constexpr Color ButtonText = 0x80000012;
 constexpr Color ButtonFace = 0x8000000F;
 constexpr bool isSystem(Color c) {
     return (c & 0x80000000u) != 0;
 }
 } // namespace color
+
+// The typeface's look as a window shows it; the face is the program's own font.
+struct Font {
+    bool bold = false;
+    double size = 9; // points
+    bool underline = false;
+    bool operator==(const Font&) const = default;
+};
+
+// The mouse pointer over a control.
+enum class MousePointer { Default, Hand };
 
 enum class ControlKind {
     CheckBox,
@@ -98,6 +110,12 @@ class Control {
     void setForeColor(Color color);
     Color backColor();
     void setBackColor(Color color);
+    Font font();
+    void setFont(Font font);
+    MousePointer mousePointer();
+    // The colour, font and pointer the control has in its design (it gets them back when its
+    // form unloads); set while the form is built, so it loads nothing.
+    void setDesignLook(Color foreColor, Font font, MousePointer pointer = MousePointer::Default);
 
     // Whether the user can see and reach the control: visible, with every container visible,
     // inside its form's client area and its frame, and not covered by a control declared
@@ -149,11 +167,15 @@ class Control {
         std::string caption;
         bool visible = true;
         bool enabled = true;
+        Color foreColor = color::ButtonText;
+        Font font;
+        MousePointer pointer = MousePointer::Default;
     } design_;
     Rect rect_;
     std::string caption_;
     Color foreColor_ = color::ButtonText;
     Color backColor_ = color::ButtonFace;
+    Font font_;
     bool visible_ = true;
     bool enabled_ = true;
     Handler click_;

@@ -35,6 +35,25 @@ TEST_F(AppAbout, ShowsOneBoxAndOkClosesIt) {
     EXPECT_TRUE(box.visible());
 }
 
+// The title is bold and the home-page address a link (larger, underlined, a hand over it); a
+// look the code changed goes back to the design when the box unloads.
+TEST_F(AppAbout, TitleAndLinkKeepTheirDesignLook) {
+    frmAbout& box = app.program->frmAbout();
+    app.form1().about.userClick();
+    EXPECT_TRUE(box.lblTitle.font().bold);
+    EXPECT_EQ(box.Label6.font(), (ui::Font{.size = 12, .underline = true}));
+    EXPECT_EQ(box.Label6.foreColor(), ui::color::Blue);
+    EXPECT_EQ(box.Label6.mousePointer(), ui::MousePointer::Hand);
+    EXPECT_EQ(box.lblVersion.font(), ui::Font{});
+
+    box.Label6.setFont(ui::Font{.size = 12});
+    box.Label6.setForeColor(ui::color::ButtonText);
+    box.cmdOK.userClick();
+    app.form1().about.userClick();
+    EXPECT_TRUE(box.Label6.font().underline);
+    EXPECT_EQ(box.Label6.foreColor(), ui::color::Blue);
+}
+
 TEST_F(AppAbout, ThreeMenusCannotBeChosenAtAnyTime) {
     Form1& f = app.form1();
     auto expectUnavailable = [&](const char* after) {

@@ -595,6 +595,7 @@ struct QtFrontEnd::Impl {
         widget->setVisible(control.visible() && !control.covered());
         widget->setEnabled(control.enabled());
         syncColors(widget, control);
+        syncFont(widget, control);
         const QString caption = plainText(control.caption());
         switch (control.kind()) {
         case ControlKind::CheckBox: {
@@ -808,6 +809,26 @@ struct QtFrontEnd::Impl {
         QString sheet = rules.join("; ");
         if (widget->styleSheet() != sheet)
             widget->setStyleSheet(sheet);
+    }
+
+    // Bold, size and underline as the code or the design set them (the program's font, its
+    // 9 points drawn 12 pixels high); a hand over links.
+    static void syncFont(QWidget* widget, Control& control) {
+        const Font look = control.font();
+        // A control of the default look keeps the font the front end gave it.
+        if (look != Font{} || widget->property("morvaneFont").toBool()) {
+            QFont font = QApplication::font();
+            font.setBold(look.bold);
+            font.setUnderline(look.underline);
+            font.setPixelSize(static_cast<int>(std::lround(12 * look.size / 9)));
+            if (widget->font() != font)
+                widget->setFont(font);
+            widget->setProperty("morvaneFont", look != Font{});
+        }
+        const Qt::CursorShape cursor =
+            control.mousePointer() == MousePointer::Hand ? Qt::PointingHandCursor : Qt::ArrowCursor;
+        if (widget->cursor().shape() != cursor)
+            widget->setCursor(cursor);
     }
 
     // At its twips position, or centred on the screen when it has none.
