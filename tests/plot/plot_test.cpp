@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -672,6 +673,56 @@ TEST(PlotFrontEnd, TextsInTheDrawingsCodePagePlotAsTheirCharacters) {
     EXPECT_EQ(page.texts[0].text, "图号 ° ");
     ASSERT_TRUE(renderPdf({page}, folder / "codepage.pdf"));
     EXPECT_NE(pdfText(folder / "codepage.pdf").find("图号 °"), std::string::npos);
+}
+
+// A style with a Chinese big font or the GB2312 character set holds GB2312 bytes in a drawing
+// whose code page is Latin: its texts plot as Chinese in the CJK font, a Latin style's as Latin.
+TEST(PlotFrontEnd, ChineseStylesPlotTheirCharactersInADrawingOfALatinCodePage) {
+    struct Case {
+        const char* style;      // the STYLE record's own groups
+        const char* entity;     // the text entity's type and its text groups
+        const char* raw;        // the text's bytes
+        const char* characters; // what the page shows
+    };
+    const std::array<Case, 5> cases{{
+        {"2\nHZ\n3\ntxt.shx\n4\ngbcbig.shx\n", "TEXT\n1", "\xCD\xBC\xBA\xC5", "图号"},
+        {"2\nHT\n3\ntxt.shx\n4\nHZTXT.SHX\n", "MTEXT\n1", "\xB1\xC8\xC0\xFD", "比例"},
+        {"2\nTT\n3\nsimsun.ttf\n4\n\n1001\nACAD\n1000\nSimSun\n1071\n34304\n", "TEXT\n1",
+         "\xC9\xF3\xBA\xCB", "审核"},
+        {"2\nLATIN\n3\ntxt.shx\n4\n\n", "TEXT\n1",
+         "20\xB0"
+         "C",
+         "20°C"},
+        {"2\nTTLATIN\n3\narial.ttf\n1001\nACAD\n1000\nArial\n1071\n34\n", "TEXT\n1", "\xE9t\xE9",
+         "été"},
+    }};
+    std::string styles, entities;
+    double y = 10;
+    for (const Case& c : cases) {
+        styles += std::string("0\nSTYLE\n") + c.style + "70\n0\n40\n0\n";
+        const std::string style = c.style;
+        const std::string name = style.substr(2, style.find('\n', 2) - 2);
+        entities += std::string("0\n") + c.entity + "\n" + c.raw + "\n7\n" + name +
+                    "\n8\n0\n10\n10\n20\n" + std::to_string(y) + "\n30\n0\n40\n5\n";
+        y += 15;
+    }
+    const std::string dxf =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1018\n9\n$DWGCODEPAGE\n3\nANSI_1252\n"
+        "0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n" +
+        styles + "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities +
+        "0\nENDSEC\n0\nEOF\n";
+    const PlotPage page = plotOfModel(dxf);
+    TempFolder folder;
+    ASSERT_TRUE(renderPdf({page}, folder / "styles.pdf"));
+    const std::string shown = pdfText(folder / "styles.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        const auto text = std::find_if(page.texts.begin(), page.texts.end(),
+                                       [&](const PageText& t) { return t.text == c.characters; });
+        ASSERT_NE(text, page.texts.end());
+        EXPECT_EQ(text->font, morvane::platform::CjkFont);
+        EXPECT_NE(shown.find(c.characters), std::string::npos) << shown;
+    }
 }
 
 // A multiple insert plots every copy of its block; an insert's attributes plot with it, the
