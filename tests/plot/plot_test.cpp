@@ -653,6 +653,55 @@ TEST(PlotFrontEnd, TextHeightAndWidthFactorAsDrawn) {
     EXPECT_NEAR(inkedSpan(0, 0, 100, 30, false), 10, 0.5);
 }
 
+// A multiline text wraps at its reference width, Chinese between characters and Latin at
+// spaces, and its attachment point holds the wrapped block: the ink on the page hangs from
+// the point as attached and stays within the width.
+TEST(PlotFrontEnd, MultilineTextWrapsAtItsWidthAndHangsFromItsAttachmentPoint) {
+    struct Case {
+        int attachment;
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const std::array<Case, 3> cases{{
+        {1, "图纸目录设计说明施工图", {"图纸目录设", "计说明施工", "图"}},
+        {5, "alpha beta gamma delta", {"alpha beta", "gamma", "delta"}},
+        {9, "图纸目录设计说明施工图", {"图纸目录设", "计说明施工", "图"}},
+    }};
+    const double atX = 100, atY = 150, width = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attachment);
+        TempFolder folder;
+        Scene scene;
+        const Handle h = scene.text(scene.model(), EntityType::MText, c.text, {atX, atY}, 5);
+        MText& m = *scene.document().editEntity(h)->get<MText>();
+        m.width = width;
+        m.attachment = c.attachment;
+        PlotSettings settings = windowPlot(0, 0, 210, 297);
+        settings.useStandardScale = true;
+        settings.standardScale = 16; // 1:1, the window's corner on the paper's
+        settings.centerPlot = false;
+        const PlotPage page =
+            composePage({scene.document(), scene.modelLayout(), "a.dwg"}, settings);
+        std::vector<std::string> lines;
+        for (const PageText& t : page.texts)
+            lines.push_back(t.text);
+        EXPECT_EQ(lines, c.lines);
+        ASSERT_TRUE(renderPdf({page}, folder / "wrap.pdf"));
+        const Raster raster(folder / "wrap.pdf", 1, 300);
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (double x = atX - 60; x < atX + 60; x += 0.2)
+            for (double y = atY - 40; y < atY + 40; y += 0.2)
+                if (raster.at(x, y).ink())
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x),
+                    y1 = std::max(y1, y);
+        EXPECT_LE(x1 - x0, width);
+        const int column = (c.attachment - 1) % 3, row = (c.attachment - 1) / 3;
+        const double across[3] = {x0, (x0 + x1) / 2, x1}, down[3] = {y1, (y0 + y1) / 2, y0};
+        EXPECT_NEAR(across[column], atX, 1.5) << x0 << " " << x1;
+        EXPECT_NEAR(down[row], atY, 1.5) << y0 << " " << y1;
+    }
+}
+
 // The page of a window plot (0, 0)-(100, 100) of the model space of a drawing read from DXF.
 PlotPage plotOfModel(const std::string& dxf) {
     const Document d = parseDxf(dxf);
