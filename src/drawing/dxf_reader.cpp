@@ -560,6 +560,8 @@ class Reader {
                 layer(r);
             else if (type == "BLOCK_RECORD")
                 blockRecord(r);
+            else if (type == "STYLE")
+                textStyle(r);
         } else if (section_ == "BLOCKS") {
             if (type == "BLOCK")
                 beginBlock(r);
@@ -595,6 +597,7 @@ class Reader {
         }
         // Files from AC1021 on are UTF-8 whatever their code page says.
         const bool utf8 = version_ >= "AC1021";
+        utf8_ = utf8;
         decoder_ = TextDecoder(utf8                ? std::string_view{}
                                : codePage_.empty() ? "ANSI_1252"
                                                    : codePage_);
@@ -603,6 +606,38 @@ class Reader {
 
     std::string text(const Group& g) const { return decoder_.decode(g.text()); }
     std::string rawText(const Group& g) const { return decoder_.decode(g.value); }
+
+    // A style whose big font or TrueType character set is Chinese holds GB2312 bytes, whatever
+    // the file's code page says: its texts are decoded as such.
+    void textStyle(const Groups& r) {
+        const Group* name = find(r, 2);
+        if (!name || utf8_)
+            return;
+        bool chinese = false;
+        for (const Group& g : r) {
+            if (g.code == 4)
+                chinese |= chineseBigFont(g.text());
+            else if (g.code == 1071)
+                chinese |= ((g.integer() >> 8) & 0xFF) == GbCharset;
+        }
+        if (chinese)
+            chineseStyles_.insert(platform::asciiUpper(text(*name)));
+    }
+
+    static bool chineseBigFont(std::string_view file) {
+        const std::string name = platform::asciiLower(file);
+        return name.starts_with("gbcbig") || name.starts_with("hz") || name.starts_with("tssdchn");
+    }
+
+    // The decoder of a text entity's own strings, by its style (group 7).
+    const TextDecoder& decoderOf(const Groups& r, std::size_t n) const {
+        if (chineseStyles_.empty())
+            return decoder_;
+        for (std::size_t k = 0; k < n; ++k)
+            if (r[k].code == 7 && chineseStyles_.contains(platform::asciiUpper(text(r[k]))))
+                return gbDecoder_;
+        return decoder_;
+    }
 
     void layer(const Groups& r) {
         Layer l;
@@ -1079,6 +1114,7 @@ class Reader {
     }
 
     void readText(const Groups& r, std::size_t n, Text& t, int vAlignCode) {
+        const TextDecoder& decoder = decoderOf(r, n);
         bool aligned = false;
         for (std::size_t k = 0; k < n; ++k) {
             const Group& g = r[k];
@@ -1086,7 +1122,7 @@ class Reader {
             setPoint(t.alignPoint, g, 11);
             aligned |= g.code == 11;
             if (g.code == 1)
-                t.text = rawText(g);
+                t.text = decoder.decode(g.value);
             else if (g.code == 40)
                 t.height = g.real();
             else if (g.code == 50)
@@ -1145,7 +1181,7 @@ class Reader {
                 break;
             }
         }
-        m.text = decoder_.decode(chunks + last);
+        m.text = decoderOf(r, n).decode(chunks + last);
         if (hasDirection && (direction.x != 0 || direction.y != 0)) {
             m.rotation = directionAngle(direction);
         } else {
@@ -1434,6 +1470,10 @@ class Reader {
     std::string version_;
     std::string codePage_;
     TextDecoder decoder_{"ANSI_1252"};
+    bool utf8_ = false;
+    static constexpr int GbCharset = 134;
+    TextDecoder gbDecoder_{"ANSI_936"};
+    std::unordered_set<std::string> chineseStyles_; // upper-cased style names
     double ltscale_ = 1;
     std::string currentLayer_;
     Handle handseed_ = 0;

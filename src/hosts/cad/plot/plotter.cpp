@@ -3,13 +3,16 @@
 #include "drawing/geometry.h"
 #include "hosts/cad/plot/papers.h"
 #include "hosts/cad/plot/styles.h"
+#include "platform/fonts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -368,16 +371,55 @@ std::optional<std::vector<Segment>> patternSegments(const Hatch& h,
     return out;
 }
 
-// About where a text's glyphs lie on the page: ideographs are as wide as high, other
-// characters six tenths, from the anchor as the text is aligned.
-Rect textBox(const PageText& text) {
+// A line's length in text heights, about: ideographs take a full em of the CJK font, other
+// characters (of its Latin faces) three quarters of the height.
+double textLength(std::string_view text) {
     double length = 0;
-    for (std::size_t k = 0; k < text.text.size(); ++k) {
-        const unsigned char c = static_cast<unsigned char>(text.text[k]);
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
         if ((c & 0xc0) == 0x80)
             continue; // a continuation byte of a UTF-8 character
-        length += c >= 0xe2 ? 1.0 : 0.6;
+        length += c >= 0xe2 ? platform::EmPerCapHeight : 0.75;
     }
+    return length;
+}
+
+// A paragraph broken into lines of at most `width` text heights: Chinese between any two
+// characters, Latin at spaces (a word longer than the width keeps a line of its own).
+std::vector<std::string> wrappedLines(const std::string& paragraph, double width) {
+    auto ideograph = [](char c) { return static_cast<unsigned char>(c) >= 0xe2; };
+    std::vector<std::string> lines(1);
+    double length = 0;
+    for (std::size_t i = 0; i < paragraph.size();) {
+        std::size_t start = i;
+        while (start < paragraph.size() && paragraph[start] == ' ')
+            ++start;
+        std::size_t end = start;
+        if (end < paragraph.size() && ideograph(paragraph[end])) {
+            end += static_cast<unsigned char>(paragraph[end]) >= 0xf0 ? 4 : 3;
+        } else {
+            while (end < paragraph.size() && paragraph[end] != ' ' && !ideograph(paragraph[end]))
+                ++end;
+        }
+        end = std::min(end, paragraph.size());
+        std::string_view gap(paragraph.data() + i, start - i);
+        const std::string_view word(paragraph.data() + start, end - start);
+        if (!lines.back().empty() && !word.empty() &&
+            length + textLength(gap) + textLength(word) > width) {
+            lines.emplace_back();
+            length = 0;
+            gap = {};
+        }
+        lines.back().append(gap).append(word);
+        length += textLength(gap) + textLength(word);
+        i = end;
+    }
+    return lines;
+}
+
+// About where a text's glyphs lie on the page, from the anchor as the text is aligned.
+Rect textBox(const PageText& text) {
+    const double length = textLength(text.text);
     const double h = text.heightMm, w = length * h * text.widthFactor;
     const double x0 = text.align == TextAlign::Left     ? 0
                       : text.align == TextAlign::Center ? -w / 2
@@ -836,8 +878,16 @@ class Composer {
     }
 
     void drawMText(const MText& e, const Transform& t, const Rect& clip, int colour) {
-        const std::vector<std::string> lines = mtextLines(e.text);
         const double h = e.height > 0 ? e.height : 1;
+        // Paragraphs wrap at the reference width; the attachment point holds the whole block.
+        std::vector<std::string> lines;
+        for (const std::string& paragraph : mtextLines(e.text)) {
+            const std::string shown = specialCharacters(paragraph);
+            if (e.width > 0)
+                std::ranges::move(wrappedLines(shown, e.width / h), std::back_inserter(lines));
+            else
+                lines.push_back(shown);
+        }
         const int attachment = std::clamp(e.attachment, 1, 9) - 1;
         const double total = h * (1 + kLineSpacing * (lines.size() - 1));
         // The top of the first line, below the attachment point by the rows above it.
@@ -848,8 +898,8 @@ class Composer {
             const double dy = top - i * kLineSpacing * h;
             const Vec3 anchor{e.position.x - dy * std::sin(r), e.position.y + dy * std::cos(r),
                               e.position.z};
-            addText(specialCharacters(lines[i]), anchor, e.rotation, h, 1, t, clip, colour,
-                    aligns[attachment % 3], TextBaseline::Top);
+            addText(lines[i], anchor, e.rotation, h, 1, t, clip, colour, aligns[attachment % 3],
+                    TextBaseline::Top);
         }
     }
 
