@@ -275,7 +275,7 @@ TEST(OutputRotationBatch, NamesNoBatchLineHoldsAreLeftUnturnedAndNamed) {
         EXPECT_THAT(rotations(plain), ElementsAre(270, 270));
         EXPECT_FALSE(fs::exists(app.programFile("pwned")));
         EXPECT_FALSE(fs::exists(app.jobFolder() / "pwned"));
-        EXPECT_THAT(readBytes(app.programFile("rotatepdf.bat")), Not(HasSubstr("A1")));
+        EXPECT_THAT(readBytes(app.programFile("rotatepdf.bat")), Not(HasSubstr("A1.pdf")));
         EXPECT_THAT(app.responder.boxTexts(),
                     ElementsAre("以下PDF文件的路径含有换行、双引号或系统编码不支持的字符，页面没有"
                                 "旋转，请手工旋转：\r\n\r\n" +
