@@ -1020,6 +1020,19 @@ class Reader {
         } else if (type == "WIPEOUT") {
             e.geometry = wipeoutMask(r, n);
             e.readAs = ReadAs::Wipeout;
+        } else if (type == "XLINE" || type == "RAY") {
+            Vec3 base, direction;
+            for (std::size_t k = 0; k < n; ++k) {
+                setPoint(base, r[k], 10);
+                setPoint(direction, r[k], 11);
+            }
+            const double length = std::hypot(direction.x, direction.y, direction.z);
+            if (!(length > 0) || !std::isfinite(length))
+                return false;
+            e.geometry = Line{base,
+                              {base.x + direction.x / length, base.y + direction.y / length,
+                               base.z + direction.z / length}};
+            e.readAs = type == "XLINE" ? ReadAs::XLine : ReadAs::Ray;
         } else {
             return false;
         }

@@ -254,7 +254,9 @@ enum class ReadAs : std::uint8_t {
     Leader,
     Wipeout,
     ArcDimension,
-    LargeRadialDimension
+    LargeRadialDimension,
+    XLine, // a Line from the base point to one unit along the direction, endless both ways
+    Ray    // the same, endless from the base point on
 };
 
 struct Entity {
@@ -323,10 +325,17 @@ inline const char* className(EntityType type) {
     return names[static_cast<int>(type)];
 }
 
+// Construction lines and rays have no end: they have no box and no outline of their own, and
+// are drawn clipped to whatever shows them.
+inline bool endless(const Entity& entity) {
+    return entity.readAs == ReadAs::XLine || entity.readAs == ReadAs::Ray;
+}
+
 // The DXF type name of this entity, a kind read as another kind included.
 inline const char* dxfTypeName(const Entity& entity) {
-    static const char* const names[] = {nullptr,   "ACAD_TABLE",    "LEADER",
-                                        "WIPEOUT", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"};
+    static const char* const names[] = {
+        nullptr, "ACAD_TABLE", "LEADER", "WIPEOUT", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
+        "XLINE", "RAY"};
     if (entity.readAs != ReadAs::Itself)
         return names[static_cast<int>(entity.readAs)];
     return dxfTypeName(entity.type());
@@ -337,7 +346,8 @@ inline const char* dxfTypeName(const Entity& entity) {
 inline const char* className(const Entity& entity) {
     static const char* const names[] = {
         nullptr,       "AcDbTable",        "AcDbLeader",
-        "AcDbWipeout", "AcDbArcDimension", "AcDbRadialDimensionLarge"};
+        "AcDbWipeout", "AcDbArcDimension", "AcDbRadialDimensionLarge",
+        "AcDbXline",   "AcDbRay"};
     if (entity.readAs != ReadAs::Itself)
         return names[static_cast<int>(entity.readAs)];
     if (auto* d = entity.get<Dimension>(); d && d->aligned)

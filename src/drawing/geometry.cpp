@@ -144,6 +144,8 @@ void walkInsert(Walk& w, const Entity& e, const Insert& insert, const Transform&
 }
 
 void walkEntity(Walk& w, const Entity& e, const Transform& outer) {
+    if (endless(e))
+        return;
     const Transform t = outer.after(objectTransform(e));
     e.visit([&](const auto& g) {
         using Kind = std::decay_t<decltype(g)>;

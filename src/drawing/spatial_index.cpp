@@ -78,7 +78,7 @@ SpatialIndex SpatialIndex::of(const Document& drawing, const Block& block) {
     items.reserve(block.entities.size());
     for (Handle h : block.entities)
         if (const Entity* e = drawing.entity(h))
-            items.push_back({h, boundingBox(drawing, *e)});
+            items.push_back({h, boundingBox(drawing, *e), endless(*e)});
     SpatialIndex index;
     index.build(std::move(items));
     return index;
@@ -92,6 +92,10 @@ void SpatialIndex::build(std::vector<Item> items) {
     seen_.assign(items_.size(), 0);
     stamp_ = 0;
     large_.clear();
+    endless_.clear();
+    for (std::uint32_t i = 0; i < items_.size(); ++i)
+        if (items_[i].endless)
+            endless_.push_back(i);
     if (extents_.empty()) {
         nx_ = ny_ = 1;
         cellStart_.assign(2, 0);
@@ -142,7 +146,7 @@ void SpatialIndex::build(std::vector<Item> items) {
 }
 
 std::vector<std::uint32_t> SpatialIndex::query(const Box& window) const {
-    std::vector<std::uint32_t> out;
+    std::vector<std::uint32_t> out(endless_);
     if (items_.empty() || !window.intersects(extents_))
         return out;
     if (++stamp_ == 0) {
@@ -214,6 +218,8 @@ struct Crossing {
     std::vector<const Block*> stack;
 
     bool entity(const Entity& e, const Transform& outer) {
+        if (endless(e))
+            return false;
         const Transform t = outer.after(objectTransform(e));
         switch (e.type()) {
         case EntityType::Line: {

@@ -17,6 +17,8 @@ class SpatialIndex {
     struct Item {
         Handle handle;
         Box box; // world coordinates
+        // Without end (a construction line): no box, and every query passes it on.
+        bool endless = false;
     };
 
     // The index of a block's entities in drawing order, by their boxes in block coordinates.
@@ -24,7 +26,7 @@ class SpatialIndex {
 
     // Items keep their order: query results come back as positions into it.
     void build(std::vector<Item> items);
-    // Positions of the items whose boxes meet `window`, ascending.
+    // Positions of the items whose boxes meet `window` and of the endless ones, ascending.
     std::vector<std::uint32_t> query(const Box& window) const;
     // The handles of the items whose boxes meet `window`, in item order.
     std::vector<Handle> handlesMeeting(const Box& window) const;
@@ -43,6 +45,7 @@ class SpatialIndex {
     std::vector<std::uint32_t> cellStart_; // nx * ny + 1 offsets into cellItems_
     std::vector<std::uint32_t> cellItems_;
     std::vector<std::uint32_t> large_;
+    std::vector<std::uint32_t> endless_;
     mutable std::vector<std::uint32_t> seen_;
     mutable std::uint32_t stamp_ = 0;
 };

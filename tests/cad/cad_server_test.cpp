@@ -69,7 +69,7 @@ TEST_F(CadServerTest, KindsNotDrawnAreLoggedPerDrawing) {
     const auto log = tmp_.file("cad-server.log");
     server_->setLogFile(log);
     const std::string entities = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
-                                 "0\nXLINE\n8\n0\n100\nAcDbXline\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                                 "0\n3DSOLID\n8\n0\n100\nAcDbModelerGeometry\n70\n1\n"
                                  "0\nMLINE\n8\n0\n100\nAcDbMline\n2\nSTANDARD\n72\n0\n73\n0\n"
                                  "0\nMLINE\n8\n0\n100\nAcDbMline\n2\nSTANDARD\n72\n0\n73\n0\n";
     const auto odd = tmp_.file("odd.dxf");
@@ -82,7 +82,7 @@ TEST_F(CadServerTest, KindsNotDrawnAreLoggedPerDrawing) {
     ASSERT_NE(app()->ActiveDocument(), nullptr);
     std::ifstream in(log);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(text, odd + ": not drawn: 2 MLINE, 1 XLINE\n");
+    EXPECT_EQ(text, odd + ": not drawn: 1 3DSOLID, 2 MLINE\n");
 }
 
 TEST_F(CadServerTest, DocumentsOpenCloseAndSaveUnderTheirNames) {

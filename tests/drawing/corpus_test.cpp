@@ -30,7 +30,8 @@ const std::set<std::string> kSupported = {
     "LINE",   "LWPOLYLINE", "POLYLINE", "CIRCLE",   "ARC",           "ELLIPSE",
     "SPLINE", "TEXT",       "MTEXT",    "ATTDEF",   "INSERT",        "SOLID",
     "TRACE",  "3DFACE",     "HATCH",    "VIEWPORT", "REGION",        "DIMENSION",
-    "POINT",  "ACAD_TABLE", "LEADER",   "WIPEOUT",  "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"};
+    "POINT",  "ACAD_TABLE", "LEADER",   "WIPEOUT",  "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
+    "XLINE",  "RAY"};
 
 fs::path corpusFolder() {
     return fs::path(MORVANE_CORPUS_DIR) / "dxf";

@@ -774,6 +774,52 @@ TEST(PlotFrontEnd, ChineseStylesPlotTheirCharactersInADrawingOfALatinCodePage) {
     }
 }
 
+// A construction line and a ray run across the whole plot window, found through the index of
+// the model space even when their base points lie far outside it, and leave the drawing's
+// extents to what has an end.
+TEST(PlotFrontEnd, ConstructionLinesAndRaysCrossTheWholeWindowAndStayOutOfTheExtents) {
+    const Document d =
+        parseDxf("0\nSECTION\n2\nENTITIES\n"
+                 "0\nLINE\n8\n0\n10\n10\n20\n10\n11\n20\n21\n20\n"
+                 "0\nXLINE\n8\n0\n100\nAcDbXline\n10\n500\n20\n50\n30\n0\n11\n2\n21\n0\n31\n0\n"
+                 "0\nRAY\n8\n0\n100\nAcDbRay\n10\n70\n20\n20\n30\n0\n11\n0\n21\n1\n31\n0\n"
+                 "0\nENDSEC\n0\nEOF\n");
+    const SpatialIndex index = SpatialIndex::of(d, *d.modelSpace());
+    PlotSettings window = windowPlot(0, 0, 100, 100);
+    window.useStandardScale = true;
+    window.standardScale = 16; // 1:1, the window's corner on the paper's
+    window.centerPlot = false;
+    TempFolder folder;
+    const PlotPage page = composePage(
+        {d, *d.modelLayout(), "a.dwg", [&](const Box& b) { return index.handlesMeeting(b); }},
+        window);
+    ASSERT_TRUE(renderPdf({page}, folder / "window.pdf"));
+    const Raster raster(folder / "window.pdf", 1, 200);
+    struct Probe {
+        double x, y;
+        bool ink;
+    };
+    const std::array<Probe, 7> probes{{
+        {1, 50, true},    // the construction line, from one side of the window
+        {99, 50, true},   // to the other
+        {105, 50, false}, // and not past it
+        {70, 25, true},   // the ray, from its base point
+        {70, 99, true},   // up to the window's edge
+        {70, 15, false},  // nothing behind the base point
+        {70, 105, false},
+    }};
+    for (const Probe& p : probes)
+        EXPECT_EQ(raster.inkCount(p.x - 0.5, p.y - 0.5, p.x + 0.5, p.y + 0.5) > 0, p.ink)
+            << p.x << " " << p.y;
+    // An extents plot fits the line alone to the paper.
+    PlotSettings fit = windowPlot(0, 0, 0, 0);
+    fit.plotType = PlotType::Extents;
+    const PlotPage extents = composePage({d, *d.modelLayout(), "a.dwg"}, fit);
+    ASSERT_EQ(extents.polylines.size(), 1u);
+    const auto& line = extents.polylines[0].points;
+    EXPECT_GT(std::abs(line.back().x - line.front().x), 150);
+}
+
 // A multiple insert plots every copy of its block; an insert's attributes plot with it, the
 // invisible ones not.
 TEST(PlotFrontEnd, MultipleInsertsAndAttributesAreDrawn) {

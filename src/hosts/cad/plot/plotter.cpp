@@ -632,6 +632,12 @@ class Composer {
                 drawOutlines(e, outer, clip, pen);
             break;
         }
+        case EntityType::Line:
+            if (endless(e))
+                drawEndlessLine(*e.get<Line>(), e.readAs == ReadAs::Ray, t, clip, pen);
+            else
+                drawOutlines(e, outer, clip, pen);
+            break;
         case EntityType::LwPolyline:
         case EntityType::Polyline:
             if (e.vertices()->widths.empty())
@@ -757,6 +763,26 @@ class Composer {
                 page_.polylines.push_back({std::move(piece), false, pen.widthMm, rgb});
             }
         });
+    }
+
+    // A construction line (a ray: from its base point on) runs across the whole clip: it is
+    // stretched past the clip's far side, then clipped.
+    void drawEndlessLine(const Line& e, bool ray, const Transform& t, const Rect& clip,
+                         const Pen& pen) {
+        const PagePoint a = toPage(t, e.start), b = toPage(t, e.end);
+        const double dx = b.x - a.x, dy = b.y - a.y, unit = std::hypot(dx, dy);
+        if (!(unit > 0) || !std::isfinite(unit))
+            return;
+        const double reach =
+            (std::hypot(a.x - (clip.x0 + clip.x1) / 2, a.y - (clip.y0 + clip.y1) / 2) +
+             std::hypot(clip.x1 - clip.x0, clip.y1 - clip.y0)) /
+            unit;
+        PagePoint p = ray ? a : PagePoint{a.x - dx * reach, a.y - dy * reach};
+        PagePoint q{a.x + dx * reach, a.y + dy * reach};
+        if (!clipSegment(p, q, clip))
+            return;
+        held(2);
+        page_.polylines.push_back({{p, q}, false, pen.widthMm, paperColour(pen.colour)});
     }
 
     void drawSolid(const Corners& e, const Transform& t, const Rect& clip, int colour) {
