@@ -1020,6 +1020,9 @@ class Reader {
         } else if (type == "WIPEOUT") {
             e.geometry = wipeoutMask(r, n);
             e.readAs = ReadAs::Wipeout;
+        } else if (type == "IMAGE") {
+            e.geometry = imageFrame(r, n);
+            e.readAs = ReadAs::Image;
         } else if (type == "XLINE" || type == "RAY") {
             Vec3 base, direction;
             for (std::size_t k = 0; k < n; ++k) {
@@ -1262,6 +1265,30 @@ class Reader {
         }
         path.bulges.assign(path.points.size(), 0);
         return path;
+    }
+
+    // A raster image is drawn as the frame of its picture: from the insertion point (10) along
+    // the pixel vectors (11 across, 12 up) times the size in pixels (13, 23).
+    Polyline imageFrame(const Groups& r, std::size_t n) {
+        Vec3 origin, u{1, 0, 0}, v{0, 1, 0}, size{1, 1, 0};
+        for (std::size_t k = 0; k < n; ++k) {
+            setPoint(origin, r[k], 10);
+            setPoint(u, r[k], 11);
+            setPoint(v, r[k], 12);
+            setPoint(size, r[k], 13);
+        }
+        const Vec3 across{u.x * size.x, u.y * size.x, u.z * size.x};
+        const Vec3 up{v.x * size.y, v.y * size.y, v.z * size.y};
+        Polyline frame;
+        frame.is3d = true;
+        frame.closed = true;
+        frame.points = {
+            origin,
+            {origin.x + across.x, origin.y + across.y, origin.z + across.z},
+            {origin.x + across.x + up.x, origin.y + across.y + up.y, origin.z + across.z + up.z},
+            {origin.x + up.x, origin.y + up.y, origin.z + up.z}};
+        frame.bulges.assign(4, 0);
+        return frame;
     }
 
     // A wipeout masks what lies under it with the paper: a solid fill of its clip boundary

@@ -1075,6 +1075,24 @@ TEST(PlotKinds, WipeoutMasksWhatLiesUnderIt) {
     EXPECT_GT(raster.inkCount(98, 145, 102, 155), 0); // the line drawn after the wipeout
 }
 
+// A raster image plots as the frame of its picture: its four edges, nothing inside.
+TEST(PlotKinds, ImageDrawsTheFrameOfItsPicture) {
+    TempFolder folder;
+    // 100 x 50 pixels of 0.4 x 0.4 at (80, 140): a 40 x 20 frame.
+    const Document d =
+        readEntities("0\nIMAGE\n8\n0\n100\nAcDbRasterImage\n90\n0\n10\n80\n20\n140\n30\n0\n"
+                     "11\n0.4\n21\n0\n31\n0\n12\n0\n22\n0.4\n32\n0\n13\n100\n23\n50\n70\n1\n");
+    ASSERT_TRUE(renderPdf({composeFullSize(d)}, folder / "image.pdf"));
+    Raster raster(folder / "image.pdf", 1, 100);
+    const std::array<std::array<int, 4>, 4> edges = {{{85, 138, 115, 142}, // bottom
+                                                      {85, 158, 115, 162}, // top
+                                                      {78, 143, 82, 157},  // left
+                                                      {118, 143, 122, 157}}};
+    for (const auto& [x0, y0, x1, y1] : edges)
+        EXPECT_GT(raster.inkCount(x0, y0, x1, y1), 0) << x0 << "," << y0;
+    EXPECT_EQ(raster.inkCount(83, 143, 117, 157), 0);
+}
+
 // A text is clipped by its box, not its anchor: one that starts on the window's edge shows,
 // one wholly outside does not.
 TEST(PlotKinds, TextStartingOnTheWindowEdgeShows) {
