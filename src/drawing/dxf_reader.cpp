@@ -1023,6 +1023,9 @@ class Reader {
         } else if (type == "IMAGE") {
             e.geometry = imageFrame(r, n);
             e.readAs = ReadAs::Image;
+        } else if (type == "SHAPE") {
+            e.geometry = shapeFrame(r, n);
+            e.readAs = ReadAs::Shape;
         } else if (type == "XLINE" || type == "RAY") {
             Vec3 base, direction;
             for (std::size_t k = 0; k < n; ++k) {
@@ -1287,6 +1290,29 @@ class Reader {
             {origin.x + across.x, origin.y + across.y, origin.z + across.z},
             {origin.x + across.x + up.x, origin.y + across.y + up.y, origin.z + across.z + up.z},
             {origin.x + up.x, origin.y + up.y, origin.z + up.z}};
+        frame.bulges.assign(4, 0);
+        return frame;
+    }
+
+    // A shape's glyphs live in a font file the drawing does not carry: it is drawn as a square
+    // of its size (40) from its insertion point (10), turned by its rotation (50).
+    Polyline shapeFrame(const Groups& r, std::size_t n) {
+        Vec3 origin;
+        double size = 1, rotation = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            setPoint(origin, r[k], 10);
+            if (r[k].code == 40)
+                size = r[k].real();
+            else if (r[k].code == 50)
+                rotation = r[k].real() * std::numbers::pi / 180;
+        }
+        const double c = std::cos(rotation) * size, s = std::sin(rotation) * size;
+        Polyline frame;
+        frame.closed = true;
+        frame.points = {origin,
+                        {origin.x + c, origin.y + s, origin.z},
+                        {origin.x + c - s, origin.y + s + c, origin.z},
+                        {origin.x - s, origin.y + c, origin.z}};
         frame.bulges.assign(4, 0);
         return frame;
     }

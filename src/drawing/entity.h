@@ -246,8 +246,8 @@ enum class EntityType {
 
 // Kinds the reader takes in the geometry of another kind, which draws them the same way (a
 // table as the reference of its block, a leader as its path, a wipeout as a paper-coloured
-// fill, a raster image as the frame it lies in). They keep their own DXF type, so selections and
-// automation never take a table for a block reference.
+// fill, a raster image as the frame it lies in, a shape as a square of its size). They keep their
+// own DXF type, so selections and automation never take a table for a block reference.
 enum class ReadAs : std::uint8_t {
     Itself,
     Table,
@@ -257,7 +257,8 @@ enum class ReadAs : std::uint8_t {
     LargeRadialDimension,
     XLine, // a Line from the base point to one unit along the direction, endless both ways
     Ray,   // the same, endless from the base point on
-    Image
+    Image,
+    Shape
 };
 
 struct Entity {
@@ -334,9 +335,9 @@ inline bool endless(const Entity& entity) {
 
 // The DXF type name of this entity, a kind read as another kind included.
 inline const char* dxfTypeName(const Entity& entity) {
-    static const char* const names[] = {nullptr,   "ACAD_TABLE",    "LEADER",
-                                        "WIPEOUT", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
-                                        "XLINE",   "RAY",           "IMAGE"};
+    static const char* const names[] = {
+        nullptr, "ACAD_TABLE", "LEADER", "WIPEOUT", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
+        "XLINE", "RAY",        "IMAGE",  "SHAPE"};
     if (entity.readAs != ReadAs::Itself)
         return names[static_cast<int>(entity.readAs)];
     return dxfTypeName(entity.type());
@@ -348,7 +349,8 @@ inline const char* className(const Entity& entity) {
     static const char* const names[] = {
         nullptr,       "AcDbTable",        "AcDbLeader",
         "AcDbWipeout", "AcDbArcDimension", "AcDbRadialDimensionLarge",
-        "AcDbXline",   "AcDbRay",          "AcDbRasterImage"};
+        "AcDbXline",   "AcDbRay",          "AcDbRasterImage",
+        "AcDbShape"};
     if (entity.readAs != ReadAs::Itself)
         return names[static_cast<int>(entity.readAs)];
     if (auto* d = entity.get<Dimension>(); d && d->aligned)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 
 namespace morvane::hosts::cad {
 namespace {
@@ -197,7 +198,19 @@ TEST_F(CadDwgTest, SavingNeverWritesOverADwgTheDxfGoesBesideIt) {
         const std::string path = copyOf("ldw_2000_entities-2d.dwg", "plan.dwg");
         const std::string dwgBytes = readBytes(path);
         auto doc = app()->Documents()->Open(path);
-        const int entities = doc->ModelSpace()->Count();
+        // A save leaves out the kinds drawn as another kind; it keeps every other one.
+        static const std::set<std::string> drawnAsAnother = {"AcDbTable",
+                                                             "AcDbLeader",
+                                                             "AcDbWipeout",
+                                                             "AcDbArcDimension",
+                                                             "AcDbRadialDimensionLarge",
+                                                             "AcDbXline",
+                                                             "AcDbRay",
+                                                             "AcDbRasterImage",
+                                                             "AcDbShape"};
+        int entities = 0;
+        for (auto e : *doc->ModelSpace())
+            entities += drawnAsAnother.count(e->EntityName()) == 0;
         doc->Close(true, c.saveAs);
 
         EXPECT_EQ(readBytes(path), dwgBytes) << c.name;

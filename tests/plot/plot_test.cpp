@@ -1093,6 +1093,31 @@ TEST(PlotKinds, ImageDrawsTheFrameOfItsPicture) {
     EXPECT_EQ(raster.inkCount(83, 143, 117, 157), 0);
 }
 
+// A shape plots as a square of its size at its insertion point, turned with it.
+TEST(PlotKinds, ShapeDrawsASquareOfItsSize) {
+    TempFolder folder;
+    const Document d = readEntities(
+        "0\nSHAPE\n8\n0\n100\nAcDbShape\n10\n80\n20\n140\n30\n0\n40\n20\n2\nBOX\n"
+        "0\nSHAPE\n8\n0\n100\nAcDbShape\n10\n150\n20\n140\n30\n0\n40\n20\n2\nBOX\n50\n90\n");
+    ASSERT_TRUE(renderPdf({composeFullSize(d)}, folder / "shape.pdf"));
+    Raster raster(folder / "shape.pdf", 1, 100);
+    // Each square's four edges: the plain one from (80, 140), the turned one to the left of
+    // (150, 140).
+    const std::array<std::array<int, 4>, 8> edges = {{{85, 138, 95, 142},
+                                                      {85, 158, 95, 162},
+                                                      {78, 145, 82, 155},
+                                                      {98, 145, 102, 155},
+                                                      {135, 138, 145, 142},
+                                                      {135, 158, 145, 162},
+                                                      {128, 145, 132, 155},
+                                                      {148, 145, 152, 155}}};
+    for (const auto& [x0, y0, x1, y1] : edges)
+        EXPECT_GT(raster.inkCount(x0, y0, x1, y1), 0) << x0 << "," << y0;
+    EXPECT_EQ(raster.inkCount(83, 143, 97, 157), 0);
+    EXPECT_EQ(raster.inkCount(133, 143, 147, 157), 0);
+    EXPECT_EQ(raster.inkCount(153, 143, 167, 157), 0); // not unturned
+}
+
 // A text is clipped by its box, not its anchor: one that starts on the window's edge shows,
 // one wholly outside does not.
 TEST(PlotKinds, TextStartingOnTheWindowEdgeShows) {
