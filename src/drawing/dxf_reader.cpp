@@ -1026,6 +1026,9 @@ class Reader {
         } else if (type == "SHAPE") {
             e.geometry = shapeFrame(r, n);
             e.readAs = ReadAs::Shape;
+        } else if (type == "TOLERANCE") {
+            e.geometry = toleranceText(r, n);
+            e.readAs = ReadAs::Tolerance;
         } else if (type == "XLINE" || type == "RAY") {
             Vec3 base, direction;
             for (std::size_t k = 0; k < n; ++k) {
@@ -1315,6 +1318,28 @@ class Reader {
                         {origin.x - s, origin.y + c, origin.z}};
         frame.bulges.assign(4, 0);
         return frame;
+    }
+
+    // A feature control frame's text (1) from its insertion point (10) along its direction (11),
+    // its compartments' %%v separators shown as vertical bars, at the default dimension text
+    // height.
+    MText toleranceText(const Groups& r, std::size_t n) {
+        const TextDecoder& decoder = decoderOf(r, n);
+        MText text;
+        text.height = 2.5;
+        text.attachment = 4; // middle left
+        Vec3 direction{1, 0, 0};
+        for (std::size_t k = 0; k < n; ++k) {
+            setPoint(text.position, r[k], 10);
+            setPoint(direction, r[k], 11);
+            if (r[k].code == 1)
+                text.text = decoder.decode(r[k].value);
+        }
+        for (const char* separator : {"%%v", "%%V"})
+            for (std::size_t at; (at = text.text.find(separator)) != std::string::npos;)
+                text.text.replace(at, 3, "|");
+        text.rotation = std::atan2(direction.y, direction.x) * 180 / std::numbers::pi;
+        return text;
     }
 
     // A wipeout masks what lies under it with the paper: a solid fill of its clip boundary

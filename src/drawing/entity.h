@@ -246,7 +246,8 @@ enum class EntityType {
 
 // Kinds the reader takes in the geometry of another kind, which draws them the same way (a
 // table as the reference of its block, a leader as its path, a wipeout as a paper-coloured
-// fill, a raster image as the frame it lies in, a shape as a square of its size). They keep their
+// fill, a raster image as the frame it lies in, a shape as a square of its size, a
+// tolerance as its text, boxed where it is plotted). They keep their
 // own DXF type, so selections and automation never take a table for a block reference.
 enum class ReadAs : std::uint8_t {
     Itself,
@@ -258,7 +259,8 @@ enum class ReadAs : std::uint8_t {
     XLine, // a Line from the base point to one unit along the direction, endless both ways
     Ray,   // the same, endless from the base point on
     Image,
-    Shape
+    Shape,
+    Tolerance
 };
 
 struct Entity {
@@ -337,7 +339,7 @@ inline bool endless(const Entity& entity) {
 inline const char* dxfTypeName(const Entity& entity) {
     static const char* const names[] = {
         nullptr, "ACAD_TABLE", "LEADER", "WIPEOUT", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
-        "XLINE", "RAY",        "IMAGE",  "SHAPE"};
+        "XLINE", "RAY",        "IMAGE",  "SHAPE",   "TOLERANCE"};
     if (entity.readAs != ReadAs::Itself)
         return names[static_cast<int>(entity.readAs)];
     return dxfTypeName(entity.type());
@@ -350,7 +352,7 @@ inline const char* className(const Entity& entity) {
         nullptr,       "AcDbTable",        "AcDbLeader",
         "AcDbWipeout", "AcDbArcDimension", "AcDbRadialDimensionLarge",
         "AcDbXline",   "AcDbRay",          "AcDbRasterImage",
-        "AcDbShape"};
+        "AcDbShape",   "AcDbFcf"};
     if (entity.readAs != ReadAs::Itself)
         return names[static_cast<int>(entity.readAs)];
     if (auto* d = entity.get<Dimension>(); d && d->aligned)

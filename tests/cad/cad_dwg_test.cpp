@@ -207,7 +207,8 @@ TEST_F(CadDwgTest, SavingNeverWritesOverADwgTheDxfGoesBesideIt) {
                                                              "AcDbXline",
                                                              "AcDbRay",
                                                              "AcDbRasterImage",
-                                                             "AcDbShape"};
+                                                             "AcDbShape",
+                                                             "AcDbFcf"};
         int entities = 0;
         for (auto e : *doc->ModelSpace())
             entities += drawnAsAnother.count(e->EntityName()) == 0;

@@ -1118,6 +1118,21 @@ TEST(PlotKinds, ShapeDrawsASquareOfItsSize) {
     EXPECT_EQ(raster.inkCount(153, 143, 167, 157), 0); // not unturned
 }
 
+// A tolerance plots its text, compartments split by bars, inside a box.
+TEST(PlotKinds, ToleranceDrawsItsTextInABox) {
+    TempFolder folder;
+    const Document d =
+        readEntities("0\nTOLERANCE\n8\n0\n100\nAcDbFcf\n3\nStandard\n"
+                     "10\n80\n20\n140\n30\n0\n1\nPOS%%v0.1%%vA\n11\n1\n21\n0\n31\n0\n");
+    ASSERT_TRUE(renderPdf({composeFullSize(d)}, folder / "tolerance.pdf"));
+    EXPECT_NE(pdfText(folder / "tolerance.pdf").find("POS|0.1|A"), std::string::npos);
+    Raster raster(folder / "tolerance.pdf", 1, 100);
+    EXPECT_GT(raster.inkCount(77, 136, 80, 144), 0); // the box's left edge, before the text
+    EXPECT_GT(raster.inkCount(82, 136, 88, 138), 0); // its bottom edge
+    EXPECT_GT(raster.inkCount(82, 142, 88, 144), 0); // its top edge
+    EXPECT_EQ(raster.inkCount(60, 130, 76, 150), 0); // nothing before it
+}
+
 // A text is clipped by its box, not its anchor: one that starts on the window's edge shows,
 // one wholly outside does not.
 TEST(PlotKinds, TextStartingOnTheWindowEdgeShows) {

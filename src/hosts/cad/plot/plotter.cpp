@@ -600,6 +600,8 @@ class Composer {
             drawMText(*e.get<MText>(), t, clip, colour);
             for (const MText& column : e.get<MText>()->columns)
                 drawMText(column, t, clip, colour);
+            if (e.readAs == ReadAs::Tolerance)
+                drawFrameAround(*e.get<MText>(), t, clip, pen);
             break;
         case EntityType::Solid:
             drawSolid(*e.get<Solid>(), t, clip, colour);
@@ -927,6 +929,23 @@ class Composer {
             addText(lines[i], anchor, e.rotation, h, 1, t, clip, colour, aligns[attachment % 3],
                     TextBaseline::Top);
         }
+    }
+
+    // The frame of a one-line text attached at its middle left: half a height clear of it.
+    void drawFrameAround(const MText& e, const Transform& t, const Rect& clip, const Pen& pen) {
+        const double h = e.height > 0 ? e.height : 1;
+        const double w = textLength(specialCharacters(e.text)) * h;
+        const double r = e.rotation * kDeg, cs = std::cos(r), sn = std::sin(r);
+        LwPolyline frame;
+        frame.closed = true;
+        for (const auto& [x, y] :
+             {std::pair{-h / 2, -h}, {w + h / 2, -h}, {w + h / 2, h}, {-h / 2, h}})
+            frame.points.push_back(
+                {e.position.x + x * cs - y * sn, e.position.y + x * sn + y * cs, e.position.z});
+        frame.bulges.assign(4, 0);
+        Entity outline;
+        outline.geometry = std::move(frame);
+        drawOutlines(outline, t, clip, pen);
     }
 
     // A viewport of a paper-space layout shows model space at its own scale, clipped to it.
