@@ -905,6 +905,12 @@ PlotPage composeFullSize(const Document& d) {
     return composePage({d, *d.modelLayout(), "hatch.dxf"}, fullSizeA4());
 }
 
+// The entities plotted full size to pdf, seen at 100 dpi.
+Raster plottedFullSize(const std::string& entities, const std::filesystem::path& pdf) {
+    EXPECT_TRUE(renderPdf({composeFullSize(readEntities(entities))}, pdf));
+    return Raster(pdf, 1, 100);
+}
+
 // ANSI31 as files carry it: lines at 45 degrees, 3.175 apart.
 const std::string kAnsi31 = "75\n0\n76\n1\n52\n0\n41\n1\n77\n0\n78\n1\n"
                             "53\n45\n43\n0\n44\n0\n45\n-2.245064\n46\n2.245064\n79\n0\n98\n0\n";
@@ -1079,11 +1085,10 @@ TEST(PlotKinds, WipeoutMasksWhatLiesUnderIt) {
 TEST(PlotKinds, ImageDrawsTheFrameOfItsPicture) {
     TempFolder folder;
     // 100 x 50 pixels of 0.4 x 0.4 at (80, 140): a 40 x 20 frame.
-    const Document d =
-        readEntities("0\nIMAGE\n8\n0\n100\nAcDbRasterImage\n90\n0\n10\n80\n20\n140\n30\n0\n"
-                     "11\n0.4\n21\n0\n31\n0\n12\n0\n22\n0.4\n32\n0\n13\n100\n23\n50\n70\n1\n");
-    ASSERT_TRUE(renderPdf({composeFullSize(d)}, folder / "image.pdf"));
-    Raster raster(folder / "image.pdf", 1, 100);
+    const Raster raster =
+        plottedFullSize("0\nIMAGE\n8\n0\n100\nAcDbRasterImage\n90\n0\n10\n80\n20\n140\n30\n0\n"
+                        "11\n0.4\n21\n0\n31\n0\n12\n0\n22\n0.4\n32\n0\n13\n100\n23\n50\n70\n1\n",
+                        folder / "image.pdf");
     const std::array<std::array<int, 4>, 4> edges = {{{85, 138, 115, 142}, // bottom
                                                       {85, 158, 115, 162}, // top
                                                       {78, 143, 82, 157},  // left
@@ -1096,11 +1101,10 @@ TEST(PlotKinds, ImageDrawsTheFrameOfItsPicture) {
 // A shape plots as a square of its size at its insertion point, turned with it.
 TEST(PlotKinds, ShapeDrawsASquareOfItsSize) {
     TempFolder folder;
-    const Document d = readEntities(
+    const Raster raster = plottedFullSize(
         "0\nSHAPE\n8\n0\n100\nAcDbShape\n10\n80\n20\n140\n30\n0\n40\n20\n2\nBOX\n"
-        "0\nSHAPE\n8\n0\n100\nAcDbShape\n10\n150\n20\n140\n30\n0\n40\n20\n2\nBOX\n50\n90\n");
-    ASSERT_TRUE(renderPdf({composeFullSize(d)}, folder / "shape.pdf"));
-    Raster raster(folder / "shape.pdf", 1, 100);
+        "0\nSHAPE\n8\n0\n100\nAcDbShape\n10\n150\n20\n140\n30\n0\n40\n20\n2\nBOX\n50\n90\n",
+        folder / "shape.pdf");
     // Each square's four edges: the plain one from (80, 140), the turned one to the left of
     // (150, 140).
     const std::array<std::array<int, 4>, 8> edges = {{{85, 138, 95, 142},
@@ -1121,12 +1125,11 @@ TEST(PlotKinds, ShapeDrawsASquareOfItsSize) {
 // A tolerance plots its text, compartments split by bars, inside a box.
 TEST(PlotKinds, ToleranceDrawsItsTextInABox) {
     TempFolder folder;
-    const Document d =
-        readEntities("0\nTOLERANCE\n8\n0\n100\nAcDbFcf\n3\nStandard\n"
-                     "10\n80\n20\n140\n30\n0\n1\nPOS%%v0.1%%vA\n11\n1\n21\n0\n31\n0\n");
-    ASSERT_TRUE(renderPdf({composeFullSize(d)}, folder / "tolerance.pdf"));
+    const Raster raster =
+        plottedFullSize("0\nTOLERANCE\n8\n0\n100\nAcDbFcf\n3\nStandard\n"
+                        "10\n80\n20\n140\n30\n0\n1\nPOS%%v0.1%%vA\n11\n1\n21\n0\n31\n0\n",
+                        folder / "tolerance.pdf");
     EXPECT_NE(pdfText(folder / "tolerance.pdf").find("POS|0.1|A"), std::string::npos);
-    Raster raster(folder / "tolerance.pdf", 1, 100);
     EXPECT_GT(raster.inkCount(77, 136, 80, 144), 0); // the box's left edge, before the text
     EXPECT_GT(raster.inkCount(82, 136, 88, 138), 0); // its bottom edge
     EXPECT_GT(raster.inkCount(82, 142, 88, 144), 0); // its top edge
