@@ -1,4 +1,5 @@
 #include "drawing/text_codec.h"
+#include "platform/files.h"
 #include "platform/text_case.h"
 
 #include <cerrno>
@@ -120,23 +121,7 @@ const char* escapeCharset(char n) {
 }
 
 std::string iconvBytes(iconv_t cd, std::string_view input) {
-    std::string out;
-    char buffer[1024];
-    char* in = const_cast<char*>(input.data());
-    std::size_t inLeft = input.size();
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-        if (rc != static_cast<std::size_t>(-1) || errno == E2BIG)
-            continue;
-        out += kReplacement; // a byte that starts no character of the code page
-        ++in;
-        --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    return out;
+    return platform::convertWith(cd, input, kReplacement);
 }
 
 int hexValue(std::string_view s) {

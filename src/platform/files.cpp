@@ -83,6 +83,15 @@ std::string convert(const std::string& input, const char* to, const char* from,
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return {};
+    std::string out = convertWith(cd, input, replacement, fromUtf8);
+    iconv_close(cd);
+    return out;
+}
+
+} // namespace
+
+std::string convertWith(iconv_t cd, std::string_view input, std::string_view replacement,
+                        bool fromUtf8) {
     std::string out;
     char buffer[4096];
     char* in = const_cast<char*>(input.data());
@@ -112,9 +121,10 @@ std::string convert(const std::string& input, const char* to, const char* from,
         inLeft -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    iconv_close(cd);
     return out;
 }
+
+namespace {
 
 bool writeAll(int fd, const std::string& bytes) {
     const char* data = bytes.data();

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <iconv.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvane::platform {
@@ -19,6 +21,10 @@ std::vector<std::string> listFiles(const std::filesystem::path& folder, const st
 // Names of the subfolders, hidden ones excluded, same order; links to folders are not listed.
 std::vector<std::string> listFolders(const std::filesystem::path& folder);
 
+// One pass of an open conversion; a character that does not convert becomes `replacement`
+// (a whole UTF-8 sequence at once when `fromUtf8`) and the pass goes on after it.
+std::string convertWith(iconv_t cd, std::string_view input, std::string_view replacement,
+                        bool fromUtf8 = false);
 std::string utf8ToGbk(const std::string& utf8);
 std::string gbkToUtf8(const std::string& gbk);
 // Whether GBK holds `utf8` exactly: every character has a GBK form that reads back the same.
