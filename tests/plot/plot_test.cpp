@@ -193,6 +193,26 @@ TEST(PlotBackEnd, ChineseTextIsWrittenAsText) {
     EXPECT_EQ(raster.inkCount(0, 0, 210, 190), 0);
 }
 
+// A stray giant text (tens of metres on the paper) is more than the font machinery takes as a
+// text: it is drawn from its outlines, and the texts of later pages are still written.
+TEST(PlotBackEnd, GiantTextsAreDrawnAndLeaveLaterTextsWritten) {
+    TempFolder folder;
+    PlotPage giant = blankPage(210, 297);
+    giant.texts.push_back({"■", {-20000, -16000}, 30000, 0, {0, 0, 0}});
+    PlotPage stretched = blankPage(210, 297);
+    stretched.texts.push_back({"■", {-27000, -1000}, 2000, 0, {0, 0, 0}});
+    stretched.texts.back().widthFactor = 20;
+    for (const PlotPage& page : {giant, stretched}) {
+        EXPECT_TRUE(pageRenders(page));
+        ASSERT_TRUE(renderPdf({page}, folder / "giant.pdf"));
+        EXPECT_TRUE(Raster(folder / "giant.pdf", 1, 20).at(105, 150).black());
+    }
+    PlotPage normal = blankPage(210, 297);
+    normal.texts.push_back({"图框 A-01", {20, 200}, 10, 0, {0, 0, 0}});
+    ASSERT_TRUE(renderPdf({normal}, folder / "text.pdf"));
+    EXPECT_NE(pdfText(folder / "text.pdf").find("图框 A-01"), std::string::npos);
+}
+
 TEST(PlotBackEnd, FailedWriteLeavesNothingBehind) {
     TempFolder folder;
     const PlotPage page = blankPage(210, 297);
