@@ -189,7 +189,7 @@ cairo_path_t* textOutline(cairo_font_face_t* face, const std::string& text, doub
 }
 
 // Writes the text in font size `size` at (x, y); a text too large for the fonts is filled
-// from its outline.
+// from its outline, and one too large to trace puts `cr` in error.
 void showText(cairo_t* cr, const std::string& text, double size, double x, double y,
               double deviceSize) {
     if (deviceSize <= kMaxGlyphPoints) {
@@ -202,8 +202,7 @@ void showText(cairo_t* cr, const std::string& text, double size, double x, doubl
     cairo_path_t* outline =
         textOutline(cairo_get_font_face(cr), text, size, x, y, deviceSize / (kMaxGlyphPoints / 4));
     cairo_new_path(cr);
-    if (outline->status == CAIRO_STATUS_SUCCESS)
-        cairo_append_path(cr, outline);
+    cairo_append_path(cr, outline); // an outline that failed (an absurd size) fails the page
     cairo_path_destroy(outline);
     cairo_fill(cr);
 }
