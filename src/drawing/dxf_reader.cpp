@@ -431,11 +431,16 @@ void readHatch(const Groups& r, std::size_t from, Hatch& h) {
             return;
         p = count;
         const long long n = r[count].integer();
-        if (r[flags].integer() & 2) { // polyline loop
+        if (r[flags].integer() & 2) { // polyline loop, a bulge (42) after a vertex's arc
+            Vertices loop;
+            loop.closed = true;
             for (long long v = 0; v < n && next(10) != end; ++v) {
                 double x = realAfter(10), y = realAfter(20);
-                h.points.push_back({x, y, 0});
+                loop.points.push_back({x, y, 0});
+                loop.bulges.push_back(p + 1 < end && r[p + 1].code == 42 ? r[++p].real() : 0);
             }
+            for (const Vec3& point : bulgedPath(loop))
+                h.points.push_back(point);
             continue;
         }
         for (long long edge = 0; edge < n; ++edge) {

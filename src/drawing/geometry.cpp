@@ -47,7 +47,8 @@ void emit(Walk& w, const Transform& t, std::vector<Vec3> points, bool closed) {
     w.sink(Path{std::move(points), closed});
 }
 
-// Polyline vertices with their bulges as a point path.
+} // namespace
+
 std::vector<Vec3> bulgedPath(const Vertices& e) {
     std::vector<Vec3> out;
     const auto n = e.points.size();
@@ -82,6 +83,8 @@ std::vector<Vec3> bulgedPath(const Vertices& e) {
     }
     return out;
 }
+
+namespace {
 
 Vec3 cross(const Vec3& u, const Vec3& v) {
     return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};

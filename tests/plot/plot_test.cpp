@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <numbers>
 #include <random>
 #include <sys/resource.h>
 
@@ -964,6 +965,27 @@ TEST(PlotHatches, SolidFillsAroundItsHolesAndPatternsDrawTheirLinesInside) {
     EXPECT_EQ(lines.inkCount(52, 52, 88, 88), 0);
     EXPECT_EQ(lines.inkCount(121, 0, 210, 297), 0);
     EXPECT_EQ(lines.inkCount(0, 121, 210, 297), 0);
+}
+
+// A polyline boundary's bulges make its arcs: two vertices with bulge 1 are a circle, so a
+// solid hatch of a 40 mm ring is filled between its circles, not along their chord.
+TEST(PlotHatches, BulgedPolylineBoundariesAreArcs) {
+    TempFolder folder;
+    auto circle = [](double r) {
+        return "92\n7\n72\n1\n73\n1\n93\n2\n10\n" + std::to_string(100 + r) +
+               "\n20\n100\n42\n1\n10\n" + std::to_string(100 - r) + "\n20\n100\n42\n1\n97\n0\n";
+    };
+    const std::string ring = "0\nHATCH\n8\n0\n62\n1\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n2\n"
+                             "SOLID\n70\n1\n71\n0\n91\n2\n" +
+                             circle(40) + circle(20) + "75\n0\n76\n1\n98\n0\n";
+    ASSERT_TRUE(renderPdf({composeFullSize(readEntities(ring))}, folder / "ring.pdf"));
+    const int dpi = 25;
+    Raster raster(folder / "ring.pdf", 1, dpi);
+    EXPECT_TRUE(raster.at(100, 130).red());
+    EXPECT_TRUE(raster.at(70, 100).red());
+    EXPECT_EQ(raster.inkCount(88, 88, 112, 112), 0); // the hole
+    const double mmPerPixel = 25.4 / dpi, ringArea = std::numbers::pi * (40 * 40 - 20 * 20);
+    EXPECT_NEAR(raster.inkTotal() * mmPerPixel * mmPerPixel, ringArea, 300); // edge pixels count
 }
 
 // Dashes of 5 and gaps of 5 along horizontal lines 10 apart; a gradient fills solid with its
