@@ -1,5 +1,7 @@
 #include "drawing/geometry.h"
 
+#include "drawing/text_layout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -216,7 +218,8 @@ void walkEntity(Walk& w, const Entity& e, const Transform& outer) {
     });
 }
 
-// Columns of a text line: wide (East Asian) characters count one height, others 0.6.
+// Columns of a text line for its box: wide (East Asian) characters count one height, others
+// 0.6 (selections by window count on these boxes).
 double textColumns(const std::string& s) {
     double cols = 0;
     for (std::size_t i = 0; i < s.size();) {
@@ -226,19 +229,6 @@ double textColumns(const std::string& s) {
         i += len;
     }
     return cols;
-}
-
-std::vector<std::string> mtextLines(const std::string& text) {
-    std::vector<std::string> lines(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'P' || text[i + 1] == 'p')) {
-            lines.emplace_back();
-            ++i;
-        } else if (text[i] != '{' && text[i] != '}') {
-            lines.back() += text[i];
-        }
-    }
-    return lines;
 }
 
 } // namespace
@@ -369,12 +359,12 @@ std::vector<Vec3> turnedBox(const Vec3& anchor, double rotationDeg, double left,
 std::vector<Vec3> textCorners(const MText& e) {
     double h = e.height > 0 ? e.height : 1;
     double w = 0;
-    auto lines = mtextLines(e.text);
+    const std::vector<std::string> lines = mtextRows(e);
     for (auto& l : lines)
         w = std::max(w, textColumns(l) * h);
     if (e.width > 0)
-        w = std::max(std::min(w, e.width), e.width);
-    double total = h * (1 + 1.66 * (lines.size() - 1));
+        w = std::max(w, e.width);
+    double total = h * (1 + kLineSpacing * (lines.size() - 1));
     int att = std::clamp(e.attachment, 1, 9) - 1;
     double left = -w * (att % 3) / 2.0;
     double top = att / 3 == 0 ? 0 : att / 3 == 1 ? total / 2 : total;
