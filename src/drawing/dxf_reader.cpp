@@ -677,8 +677,11 @@ class Reader {
         l.lineweight = lineweightOf(find(r, 370), kLineweightDefault);
         if (l.lineweight < 0)
             l.lineweight = kLineweightDefault;
-        if (!l.name.empty())
+        if (!l.name.empty()) {
+            if (l.handle != 0)
+                layerByHandle_.emplace(l.handle, l.name);
             layers_.push_back(std::move(l));
+        }
     }
 
     void blockRecord(const Groups& r) {
@@ -1003,6 +1006,9 @@ class Reader {
                     v.viewHeight = g.real();
                 else if (g.code == 69)
                     v.id = g.small();
+                else if (g.code == 341)
+                    if (auto layer = layerByHandle_.find(g.handle()); layer != layerByHandle_.end())
+                        v.frozenLayers.push_back(layer->second);
             });
             v.viewCenter.z = 0;
             e.geometry = v;
@@ -1575,7 +1581,8 @@ class Reader {
     Handle handseed_ = 0;
 
     std::vector<Layer> layers_;
-    std::unordered_map<std::string, Handle> recordByName_; // upper-cased block name
+    std::unordered_map<Handle, std::string> layerByHandle_; // as the file gives them
+    std::unordered_map<std::string, Handle> recordByName_;  // upper-cased block name
     std::vector<std::unique_ptr<BlockInfo>> blocks_;
     std::unique_ptr<BlockInfo> modelEntities_, paperEntities_;
     BlockInfo* block_ = nullptr; // the block being read

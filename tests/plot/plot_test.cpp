@@ -2,6 +2,7 @@
 #include "scene.h"
 
 #include "drawing/dxf.h"
+#include "drawing/dxf_writer.h"
 #include "drawing/geometry.h"
 #include "drawing/spatial_index.h"
 #include "hosts/cad/plot/devices.h"
@@ -606,6 +607,30 @@ TEST(PlotFrontEnd, ViewportShowsModelSpaceClippedAtItsScale) {
     EXPECT_FALSE(raster.at(120, 140).red()); // between the squares' rows: paper
     EXPECT_EQ(raster.inkCount(152, 0, 210, 297), 0);
     EXPECT_EQ(raster.inkCount(0, 152, 210, 297), 0);
+}
+
+// A layer frozen in one viewport only is missing from that viewport and shown in the other;
+// the freeze is kept through a save and a reopen.
+TEST(PlotFrontEnd, ViewportFrozenLayersStayOutOfTheirViewport) {
+    TempFolder folder;
+    drawing::DxfBuilder b;
+    b.layer("WALLS", 1);
+    b.model().add(Solid{{{Vec3{-50, -50}, Vec3{50, -50}, Vec3{-50, 50}, Vec3{50, 50}}}}, "WALLS");
+    b.layout("布局1", 1);
+    b.add(Viewport{{50, 100}, 80, 80, {0, 0}, 200, 2, {"WALLS"}});
+    b.add(Viewport{{150, 100}, 80, 80, {0, 0}, 200, 3});
+    const Document d = drawing::parseDxf(b.dxf());
+    const auto paper = std::ranges::find(d.layouts, std::string("布局1"), &Layout::name);
+    ASSERT_NE(paper, d.layouts.end());
+    PlotSettings settings = windowPlot(0, 0, 0, 0);
+    settings.plotType = PlotType::Layout;
+    settings.useStandardScale = true;
+    settings.standardScale = 16;
+    settings.centerPlot = false;
+    ASSERT_TRUE(renderPdf({composePage({d, *paper, "vp.dxf"}, settings)}, folder / "vp.pdf"));
+    Raster raster(folder / "vp.pdf", 1, 50);
+    EXPECT_TRUE(raster.at(150, 100).red());
+    EXPECT_FALSE(raster.at(50, 100).ink());
 }
 
 // A turned layout plot shows the layout's paper as turned (297 x 210 on A4), so it fills the

@@ -829,8 +829,18 @@ class Composer {
             shown.add({vp.viewCenter.x + hw, vp.viewCenter.y + hh, 0});
             near = source_.modelNear(shown);
         }
+        // Layers frozen in this viewport alone are frozen while it is drawn.
+        std::vector<std::pair<LayerState*, LayerState>> thawed;
+        for (const std::string& name : vp.frozenLayers)
+            if (auto it = layers_.find(name); it != layers_.end() && !it->second.frozen) {
+                thawed.emplace_back(&it->second, it->second);
+                it->second.frozen = true;
+                it->second.visible = false;
+            }
         drawSpace(*model, source_.modelNear ? &near : nullptr, t.after(modelToPaper), inside,
                   false);
+        for (auto& [state, before] : thawed)
+            *state = before;
     }
 
     const PlotSource& source_;
