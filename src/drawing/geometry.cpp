@@ -330,6 +330,17 @@ Box boundingBox(const Document& drawing, const Entity& entity, const Transform& 
             if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
                 box.add(v);
     });
+    // A wide polyline's stroke reaches half its width beyond its path.
+    if (const Vertices* v = entity.vertices(); v && !box.empty()) {
+        double widest = 0;
+        for (const SegmentWidth& w : v->widths)
+            widest = std::max({widest, w.start, w.end});
+        const double reach = widest / 2 * toWorld.scale();
+        if (reach > 0 && std::isfinite(reach)) {
+            box.min = {box.min.x - reach, box.min.y - reach, box.min.z};
+            box.max = {box.max.x + reach, box.max.y + reach, box.max.z};
+        }
+    }
     return box;
 }
 

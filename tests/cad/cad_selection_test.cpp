@@ -196,6 +196,21 @@ TEST(CadGeometry, TextBoxesFollowTheirJustification) {
     EXPECT_NEAR(b.max.x, 20, 1e-9);
 }
 
+// A wide polyline's box holds its stroke: half its width beyond its path.
+TEST(CadGeometry, WidePolylineBoxesHoldTheirStroke) {
+    LwPolyline bar;
+    bar.points = {{0, 0, 0}, {10, 0, 0}};
+    bar.bulges = {0, 0};
+    bar.widths = {{2, 2}, {2, 2}};
+    Entity e;
+    e.geometry = bar;
+    const Box b = boundingBox(Document{}, e);
+    EXPECT_NEAR(b.min.x, -1, 1e-9);
+    EXPECT_NEAR(b.min.y, -1, 1e-9);
+    EXPECT_NEAR(b.max.x, 11, 1e-9);
+    EXPECT_NEAR(b.max.y, 1, 1e-9);
+}
+
 class ScriptedPick : public PickProvider {
   public:
     std::vector<Handle> picked;
