@@ -612,26 +612,37 @@ class Reader {
     std::string text(const Group& g) const { return decoder_.decode(g.text()); }
     std::string rawText(const Group& g) const { return decoder_.decode(g.value); }
 
-    // A style whose big font or TrueType character set is Chinese holds GB2312 bytes, whatever
-    // the file's code page says: its texts are decoded as such.
+    // A style whose big font or TrueType character set is Chinese holds Chinese bytes (GB2312
+    // for simplified, Big5 for traditional), whatever the file's code page says: its texts are
+    // decoded as such.
     void textStyle(const Groups& r) {
         const Group* name = find(r, 2);
         if (!name || utf8_)
             return;
-        bool chinese = false;
+        const TextDecoder* chinese = nullptr;
         for (const Group& g : r) {
             if (g.code == 4)
-                chinese |= chineseBigFont(g.text());
+                chinese = chinese ? chinese : chineseBigFont(g.text());
             else if (g.code == 1071)
-                chinese |= ((g.integer() >> 8) & 0xFF) == GbCharset;
+                chinese = chinese ? chinese : chineseCharset((g.integer() >> 8) & 0xFF);
         }
         if (chinese)
-            chineseStyles_.insert(platform::asciiUpper(text(*name)));
+            chineseStyles_.emplace(platform::asciiUpper(text(*name)), chinese);
     }
 
-    static bool chineseBigFont(std::string_view file) {
+    const TextDecoder* chineseBigFont(std::string_view file) const {
         const std::string name = platform::asciiLower(file);
-        return name.starts_with("gbcbig") || name.starts_with("hz") || name.starts_with("tssdchn");
+        if (name.starts_with("chineset"))
+            return &big5Decoder_;
+        if (name.starts_with("gbcbig") || name.starts_with("hz") || name.starts_with("tssdchn"))
+            return &gbDecoder_;
+        return nullptr;
+    }
+
+    const TextDecoder* chineseCharset(long long charset) const {
+        return charset == GbCharset     ? &gbDecoder_
+               : charset == Big5Charset ? &big5Decoder_
+                                        : nullptr;
     }
 
     // The decoder of a text entity's own strings, by its style (group 7).
@@ -639,8 +650,10 @@ class Reader {
         if (chineseStyles_.empty())
             return decoder_;
         for (std::size_t k = 0; k < n; ++k)
-            if (r[k].code == 7 && chineseStyles_.contains(platform::asciiUpper(text(r[k]))))
-                return gbDecoder_;
+            if (r[k].code == 7)
+                if (auto style = chineseStyles_.find(platform::asciiUpper(text(r[k])));
+                    style != chineseStyles_.end())
+                    return *style->second;
         return decoder_;
     }
 
@@ -1574,8 +1587,11 @@ class Reader {
     TextDecoder decoder_{"ANSI_1252"};
     bool utf8_ = false;
     static constexpr int GbCharset = 134;
+    static constexpr int Big5Charset = 136;
     TextDecoder gbDecoder_{"ANSI_936"};
-    std::unordered_set<std::string> chineseStyles_; // upper-cased style names
+    TextDecoder big5Decoder_{"ANSI_950"};
+    // Styles of Chinese texts by upper-cased name, with their decoder.
+    std::unordered_map<std::string, const TextDecoder*> chineseStyles_;
     double ltscale_ = 1;
     std::string currentLayer_;
     Handle handseed_ = 0;

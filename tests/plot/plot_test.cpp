@@ -780,11 +780,14 @@ TEST(PlotFrontEnd, ChineseStylesPlotTheirCharactersInADrawingOfALatinCodePage) {
         const char* raw;        // the text's bytes
         const char* characters; // what the page shows
     };
-    const std::array<Case, 5> cases{{
+    const std::array<Case, 7> cases{{
         {"2\nHZ\n3\ntxt.shx\n4\ngbcbig.shx\n", "TEXT\n1", "\xCD\xBC\xBA\xC5", "图号"},
         {"2\nHT\n3\ntxt.shx\n4\nHZTXT.SHX\n", "MTEXT\n1", "\xB1\xC8\xC0\xFD", "比例"},
         {"2\nTT\n3\nsimsun.ttf\n4\n\n1001\nACAD\n1000\nSimSun\n1071\n34304\n", "TEXT\n1",
          "\xC9\xF3\xBA\xCB", "审核"},
+        {"2\nTRAD\n3\ntxt.shx\n4\nchineset.shx\n", "TEXT\n1", "\xB9\xCF\xB8\xB9", "圖號"},
+        {"2\nTTTRAD\n3\nmingliu.ttc\n4\n\n1001\nACAD\n1000\nMingLiU\n1071\n34816\n", "TEXT\n1",
+         "\xBC\x66\xAE\xD6", "審核"},
         {"2\nLATIN\n3\ntxt.shx\n4\n\n", "TEXT\n1",
          "20\xB0"
          "C",
