@@ -563,6 +563,8 @@ class Reader {
         if (section_ == "TABLES") {
             if (type == "LAYER")
                 layer(r);
+            else if (type == "LTYPE")
+                linetype(r);
             else if (type == "BLOCK_RECORD")
                 blockRecord(r);
             else if (type == "STYLE")
@@ -597,6 +599,8 @@ class Reader {
                 codePage_ = std::string(value.text());
             else if (name == "$LTSCALE")
                 ltscale_ = value.real(1);
+            else if (name == "$PSLTSCALE")
+                psltscale_ = value.integer(1) != 0;
             else if (name == "$HANDSEED")
                 handseed_ = value.handle();
             else if (name == "$CLAYER")
@@ -736,6 +740,34 @@ class Reader {
         }
     }
 
+    // A linetype record: its dashes (49), as many as it counts (73). The elements of a complex
+    // linetype that hold a shape or a text (74 not 0) keep their dash or gap; the shape or text
+    // is left out. By block and by layer are no linetypes of their own.
+    void linetype(const Groups& r) {
+        Linetype l;
+        long long count = -1;
+        for (const Group& g : r) {
+            if (g.code == 2)
+                l.name = std::string(g.text()); // as layers and entities name it
+            else if (g.code == 3)
+                l.description = text(g);
+            else if (g.code == 5)
+                l.handle = g.handle();
+            else if (g.code == 73 && count < 0)
+                count = std::max(0LL, g.integer());
+            else if (g.code == 49 &&
+                     (count < 0 || static_cast<long long>(l.pattern.size()) < count))
+                l.pattern.push_back(g.real());
+        }
+        if (l.name.empty() || platform::equalsIgnoringCase(l.name, "BYBLOCK") ||
+            platform::equalsIgnoringCase(l.name, "BYLAYER"))
+            return;
+        for (const Linetype& known : linetypes_)
+            if (platform::equalsIgnoringCase(known.name, l.name))
+                return;
+        linetypes_.push_back(std::move(l));
+    }
+
     void blockRecord(const Groups& r) {
         const Group* h = find(r, 5);
         const Group* name = find(r, 2);
@@ -806,6 +838,11 @@ class Reader {
             case 6: {
                 std::string lt(g.text());
                 e.linetype = platform::equalsIgnoringCase(lt, "BYLAYER") ? "" : lt;
+                break;
+            }
+            case 48: {
+                const double scale = g.real(1);
+                e.linetypeScale = scale > 0 ? scale : 1;
                 break;
             }
             case 370:
@@ -1465,6 +1502,8 @@ class Reader {
     void gatherHandles() {
         for (const Layer& l : layers_)
             wanted_.push_back(l.handle);
+        for (const Linetype& l : linetypes_)
+            wanted_.push_back(l.handle);
         for (const auto& [name, h] : recordByName_)
             wanted_.push_back(h);
         for (const auto& info : blocks_) {
@@ -1501,6 +1540,10 @@ class Reader {
         }
         if (!doc.findLayer("0"))
             doc.layers.insert(doc.layers.begin(), Layer{"0"});
+        for (auto& l : linetypes_) {
+            l.handle = claim(l.handle);
+            doc.linetypes.push_back(std::move(l));
+        }
         assembleBlocks(doc);
         assembleLayouts(doc);
         std::vector<std::shared_ptr<Entity>> entities;
@@ -1535,6 +1578,7 @@ class Reader {
         for (auto& [name, _] : missingLayers)
             doc.layers.push_back(Layer{name});
         doc.ltscale = ltscale_ > 0 ? ltscale_ : 1;
+        doc.psltscale = psltscale_;
         if (const Layer* current = doc.findLayer(currentLayer_))
             doc.currentLayer = current->name;
         doc.nextHandle =
@@ -1632,6 +1676,7 @@ class Reader {
     // Styles of Chinese texts by upper-cased name, with their decoder.
     std::unordered_map<std::string, const TextDecoder*> chineseStyles_;
     double ltscale_ = 1;
+    bool psltscale_ = true;
     struct DimStyle {
         double textHeight = 2.5;
         double scale = 1;
@@ -1642,6 +1687,7 @@ class Reader {
     Handle handseed_ = 0;
 
     std::vector<Layer> layers_;
+    std::vector<Linetype> linetypes_;
     std::unordered_map<Handle, std::string> layerByHandle_; // as the file gives them
     std::unordered_map<std::string, Handle> recordByName_;  // upper-cased block name
     std::vector<std::unique_ptr<BlockInfo>> blocks_;

@@ -53,6 +53,61 @@ class Out {
     std::string text_;
 };
 
+void writeLinetype(Out& o, const Linetype& l) {
+    o.pair(0, "LTYPE");
+    if (l.handle)
+        o.handle(5, l.handle);
+    o.pair(100, "AcDbSymbolTableRecord");
+    o.pair(100, "AcDbLinetypeTableRecord");
+    o.pair(2, l.name);
+    o.integer(70, 0);
+    o.pair(3, l.description);
+    o.integer(72, 'A');
+    o.integer(73, static_cast<long long>(l.pattern.size()));
+    double total = 0;
+    for (double element : l.pattern)
+        total += std::abs(element);
+    o.real(40, total);
+    for (double element : l.pattern) {
+        o.real(49, element);
+        o.integer(74, 0);
+    }
+}
+
+bool builtInLinetype(const std::string& name) {
+    return platform::equalsIgnoringCase(name, "BYBLOCK") ||
+           platform::equalsIgnoringCase(name, "BYLAYER") ||
+           platform::equalsIgnoringCase(name, "CONTINUOUS");
+}
+
+// The linetype table: by block, by layer and continuous, which every drawing has, then the
+// drawing's own. A name a layer or an entity gives that the table lacks is written as a
+// continuous linetype (as it plots), so the file defines every linetype it names.
+void writeLinetypes(Out& o, const Document& doc) {
+    std::vector<Linetype> table = {{"ByBlock"}, {"ByLayer"}, {"Continuous", "Solid line"}};
+    for (const Linetype& l : doc.linetypes)
+        if (!builtInLinetype(l.name))
+            table.push_back(l);
+    auto define = [&](const std::string& name) {
+        if (name.empty() || builtInLinetype(name))
+            return;
+        for (const Linetype& l : table)
+            if (platform::equalsIgnoringCase(l.name, name))
+                return;
+        table.push_back({name});
+    };
+    for (const Layer& l : doc.layers)
+        define(l.linetype);
+    for (const Entity& e : doc.entities)
+        define(e.linetype);
+    o.pair(0, "TABLE");
+    o.pair(2, "LTYPE");
+    o.integer(70, static_cast<long long>(table.size()));
+    for (const Linetype& l : table)
+        writeLinetype(o, l);
+    o.pair(0, "ENDTAB");
+}
+
 void writeLayers(Out& o, const Document& doc) {
     o.pair(0, "TABLE");
     o.pair(2, "LAYER");
@@ -246,6 +301,8 @@ void writeHeader(Out& o, const Entity& e, bool paper, const char* type) {
         o.integer(62, e.color);
     if (e.lineweight != kLineweightByLayer)
         o.integer(370, e.lineweight);
+    if (e.linetypeScale != 1)
+        o.real(48, e.linetypeScale);
 }
 
 // An insert's attributes follow it, closed by a SEQEND.
@@ -479,11 +536,14 @@ std::string formatDxf(const Document& doc) {
     o.handle(5, doc.nextHandle);
     o.pair(9, "$LTSCALE");
     o.real(40, doc.ltscale);
+    o.pair(9, "$PSLTSCALE");
+    o.integer(70, doc.psltscale ? 1 : 0);
     o.pair(9, "$CLAYER");
     o.pair(8, doc.currentLayer);
     o.pair(0, "ENDSEC");
     o.pair(0, "SECTION");
     o.pair(2, "TABLES");
+    writeLinetypes(o, doc);
     writeLayers(o, doc);
     writeBlockRecords(o, doc);
     o.pair(0, "ENDSEC");

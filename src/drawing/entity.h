@@ -1,7 +1,7 @@
 #pragma once
-// An entity of a drawing: a header every kind shares (handle, owner, layer, colour, linetype,
-// lineweight, extrusion) and the geometry of its kind in a type of its own, so no field means
-// one thing for one kind and another for the next.
+// An entity of a drawing: a header every kind shares (handle, owner, layer, colour, linetype
+// and its scale, lineweight, extrusion) and the geometry of its kind in a type of its own, so no
+// field means one thing for one kind and another for the next.
 
 #include <array>
 #include <cmath>
@@ -281,9 +281,10 @@ struct Entity {
     ReadAs readAs = ReadAs::Itself;
     Handle owner = 0; // the block record (Block::handle) whose entity list holds it
     std::string layer = "0";
-    int color = kColorByLayer; // 0 by block, 1..255 colour index, 256 by layer
-    std::string linetype;      // empty: by layer
-    int lineweight = kLineweightByLayer;
+    int color = kColorByLayer;           // 0 by block, 1..255 colour index, 256 by layer
+    int lineweight = kLineweightByLayer; // beside the colour: no padding between them
+    std::string linetype;                // empty: by layer
+    double linetypeScale = 1;            // the entity's own scale of its linetype's pattern
     Vec3 extrusion{0, 0, 1};
     Geometry geometry;
 

@@ -81,6 +81,16 @@ struct Layer {
     int lineweight = kLineweightDefault; // a real weight or the default, never by layer/block
 };
 
+// A linetype of the drawing's table. Its pattern is in drawing units: positive a dash,
+// negative a gap, 0 a dot, repeated along the line; empty: a continuous line. The shapes and
+// texts a complex linetype sets between its dashes are not kept (their dashes and gaps are).
+struct Linetype {
+    std::string name;
+    std::string description = {};
+    std::vector<double> pattern = {};
+    Handle handle = 0;
+};
+
 // A block definition. Layout blocks are "*Model_Space" and "*Paper_Space..." and point back
 // to their layout.
 struct Block {
@@ -196,11 +206,15 @@ class EntityTable {
 };
 
 struct Document {
-    std::vector<Layer> layers; // table order
-    std::vector<Block> blocks; // table order
+    std::vector<Layer> layers;       // table order
+    std::vector<Linetype> linetypes; // table order; by block and by layer are no linetypes
+    std::vector<Block> blocks;       // table order
     std::vector<Layout> layouts;
     EntityTable entities;
-    double ltscale = 1;
+    double ltscale = 1; // $LTSCALE: every linetype's pattern scaled by it
+    // $PSLTSCALE: the linetypes of what a paper-space viewport shows are scaled as on the
+    // paper (their dashes as long whatever the viewport's zoom), not as in model space.
+    bool psltscale = true;
     // The current layer ($CLAYER): new entities go there.
     std::string currentLayer = "0";
     Handle nextHandle = 0x100;
@@ -219,6 +233,12 @@ struct Document {
     }
     const Layer* findLayer(const std::string& name) const {
         return const_cast<Document*>(this)->findLayer(name);
+    }
+    const Linetype* findLinetype(const std::string& name) const {
+        for (auto& l : linetypes)
+            if (sameName(l.name, name))
+                return &l;
+        return nullptr;
     }
     Block* findBlock(const std::string& name) {
         if (blockNamesFor_ != blocks.size()) {

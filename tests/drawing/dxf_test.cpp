@@ -190,6 +190,61 @@ TEST(CadDxf, PolylineWidthsAndLineweightsSurviveASave) {
     EXPECT_EQ(constantWidth(*built.entity(rect)->vertices()), 1.5);
 }
 
+// A linetype table as another program writes it (a complex linetype's text element keeps its
+// dash and gap), the paper-space linetype setting and entities' own linetype scales (48) are
+// read, and a save keeps them; by block and by layer are no linetypes of the table, and a
+// linetype an entity names that the table lacks is written as a continuous one, so the saved
+// file defines every linetype it names.
+TEST(CadDxf, LinetypesAndTheirScalesSurviveASave) {
+    auto ltype = [](const std::string& name, const std::string& elements, int count) {
+        return "0\nLTYPE\n100\nAcDbSymbolTableRecord\n100\nAcDbLinetypeTableRecord\n2\n" + name +
+               "\n70\n0\n3\n" + name + " line\n72\n65\n73\n" + std::to_string(count) + "\n40\n" +
+               "0\n" + elements;
+    };
+    const std::string text =
+        "0\nSECTION\n2\nHEADER\n9\n$LTSCALE\n40\n2\n9\n$PSLTSCALE\n70\n0\n0\nENDSEC\n"
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n70\n5\n" +
+        ltype("ByBlock", "", 0) + ltype("ByLayer", "", 0) + ltype("Continuous", "", 0) +
+        ltype("DASHED", "49\n12.7\n74\n0\n49\n-6.35\n74\n0\n", 2) +
+        ltype("GAS_LINE",
+              "49\n12.7\n74\n0\n49\n-5.08\n74\n2\n75\n0\n340\n11\n46\n2.54\n50\n0\n44\n-2.54\n"
+              "45\n-1.27\n9\nGAS\n49\n-2.54\n74\n0\n",
+              3) +
+        "0\nENDTAB\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nPIPES\n70\n0\n62\n7\n6\nGAS_LINE\n"
+        "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+        "0\nLINE\n5\n10\n8\n0\n6\nDASHED\n48\n2.5\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+        "0\nLINE\n5\n11\n8\nPIPES\n48\n-1\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+        "0\nLINE\n5\n12\n8\n0\n6\nGHOST\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+        "0\nENDSEC\n0\nEOF\n";
+    const Document read = parseDxf(text);
+    const Document saved = parseDxf(formatDxf(read));
+    using Pattern = std::vector<double>;
+    for (const Document* d : {&read, &saved}) {
+        const char* which = d == &read ? "read" : "saved";
+        std::vector<std::string> names;
+        for (const Linetype& l : d->linetypes)
+            names.push_back(l.name);
+        std::vector<std::string> table = {"Continuous", "DASHED", "GAS_LINE"};
+        if (d == &saved)
+            table.push_back("GHOST");
+        EXPECT_EQ(names, table) << which;
+        ASSERT_NE(d->findLinetype("dashed"), nullptr) << which;
+        EXPECT_EQ(d->findLinetype("dashed")->pattern, (Pattern{12.7, -6.35})) << which;
+        EXPECT_EQ(d->findLinetype("dashed")->description, "DASHED line") << which;
+        EXPECT_EQ(d->findLinetype("GAS_LINE")->pattern, (Pattern{12.7, -5.08, -2.54})) << which;
+        EXPECT_TRUE(d->findLinetype("Continuous")->pattern.empty()) << which;
+        EXPECT_EQ(d->findLayer("PIPES")->linetype, "GAS_LINE") << which;
+        EXPECT_EQ(d->ltscale, 2) << which;
+        EXPECT_FALSE(d->psltscale) << which;
+        EXPECT_EQ(d->entity(0x10)->linetype, "DASHED") << which;
+        EXPECT_EQ(d->entity(0x10)->linetypeScale, 2.5) << which;
+        EXPECT_EQ(d->entity(0x11)->linetypeScale, 1) << which; // not a scale
+    }
+    EXPECT_TRUE(saved.findLinetype("GHOST")->pattern.empty());
+    // A header without the paper-space setting keeps it on.
+    EXPECT_TRUE(parseDxf("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n").psltscale);
+}
+
 TEST(CadDxf, EveryEntityKindComesBack) {
     DxfBuilder b;
     b.add(Arc{{1, 2, 0}, 3, 10, 200});

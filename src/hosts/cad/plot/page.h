@@ -27,12 +27,25 @@ struct PagePoint {
     double y = 0;
 };
 
+// The thinnest line drawn, so that zero-width lines stay visible.
+inline constexpr double kThinnestLineMm = 0.1;
+
+// The dashes a line is drawn with, in paper millimetres: positive a dash, negative a gap, 0 a
+// dot, repeated along the line from `offsetMm` into the pattern on (the line's start lies that
+// far into it). Empty: a continuous line.
+struct LinePattern {
+    std::vector<double> dashesMm;
+    double offsetMm = 0;
+    bool operator==(const LinePattern&) const = default;
+};
+
 struct PagePolyline {
     std::vector<PagePoint> points;
     bool closed = false;
     double widthMm = 0; // 0: the thinnest line the device draws
     Rgb colour;
     std::uint32_t order = 0;
+    LinePattern pattern = {}; // runs on along the whole polyline
 };
 
 // A circular arc, counter-clockwise from start to end (degrees; 0 to 360 is a circle).
@@ -44,6 +57,7 @@ struct PageArc {
     double widthMm = 0;
     Rgb colour;
     std::uint32_t order = 0;
+    LinePattern pattern = {}; // from the arc's start on
 };
 
 struct PageFill {

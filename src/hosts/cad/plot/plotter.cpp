@@ -5,6 +5,7 @@
 #include "hosts/cad/plot/papers.h"
 #include "hosts/cad/plot/styles.h"
 #include "platform/fonts.h"
+#include "platform/text_case.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace morvane::hosts::cad::plot {
 namespace {
@@ -34,6 +36,9 @@ constexpr std::size_t kShapeBytes = 96;
 constexpr Rgb kPaper{255, 255, 255};
 // What "default" lineweight plots as.
 constexpr double kDefaultLineweightMm = 0.25;
+// Dashes one page may hold. Dashes cost the page nothing (the PDF holds each line's pattern
+// once), but every viewer draws them one by one: past this many, lines go continuous.
+constexpr double kMaxPageDashes = 2'000'000;
 
 struct Rect {
     double x0, y0, x1, y1;
@@ -77,28 +82,56 @@ bool clipSegment(PagePoint& p, PagePoint& q, const Rect& r) {
     return true;
 }
 
-// The pieces of a point path that lie inside r.
+double distance(const PagePoint& p, const PagePoint& q) {
+    return std::hypot(q.x - p.x, q.y - p.y);
+}
+
+// The pieces of a point path that lie inside r; `starts`, when given, gets how far along the
+// path each piece begins.
 std::vector<std::vector<PagePoint>> clipPath(std::vector<PagePoint> points, bool closed,
-                                             const Rect& r) {
+                                             const Rect& r, std::vector<double>* starts = nullptr) {
     if (closed && points.size() > 2)
         points.push_back(points.front());
     std::vector<std::vector<PagePoint>> pieces;
     if (points.size() == 1) {
         if (r.contains(points[0]))
             pieces.push_back(points);
+        if (starts)
+            starts->assign(pieces.size(), 0);
         return pieces;
     }
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    double along = 0; // the length of the path before segment i
+    for (std::size_t i = 0; i + 1 < points.size();
+         along += distance(points[i], points[i + 1]), ++i) {
         PagePoint p = points[i], q = points[i + 1];
         if (!clipSegment(p, q, r))
             continue;
         const bool joins =
             !pieces.empty() && pieces.back().back().x == p.x && pieces.back().back().y == p.y;
-        if (!joins)
+        if (!joins) {
             pieces.push_back({p});
+            if (starts)
+                starts->push_back(along + distance(points[i], p));
+        }
         pieces.back().push_back(q);
     }
     return pieces;
+}
+
+double pathLength(const std::vector<PagePoint>& points, bool closed) {
+    double length = 0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        length += distance(points[i - 1], points[i]);
+    if (closed && points.size() > 2)
+        length += distance(points.back(), points.front());
+    return length;
+}
+
+// How much a transform scales lengths, taken alike in every direction: a linetype's pattern
+// along a line of an insert stretched one way only is an average of its two scales.
+double lengthScale(const Transform& t) {
+    const double area = std::abs(t.a * t.d - t.b * t.c);
+    return area > 0 && std::isfinite(area) ? std::sqrt(area) : t.scale();
 }
 
 // Sutherland-Hodgman against the four sides of r.
@@ -303,11 +336,19 @@ bool meets(const Rect& a, const Rect& b) {
     return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
 
+// A linetype as an entity draws with it: the pattern in drawing units (null: continuous) and
+// how much the entity scales it.
+struct Dashes {
+    const std::vector<double>* pattern = nullptr;
+    double scale = 1;
+};
+
 struct LayerState {
     bool visible = true; // on, thawed and plottable
     bool frozen = false;
     int colour = 7;
     int lineweight = kLineweightDefault;
+    const std::vector<double>* dashes = nullptr; // the layer's linetype; null: continuous
 };
 
 // What an entity inherits from the insert it is drawn through.
@@ -315,21 +356,47 @@ struct Inherited {
     const std::string* layer = nullptr; // the insert's layer, for entities on layer "0"
     int colour = 7;                     // the insert's resolved colour, for "by block"
     double strokeMm = 0;                // the insert's resolved stroke, for "by block"
+    Dashes dashes = {};                 // the insert's resolved linetype, for "by block"
 };
 
-// How lines are drawn: a colour index and a stroke on the paper (0: the thinnest line).
+// How lines are drawn: a colour index, a stroke on the paper (0: the thinnest line) and the
+// dash pattern on the paper, from the entity's start.
 struct Pen {
     int colour = 7;
     double widthMm = 0;
+    LinePattern pattern = {};
 };
+
+// Whether the kind is drawn with its linetype: lines and curves and a hatch's outline are;
+// texts, fills, hatch pattern lines and the frames standing for a picture or a shape are not.
+bool takesLinetype(const Entity& e) {
+    if (e.readAs == ReadAs::Image || e.readAs == ReadAs::Shape)
+        return false;
+    switch (e.type()) {
+    case EntityType::Line:
+    case EntityType::LwPolyline:
+    case EntityType::Polyline:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::Ellipse:
+    case EntityType::Spline:
+    case EntityType::Hatch:
+        return true;
+    default:
+        return false;
+    }
+}
 
 class Composer {
   public:
     Composer(const PlotSource& source, const PlotSettings& settings, PlotPage& page)
         : source_(source), doc_(source.document), settings_(settings), page_(page) {
+        for (const Linetype& linetype : doc_.linetypes)
+            if (!linetype.pattern.empty())
+                linetypes_.emplace(Document::folded(linetype.name), &linetype.pattern);
         for (const Layer& layer : doc_.layers)
             layers_[layer.name] = {layer.on && !layer.frozen && layer.plottable, layer.frozen,
-                                   layer.color, layer.lineweight};
+                                   layer.color, layer.lineweight, patternNamed(layer.linetype)};
     }
 
     // Draws the given entities of `space` (all when null).
@@ -348,9 +415,9 @@ class Composer {
 
   private:
     // Counts one shape put on the page.
-    void held(std::size_t points, std::size_t textBytes = 0) {
+    void held(std::size_t points, std::size_t otherBytes = 0) {
         ++shapes_;
-        bytes_ += kShapeBytes + points * sizeof(PagePoint) + textBytes;
+        bytes_ += kShapeBytes + points * sizeof(PagePoint) + otherBytes;
         if (shapes_ > kMaxPageShapes || bytes_ > kMaxPageBytes)
             overBudget_ = true;
     }
@@ -386,6 +453,62 @@ class Composer {
         return weight < 0 ? kDefaultLineweightMm : weight / 100.0;
     }
 
+    // The pattern of a linetype name; null for a continuous line (CONTINUOUS, a name the
+    // table lacks, a linetype without dashes).
+    const std::vector<double>* patternNamed(const std::string& name) const {
+        auto it = linetypes_.find(Document::folded(name));
+        return it == linetypes_.end() ? nullptr : it->second;
+    }
+
+    // The entity's linetype: by layer (its effective layer's), by block (the insert's) or
+    // named, with the entity's own scale on top.
+    Dashes resolvedDashes(const Entity& e, const Inherited& from) const {
+        if (e.linetype.empty() || platform::equalsIgnoringCase(e.linetype, "BYLAYER"))
+            return {layerState(effectiveLayer(e, from)).dashes, e.linetypeScale};
+        if (platform::equalsIgnoringCase(e.linetype, "BYBLOCK"))
+            return {from.dashes.pattern, from.dashes.scale * e.linetypeScale};
+        return {patternNamed(e.linetype), e.linetypeScale};
+    }
+
+    // The pattern on the paper of an entity drawn under `t`: scaled by the drawing's linetype
+    // scale, the entity's own and the drawing's scale on the paper (in a viewport that keeps
+    // paper-space linetypes, the layout's, whatever the viewport's zoom).
+    LinePattern pagePattern(const Dashes& dashes, const Transform& t) const {
+        LinePattern out;
+        if (!dashes.pattern)
+            return out;
+        const double factor = doc_.ltscale * dashes.scale * lengthScale(t) / linetypeZoom_;
+        if (!(factor > 0) || !std::isfinite(factor))
+            return out;
+        for (double d : *dashes.pattern)
+            out.dashesMm.push_back(d * factor);
+        return out;
+    }
+
+    // The pattern of a shape of the pen `lengthMm` long that starts `startMm` along the entity.
+    // A pattern too dense to show on the paper draws continuous: when its widest gap is no
+    // wider than the stroke, the round ends of the dashes close every gap (and its period is
+    // at least the thinnest line). So does every line once the page holds as many dashes as a
+    // page may.
+    LinePattern shownPattern(const Pen& pen, double startMm, double lengthMm) {
+        const std::vector<double>& d = pen.pattern.dashesMm;
+        double period = 0, widestGap = 0;
+        int dashesPerPeriod = 0;
+        for (double element : d) {
+            period += std::abs(element);
+            widestGap = std::max(widestGap, -element);
+            dashesPerPeriod += element >= 0;
+        }
+        if (d.empty() || !(widestGap > std::max(pen.widthMm, kThinnestLineMm)) ||
+            !std::isfinite(period) || !std::isfinite(lengthMm))
+            return {};
+        const double dashes = (lengthMm / period + 1) * dashesPerPeriod;
+        if (dashes_ + dashes > kMaxPageDashes)
+            return {};
+        dashes_ += dashes;
+        return {d, pen.pattern.offsetMm + startMm};
+    }
+
     Rgb paperColour(int colourIndex) const {
         return plottedColour(colourIndex, settings_.styleSheet, settings_.plotWithPlotStyles);
     }
@@ -404,10 +527,16 @@ class Composer {
             (!reference && !layerState(layer).visible))
             return;
         const int colour = resolvedColour(e, from);
-        const Pen pen{colour, strokeMm(e, from)};
         const Transform t = outer.after(objectTransform(e));
+        // Blocks and parts pass their linetype on to what they hold.
+        const bool dashed = takesLinetype(e);
+        const Dashes dashes = dashed || reference || e.type() == EntityType::Parts
+                                  ? resolvedDashes(e, from)
+                                  : Dashes{};
+        const Pen pen{colour, strokeMm(e, from), dashed ? pagePattern(dashes, t) : LinePattern{}};
         const Marks before = marks();
-        drawKind(e, outer, t, clip, from, depth, followViewports, layer, colour, pen);
+        drawKind(e, outer, t, clip, {&layer, colour, pen.widthMm, dashes}, depth, followViewports,
+                 pen);
         stamp(before);
     }
 
@@ -439,19 +568,20 @@ class Composer {
             ++order_;
     }
 
+    // `inherits` is what the entity's own entities (of its block, its parts) take from it.
     void drawKind(const Entity& e, const Transform& outer, const Transform& t, const Rect& clip,
-                  const Inherited& from, int depth, bool followViewports, const std::string& layer,
-                  int colour, const Pen& pen) {
+                  const Inherited& inherits, int depth, bool followViewports, const Pen& pen) {
+        const int colour = pen.colour;
         switch (e.type()) {
         case EntityType::Insert:
-            drawInsert(e, *e.get<Insert>(), t, clip, {&layer, colour, pen.widthMm}, depth);
+            drawInsert(e, *e.get<Insert>(), t, clip, inherits, depth);
             break;
         case EntityType::Dimension:
-            drawDimension(e, *e.get<Dimension>(), t, clip, {&layer, colour, pen.widthMm}, depth);
+            drawDimension(e, *e.get<Dimension>(), t, clip, inherits, depth);
             break;
         case EntityType::Parts:
             for (const Entity& part : e.get<Parts>()->entities)
-                drawEntity(part, t, clip, {&layer, colour, pen.widthMm}, depth + 1, false);
+                drawEntity(part, t, clip, inherits, depth + 1, false);
             break;
         case EntityType::Text:
             drawText(*e.get<Text>(), e.get<Text>()->text, t, clip, colour);
@@ -520,16 +650,20 @@ class Composer {
     // A polyline's width is in drawing units, so it scales onto the paper with the drawing.
     // One width throughout strokes the whole polyline at once. A segment that tapers is
     // stroked at its average width: near enough on paper, and it keeps every line a stroke.
-    // Segments without width take the pen of lines without width.
+    // Segments without width take the pen of lines without width. The pattern runs on from
+    // segment to segment.
     void drawWidePolyline(const Entity& e, const Vertices& v, const Transform& t, const Rect& clip,
                           const Pen& pen) {
         const double scale = t.after(objectTransform(e)).scale();
-        auto penOf = [&](double width) { return width > 0 ? Pen{pen.colour, width * scale} : pen; };
+        auto penOf = [&](double width) {
+            return width > 0 ? Pen{pen.colour, width * scale, pen.pattern} : pen;
+        };
         if (const std::optional<double> width = constantWidth(v)) {
             drawOutlines(e, t, clip, penOf(*width));
             return;
         }
         const std::size_t n = v.points.size();
+        double along = 0;
         for (std::size_t k = 0; k + 1 < n || (v.closed && n > 2 && k < n); ++k) {
             Entity segment;
             segment.extrusion = e.extrusion;
@@ -538,7 +672,7 @@ class Composer {
             piece.bulges = {k < v.bulges.size() ? v.bulges[k] : 0, 0};
             segment.geometry = std::move(piece);
             const SegmentWidth w = k < v.widths.size() ? v.widths[k] : SegmentWidth{};
-            drawOutlines(segment, t, clip, penOf((w.start + w.end) / 2));
+            along += drawOutlines(segment, t, clip, penOf((w.start + w.end) / 2), along);
         }
     }
 
@@ -550,11 +684,7 @@ class Composer {
         points.reserve(curve.size());
         for (const Vec3& p : curve)
             points.push_back(toPage(t, p));
-        for (auto& piece : clipPath(std::move(points), false, clip)) {
-            held(piece.size());
-            page_.polylines.push_back(
-                {std::move(piece), false, pen.widthMm, paperColour(pen.colour)});
-        }
+        addPath(std::move(points), false, clip, pen);
     }
 
     // Circles and arcs stay true arcs on the page when the transform keeps them circular and
@@ -577,8 +707,12 @@ class Composer {
             arc.startDeg = startDeg + turn;
             arc.endDeg = endDeg + turn;
         }
-        held(0);
-        page_.arcs.push_back(arc);
+        double sweep = arc.endDeg - arc.startDeg;
+        while (sweep <= 0)
+            sweep += 360;
+        arc.pattern = shownPattern(pen, 0, radius * std::min(sweep, 360.0) * kDeg);
+        held(0, arc.pattern.dashesMm.size() * sizeof(double));
+        page_.arcs.push_back(std::move(arc));
         return true;
     }
 
@@ -617,18 +751,39 @@ class Composer {
     }
 
     // The entity's outlines; `t` places the entity's owner (its own system comes on top).
-    void drawOutlines(const Entity& e, const Transform& t, const Rect& clip, const Pen& pen) {
-        const Rgb rgb = paperColour(pen.colour);
+    // Each outline's pattern starts `startMm` along it; returns the outlines' length.
+    double drawOutlines(const Entity& e, const Transform& t, const Rect& clip, const Pen& pen,
+                        double startMm = 0) {
+        double length = 0;
         forEachPath(doc_, e, t, [&](const Path& path) {
             std::vector<PagePoint> points;
             points.reserve(path.points.size());
             for (const Vec3& p : path.points)
                 points.push_back({p.x, p.y});
-            for (auto& piece : clipPath(std::move(points), path.closed, clip)) {
-                held(piece.size());
-                page_.polylines.push_back({std::move(piece), false, pen.widthMm, rgb});
-            }
+            length += addPath(std::move(points), path.closed, clip, pen, startMm);
         });
+        return length;
+    }
+
+    // A point path on the page, clipped, its pattern starting `startMm` along it (each piece
+    // the clip leaves goes on where the pattern stands there). Returns the path's length.
+    double addPath(std::vector<PagePoint> points, bool closed, const Rect& clip, const Pen& pen,
+                   double startMm = 0) {
+        const bool dashed = !pen.pattern.dashesMm.empty();
+        const double length = dashed ? pathLength(points, closed) : 0;
+        const Rgb rgb = paperColour(pen.colour);
+        std::vector<double> starts;
+        std::vector<std::vector<PagePoint>> pieces =
+            clipPath(std::move(points), closed, clip, dashed ? &starts : nullptr);
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            LinePattern pattern =
+                dashed ? shownPattern(pen, startMm + starts[k], pathLength(pieces[k], false))
+                       : LinePattern{};
+            held(pieces[k].size(), pattern.dashesMm.size() * sizeof(double));
+            page_.polylines.push_back(
+                {std::move(pieces[k]), false, pen.widthMm, rgb, 0, std::move(pattern)});
+        }
+        return length;
     }
 
     // A construction line (a ray: from its base point on) runs across the whole clip: it is
@@ -647,8 +802,9 @@ class Composer {
         PagePoint q{a.x + dx * reach, a.y + dy * reach};
         if (!clipSegment(p, q, clip))
             return;
-        held(2);
-        page_.polylines.push_back({{p, q}, false, pen.widthMm, paperColour(pen.colour)});
+        // The pattern starts at the base point, both ways.
+        const double start = ((p.x - a.x) * dx + (p.y - a.y) * dy) / unit;
+        addPath({p, q}, false, clip, pen, start);
     }
 
     void drawSolid(const Corners& e, const Transform& t, const Rect& clip, int colour) {
@@ -837,8 +993,11 @@ class Composer {
                 it->second.frozen = true;
                 it->second.visible = false;
             }
+        // Linetypes kept as on the paper leave the viewport's zoom out of their patterns.
+        linetypeZoom_ = doc_.psltscale ? s : 1;
         drawSpace(*model, source_.modelNear ? &near : nullptr, t.after(modelToPaper), inside,
                   false);
+        linetypeZoom_ = 1;
         for (auto& [state, before] : thawed)
             *state = before;
     }
@@ -848,10 +1007,13 @@ class Composer {
     const PlotSettings& settings_;
     PlotPage& page_;
     std::unordered_map<std::string, LayerState> layers_;
+    std::unordered_map<std::string, const std::vector<double>*> linetypes_; // by folded name
     std::vector<const Block*> blockStack_;
     long budget_ = kVisitBudget;
     std::uint32_t order_ = 0; // the last place in the drawing order given out
     std::size_t shapes_ = 0, bytes_ = 0;
+    double dashes_ = 0;       // dashes on the page, about
+    double linetypeZoom_ = 1; // the zoom of the viewport drawn, when linetypes leave it out
     bool overBudget_ = false;
 };
 

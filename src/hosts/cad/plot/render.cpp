@@ -14,13 +14,12 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace morvane::hosts::cad::plot {
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
-// The thinnest line drawn, so that zero-width lines stay visible.
-constexpr double kMinLineMm = 0.1;
 // How far a drawn arc may stray from the true circle: a quarter of the thinnest line.
 constexpr double kArcToleranceMm = 0.025;
 
@@ -87,6 +86,16 @@ double widthOf(const PageArc& arc) {
 double widthOf(const PageFill&) {
     return 0;
 }
+const LinePattern& patternOf(const PagePolyline& line) {
+    return line.pattern;
+}
+const LinePattern& patternOf(const PageArc& arc) {
+    return arc.pattern;
+}
+const LinePattern& patternOf(const PageFill&) {
+    static const LinePattern none;
+    return none;
+}
 bool evenOdd(const PagePolyline&) {
     return false;
 }
@@ -97,8 +106,60 @@ bool evenOdd(const PageFill& fill) {
     return !fill.loops.empty();
 }
 
-// Consecutive shapes of one colour and width go into one path drawn by one operation, which
-// keeps pages of many thousand entities small and quick to write. A fill with holes goes
+// A pattern as cairo dashes it: lengths on and off by turns, beginning with one on, and how
+// far into them the line starts.
+struct CairoDashes {
+    std::vector<double> lengths;
+    double offset = 0;
+};
+
+// How long a dot is dashed: the round caps draw it round. cairo leaves dashes of no length out
+// of the PDF, so a dot is this long, taken off the gap after it.
+constexpr double kDotMm = 0.01;
+
+// Consecutive dashes (or gaps) merge, the last with the first too, as the pattern repeats; a
+// pattern that begins with a gap starts that far into the dashes instead. Nothing for a continuous
+// line: a pattern of dashes or of gaps alone, or without length.
+std::optional<CairoDashes> cairoDashes(const LinePattern& pattern) {
+    std::vector<std::pair<bool, double>> runs; // on or off, and how long
+    double period = 0;
+    for (double d : pattern.dashesMm) {
+        if (!std::isfinite(d))
+            return std::nullopt;
+        period += std::abs(d);
+        if (!runs.empty() && runs.back().first == (d >= 0))
+            runs.back().second += std::abs(d);
+        else
+            runs.emplace_back(d >= 0, std::abs(d));
+    }
+    if (!(period > 0) || !std::isfinite(period) || !std::isfinite(pattern.offsetMm))
+        return std::nullopt;
+    double start = 0; // where the line starts in the runs as cairo takes them
+    if (runs.size() > 1 && runs.front().first == runs.back().first) {
+        start = runs.back().second;
+        runs.front().second += start;
+        runs.pop_back();
+    }
+    if (runs.size() < 2)
+        return std::nullopt;
+    if (!runs.front().first) {
+        start -= runs.front().second;
+        std::rotate(runs.begin(), runs.begin() + 1, runs.end());
+    }
+    CairoDashes dashes;
+    for (std::size_t k = 0; k < runs.size(); k += 2) {
+        const double dot = std::min(std::max(kDotMm - runs[k].second, 0.0), runs[k + 1].second / 2);
+        dashes.lengths.push_back(runs[k].second + dot);
+        dashes.lengths.push_back(runs[k + 1].second - dot);
+    }
+    dashes.offset = std::fmod(start + pattern.offsetMm, period);
+    if (dashes.offset < 0)
+        dashes.offset += period;
+    return dashes;
+}
+
+// Consecutive shapes of one colour, width and pattern go into one path drawn by one operation,
+// which keeps pages of many thousand entities small and quick to write. A fill with holes goes
 // alone, filled even-odd: beside other fills the rule would cut holes where they overlap.
 template <typename Shape, typename Trace>
 void drawRuns(cairo_t* cr, const Shape* begin, const Shape* end, Trace trace, bool fill) {
@@ -112,14 +173,20 @@ void drawRuns(cairo_t* cr, const Shape* begin, const Shape* end, Trace trace, bo
                                 evenOdd(*run) ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
             cairo_fill(cr);
         } else {
-            cairo_set_line_width(cr, std::max(widthOf(*run), kMinLineMm));
+            cairo_set_line_width(cr, std::max(widthOf(*run), kThinnestLineMm));
+            const std::optional<CairoDashes> dashes = cairoDashes(patternOf(*run));
+            if (dashes)
+                cairo_set_dash(cr, dashes->lengths.data(), static_cast<int>(dashes->lengths.size()),
+                               dashes->offset);
             cairo_stroke(cr);
+            if (dashes)
+                cairo_set_dash(cr, nullptr, 0, 0);
         }
         run = nullptr;
     };
     for (const Shape* shape = begin; shape != end; ++shape) {
         if (run && !(run->colour == shape->colour && widthOf(*run) == widthOf(*shape) &&
-                     !evenOdd(*run) && !evenOdd(*shape)))
+                     patternOf(*run) == patternOf(*shape) && !evenOdd(*run) && !evenOdd(*shape)))
             finish();
         if (!run) {
             cairo_new_path(cr);
