@@ -394,9 +394,9 @@ void writeEntity(Out& o, const Entity& e, bool paper) {
 void writeEntities(Out& o, const Document& doc, const Block& b, bool paper) {
     // A kind read as another is only drawn as that kind: written as it, a wipeout would save
     // as a solid fill and a table as a bare block reference, so it is not written (as the
-    // kinds the reader does not take are not).
+    // kinds the reader does not take are not); nor is a kind known only by its parts.
     for (Handle h : b.entities)
-        if (auto* e = doc.entity(h); e && e->readAs == ReadAs::Itself)
+        if (auto* e = doc.entity(h); e && e->readAs == ReadAs::Itself && !e->get<Parts>())
             writeEntity(o, *e, paper);
 }
 

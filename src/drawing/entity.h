@@ -180,6 +180,17 @@ struct Dimension {
     bool aligned = false; // aligned, not rotated
 };
 
+struct Entity;
+
+// A kind drawn as several pieces the reader makes of it (a multileader's leaders and content,
+// a multiline's elements, a proxy entity's graphics). The parts have no handle; they lie in
+// the coordinates of the compound's owner and, on layer "0" and coloured and weighted by
+// block, take the compound's layer, colour and lineweight as a block's entities take their
+// reference's. They are drawn in their order.
+struct Parts {
+    std::vector<Entity> entities;
+};
+
 // A kind's geometry kept on the heap, with the value's copy semantics: kinds larger than a
 // line or an arc live so, which keeps every entity as small as those that make up most of a
 // drawing.
@@ -220,7 +231,7 @@ using Geometry =
     std::variant<Stored<Line>, Stored<LwPolyline>, Stored<Polyline>, Stored<Circle>, Stored<Arc>,
                  Stored<Ellipse>, Stored<Spline>, Stored<Text>, Stored<MText>, Stored<AttDef>,
                  Stored<Insert>, Stored<Solid>, Stored<Trace>, Stored<Face3d>, Stored<Hatch>,
-                 Stored<Viewport>, Stored<Region>, Stored<Dimension>, Stored<Point>>;
+                 Stored<Viewport>, Stored<Region>, Stored<Dimension>, Stored<Point>, Parts>;
 
 enum class EntityType {
     Line,
@@ -242,6 +253,7 @@ enum class EntityType {
     Region,
     Dimension,
     Point,
+    Parts,
 };
 
 // Kinds the reader takes in the geometry of another kind, which draws them the same way (a
@@ -303,7 +315,7 @@ inline const char* dxfTypeName(EntityType type) {
     static const char* const names[] = {"LINE",     "LWPOLYLINE", "POLYLINE",  "CIRCLE", "ARC",
                                         "ELLIPSE",  "SPLINE",     "TEXT",      "MTEXT",  "ATTDEF",
                                         "INSERT",   "SOLID",      "TRACE",     "3DFACE", "HATCH",
-                                        "VIEWPORT", "REGION",     "DIMENSION", "POINT"};
+                                        "VIEWPORT", "REGION",     "DIMENSION", "POINT",  "PARTS"};
     return names[static_cast<int>(type)];
 }
 inline const char* className(EntityType type) {
@@ -325,7 +337,8 @@ inline const char* className(EntityType type) {
                                         "AcDbViewport",
                                         "AcDbRegion",
                                         "AcDbRotatedDimension",
-                                        "AcDbPoint"};
+                                        "AcDbPoint",
+                                        "AcDbEntity"};
     return names[static_cast<int>(type)];
 }
 

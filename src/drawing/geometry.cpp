@@ -205,6 +205,10 @@ void walkEntity(Walk& w, const Entity& e, const Transform& outer) {
                 walkBlock(w, *block, t);
             else
                 emit(w, t, g.points, false);
+        } else if constexpr (std::is_same_v<Kind, Parts>) {
+            for (const Entity& part : g.entities)
+                if (--w.budget >= 0)
+                    walkEntity(w, part, t);
         }
     });
 }

@@ -2,6 +2,7 @@
 #include "scene.h"
 
 #include "drawing/dxf.h"
+#include "drawing/geometry.h"
 #include "drawing/spatial_index.h"
 #include "hosts/cad/plot/devices.h"
 #include "hosts/cad/plot/papers.h"
@@ -190,6 +191,26 @@ TEST(PlotBackEnd, ChineseTextIsWrittenAsText) {
     Raster raster(folder / "text.pdf", 1, 50);
     EXPECT_GT(raster.inkCount(20, 198, 80, 212), 0);
     EXPECT_EQ(raster.inkCount(0, 0, 210, 190), 0);
+}
+
+// A stray giant text (tens of metres on the paper) is more than the font machinery takes as a
+// text: it is drawn from its outlines, and the texts of later pages are still written.
+TEST(PlotBackEnd, GiantTextsAreDrawnAndLeaveLaterTextsWritten) {
+    TempFolder folder;
+    PlotPage giant = blankPage(210, 297);
+    giant.texts.push_back({"■", {-20000, -16000}, 30000, 0, {0, 0, 0}});
+    PlotPage stretched = blankPage(210, 297);
+    stretched.texts.push_back({"■", {-27000, -1000}, 2000, 0, {0, 0, 0}});
+    stretched.texts.back().widthFactor = 20;
+    for (const PlotPage& page : {giant, stretched}) {
+        EXPECT_TRUE(pageRenders(page));
+        ASSERT_TRUE(renderPdf({page}, folder / "giant.pdf"));
+        EXPECT_TRUE(Raster(folder / "giant.pdf", 1, 20).at(105, 150).black());
+    }
+    PlotPage normal = blankPage(210, 297);
+    normal.texts.push_back({"图框 A-01", {20, 200}, 10, 0, {0, 0, 0}});
+    ASSERT_TRUE(renderPdf({normal}, folder / "text.pdf"));
+    EXPECT_NE(pdfText(folder / "text.pdf").find("图框 A-01"), std::string::npos);
 }
 
 TEST(PlotBackEnd, FailedWriteLeavesNothingBehind) {
@@ -984,6 +1005,36 @@ TEST(PlotDrawOrder, LaterCoversEarlier) {
     EXPECT_TRUE(raster.at(20, 150).black());
     EXPECT_TRUE(raster.at(145, 150).black());
     EXPECT_TRUE(raster.at(145, 145).red());
+}
+
+// A kind drawn from parts: its by-block parts take its layer's colour, a part of its own colour
+// keeps it, the parts come in their order, and its box is theirs.
+TEST(PlotDrawOrder, PartsOfACompoundKindDrawInOrderWithItsLayer) {
+    TempFolder folder;
+    Scene scene;
+    scene.layer("RED", 1);
+    Parts parts;
+    for (Geometry geometry : std::initializer_list<Geometry>{
+             Line{{10, 150}, {100, 150}},
+             Solid{{{Vec3{30, 140}, Vec3{80, 140}, Vec3{30, 160}, Vec3{80, 160}}}},
+             Solid{{{Vec3{30, 90}, Vec3{100, 90}, Vec3{30, 110}, Vec3{100, 110}}}}}) {
+        Entity part;
+        part.color = kColorByBlock;
+        part.geometry = std::move(geometry);
+        parts.entities.push_back(std::move(part));
+    }
+    parts.entities[0].color = 7; // black on paper, covered by the red solid drawn after it
+    const Handle compound = scene.add(scene.model(), std::move(parts), "RED");
+    const Box box = drawing::boundingBox(scene.document(), *scene.document().entity(compound));
+    EXPECT_EQ(box.min.x, 10);
+    EXPECT_EQ(box.min.y, 90);
+    EXPECT_EQ(box.max.x, 100);
+    EXPECT_EQ(box.max.y, 160);
+    const auto pdf = plotToPdf(scene, scene.modelLayout(), fullSizeA4(), folder / "parts.pdf");
+    Raster raster(pdf, 1, 100);
+    EXPECT_TRUE(raster.at(20, 150).black());
+    EXPECT_TRUE(raster.at(55, 150).red());
+    EXPECT_TRUE(raster.at(55, 100).red());
 }
 
 // Blocks nested 8 deep, each inserting the one below 10 times: 10^8 lines on one page. The

@@ -589,6 +589,10 @@ class Composer {
         case EntityType::Dimension:
             drawDimension(e, *e.get<Dimension>(), t, clip, {&layer, colour, pen.widthMm}, depth);
             break;
+        case EntityType::Parts:
+            for (const Entity& part : e.get<Parts>()->entities)
+                drawEntity(part, t, clip, {&layer, colour, pen.widthMm}, depth + 1, false);
+            break;
         case EntityType::Text:
             drawText(*e.get<Text>(), e.get<Text>()->text, t, clip, colour);
             break;
