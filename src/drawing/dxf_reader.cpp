@@ -4,6 +4,7 @@
 
 #include "drawing/dxf.h"
 #include "drawing/geometry.h"
+#include "drawing/proxy_graphics.h"
 #include "drawing/text_codec.h"
 #include "platform/text_case.h"
 
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <type_traits>
@@ -50,6 +52,7 @@ struct Group {
     std::string_view value;
     double number = 0;
     bool binaryNumber = false;
+    bool rawBytes = false; // a binary group of a binary file: its bytes as they stand
 
     std::string_view text() const { return trim(value); }
     double real(double fallback = 0) const {
@@ -136,6 +139,7 @@ class GroupStream {
             throw DxfError("truncated file");
         g.code = code;
         g.binaryNumber = false;
+        g.rawBytes = false;
         return true;
     }
 
@@ -163,6 +167,7 @@ class GroupStream {
             throw DxfError("damaged binary file: group code " + std::to_string(code));
         g.code = code;
         g.binaryNumber = true;
+        g.rawBytes = false;
         g.value = {};
         switch (valueKind(code)) {
         case Kind::Text: {
@@ -195,8 +200,10 @@ class GroupStream {
             const std::size_t n = take<std::uint8_t>();
             if (pos_ + n > data_.size())
                 throw DxfError("truncated binary file");
+            g.value = data_.substr(pos_, n);
             pos_ += n;
             g.binaryNumber = false;
+            g.rawBytes = true;
             break;
         }
         }
@@ -247,6 +254,44 @@ const Group* after(const Groups& r, std::string_view marker, int code) {
                 if (r[j].code == code)
                     return &r[j];
     return nullptr;
+}
+
+// The bytes of a binary group: as a binary file holds them, or from a text file's hex digits
+// (up to the first that is none).
+void appendBytes(const Group& g, std::string& out) {
+    if (g.rawBytes) {
+        out += g.value;
+        return;
+    }
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : -1;
+    };
+    const std::string_view hex = g.text();
+    for (std::size_t k = 0; k + 1 < hex.size(); k += 2) {
+        const int high = digit(hex[k]), low = digit(hex[k + 1]);
+        if (high < 0 || low < 0)
+            return;
+        out += static_cast<char>(high << 4 | low);
+    }
+}
+
+// An entity's proxy graphics: the binary chunks (310) right after their byte count (92, or
+// 160 in newer files), joined up to that count; empty when it has none.
+std::string proxyGraphicsOf(const Groups& r, std::size_t n) {
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        if ((r[k].code != 92 && r[k].code != 160) || r[k + 1].code != 310)
+            continue;
+        const long long size = r[k].integer(0);
+        std::string data;
+        for (std::size_t j = k + 1;
+             j < n && r[j].code == 310 && static_cast<long long>(data.size()) < size; ++j)
+            appendBytes(r[j], data);
+        return data;
+    }
+    return {};
 }
 
 int intOf(const Groups& r, int code, int fallback = 0) {
@@ -562,6 +607,8 @@ class Reader {
                 blockRecord(r);
             else if (type == "STYLE")
                 textStyle(r);
+            else if (type == "LTYPE")
+                linetype(r);
         } else if (section_ == "BLOCKS") {
             if (type == "BLOCK")
                 beginBlock(r);
@@ -674,6 +721,11 @@ class Reader {
             l.lineweight = kLineweightDefault;
         if (!l.name.empty())
             layers_.push_back(std::move(l));
+    }
+
+    void linetype(const Groups& r) {
+        if (const Group* name = find(r, 2))
+            linetypes_.push_back(text(*name));
     }
 
     void blockRecord(const Groups& r) {
@@ -1043,8 +1095,39 @@ class Reader {
                                base.z + direction.z / length}};
             e.readAs = type == "XLINE" ? ReadAs::XLine : ReadAs::Ray;
         } else {
-            return false;
+            return proxy(type, r, n, e);
         }
+        return true;
+    }
+
+    // A proxy entity, or an entity of a class this reader does not know, drawn by the proxy
+    // graphics it carries, under its own type and class (its last subclass marker); without
+    // any it is a kind not read. Graphics cut short by damage are drawn as far as they go and
+    // counted. Lights and cameras never plot, whatever their graphics show.
+    bool proxy(std::string_view type, const Groups& r, std::size_t n, Entity& e) {
+        if (type == "LIGHT" || type == "CAMERA")
+            return false;
+        const std::string data = proxyGraphicsOf(r, n);
+        if (data.empty())
+            return false;
+        if (!proxyTables_) {
+            proxyTables_.emplace();
+            for (const Layer& l : layers_)
+                proxyTables_->layers.push_back(l.name);
+            proxyTables_->linetypes = linetypes_;
+            proxyTables_->decodeText = [this](std::string_view s) { return decoder_.decode(s); };
+        }
+        ProxyGraphics graphics = decodeProxyGraphics(data, *proxyTables_);
+        if (graphics.damaged)
+            ++kindsNotRead_[std::string(type) + " (damaged graphics)"];
+        if (graphics.parts.empty())
+            return false;
+        Parts parts{std::move(graphics.parts), std::string(type), {}};
+        for (std::size_t k = 0; k < n; ++k)
+            if (r[k].code == 100)
+                parts.className = text(r[k]);
+        e.geometry = std::move(parts);
+        e.readAs = ReadAs::Proxy;
         return true;
     }
 
@@ -1570,6 +1653,8 @@ class Reader {
     Handle handseed_ = 0;
 
     std::vector<Layer> layers_;
+    std::vector<std::string> linetypes_; // table order
+    std::optional<ProxyGraphicsTables> proxyTables_;
     std::unordered_map<std::string, Handle> recordByName_; // upper-cased block name
     std::vector<std::unique_ptr<BlockInfo>> blocks_;
     std::unique_ptr<BlockInfo> modelEntities_, paperEntities_;

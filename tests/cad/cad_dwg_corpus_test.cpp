@@ -119,14 +119,15 @@ Summary summarise(const Document& d) {
         auto& types = s.typesByLayout[l.name];
         if (const Block* b = d.blockByHandle(l.block))
             for (Handle h : b->entities)
-                if (const Entity* e = d.entity(h))
+                if (const Entity* e = d.entity(h); e && e->readAs != drawing::ReadAs::Proxy)
                     ++types[dxfTypeName(*e)];
     }
     return s;
 }
 
 // The reference DXF without the entities of kinds the converter does not always carry over
-// from a DWG (tables, wipeouts and images).
+// from a DWG (tables, wipeouts and images). Nor does it carry proxy graphics: what is drawn
+// by them is not counted on either side.
 Document readWithoutUncarriedKinds(const fs::path& dxf) {
     static const std::set<std::string> uncarried = {"ACAD_TABLE", "WIPEOUT", "IMAGE"};
     std::ifstream in(dxf, std::ios::binary);

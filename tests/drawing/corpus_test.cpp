@@ -44,11 +44,13 @@ QJsonObject reference(const fs::path& drawing) {
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+// Kinds drawn by their proxy graphics are left out: they are kinds we do not support, drawn
+// where they carry graphics, which the other library's counts do not tell.
 std::map<std::string, int> countsOf(const Document& d, const Block* space) {
     std::map<std::string, int> counts;
     if (space)
         for (Handle h : space->entities)
-            if (const Entity* e = d.entity(h))
+            if (const Entity* e = d.entity(h); e && e->readAs != ReadAs::Proxy)
                 ++counts[dxfTypeName(*e)];
     return counts;
 }

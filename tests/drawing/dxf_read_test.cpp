@@ -5,9 +5,12 @@
 #include "drawing/dxf.h"
 #include "drawing/filter.h"
 #include "drawing/geometry.h"
+#include "support/proxy_recording.h"
 
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -152,33 +155,49 @@ TEST(DxfRead, EmbeddedObjectOfMultilineTextLeavesItsValues) {
 }
 
 // A binary DXF: the sentinel, then groups with one-byte codes (R12) or two-byte codes.
-std::string binaryDrawing(bool shortCodes) {
-    std::string out("AutoCAD Binary DXF\r\n\x1a\0", 22);
-    auto code = [&](int c) {
-        if (shortCodes) {
-            out += static_cast<char>(c);
+class BinaryDxf {
+  public:
+    explicit BinaryDxf(bool shortCodes) : shortCodes_(shortCodes) {}
+    BinaryDxf& str(int c, const std::string& s) {
+        code(c);
+        out_ += s;
+        out_ += '\0';
+        return *this;
+    }
+    BinaryDxf& real(int c, double v) { return value(c, v); }
+    BinaryDxf& int32(int c, std::int32_t v) { return value(c, v); }
+    // A binary chunk: its length in a byte, then its bytes.
+    BinaryDxf& chunk(int c, const std::string& bytes) {
+        code(c);
+        out_ += static_cast<char>(bytes.size());
+        out_ += bytes;
+        return *this;
+    }
+    const std::string& bytes() const { return out_; }
+
+  private:
+    void code(int c) {
+        if (shortCodes_) {
+            out_ += static_cast<char>(c);
         } else {
             const std::int16_t v = static_cast<std::int16_t>(c);
-            out.append(reinterpret_cast<const char*>(&v), 2);
+            out_.append(reinterpret_cast<const char*>(&v), 2);
         }
-    };
-    auto str = [&](int c, const std::string& s) {
+    }
+    template <class T> BinaryDxf& value(int c, T v) {
         code(c);
-        out += s;
-        out += '\0';
-    };
-    auto real = [&](int c, double v) {
-        code(c);
-        out.append(reinterpret_cast<const char*>(&v), 8);
-    };
-    str(0, "SECTION");
-    str(2, "ENTITIES");
-    str(0, "LINE");
-    str(8, "WALL");
-    real(10, 1), real(20, 2), real(30, 0), real(11, 4), real(21, 6), real(31, 0);
-    str(0, "ENDSEC");
-    str(0, "EOF");
-    return out;
+        out_.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return *this;
+    }
+    bool shortCodes_;
+    std::string out_{"AutoCAD Binary DXF\r\n\x1a\0", 22};
+};
+
+std::string binaryDrawing(bool shortCodes) {
+    BinaryDxf out(shortCodes);
+    out.str(0, "SECTION").str(2, "ENTITIES").str(0, "LINE").str(8, "WALL");
+    out.real(10, 1).real(20, 2).real(30, 0).real(11, 4).real(21, 6).real(31, 0);
+    return out.str(0, "ENDSEC").str(0, "EOF").bytes();
 }
 
 TEST(DxfRead, BinaryDrawingsOpen) {
@@ -192,6 +211,49 @@ TEST(DxfRead, BinaryDrawingsOpen) {
     }
     const std::string cut = binaryDrawing(true);
     EXPECT_THROW(parseDxf(cut.substr(0, cut.size() - 30)), DxfError);
+}
+
+// A proxy entity and an add-on's entity are drawn by their proxy graphics (the chunks after
+// 92, in a text file as hex digits, in a binary one as they stand) and keep their own names;
+// one without graphics is a kind not read, one whose graphics are cut short is drawn as far
+// as they go and counted.
+TEST(DxfRead, ProxyGraphicsAreReadAsParts) {
+    const std::string picture = tests::smallPicture();
+    const std::string graphics = tests::proxyGraphicsGroups(picture);
+    const std::string proxyHead =
+        "100\nAcDbEntity\n8\nWALL\n100\nAcDbProxyEntity\n90\n498\n91\n500\n";
+    const std::string cut = tests::proxyGraphicsGroups(picture.substr(0, picture.size() - 20));
+    const Document d =
+        parseDxf(drawing("0\nACAD_PROXY_ENTITY\n5\nA1\n" + proxyHead + graphics + "93\n0\n94\n0\n" +
+                         "0\nTCH_WALL\n5\nA2\n100\nAcDbEntity\n8\nWALL\n" + graphics +
+                         "100\nTDbWall\n10\n0\n" + "0\nACAD_PROXY_ENTITY\n5\nA3\n" + proxyHead +
+                         "93\n0\n94\n0\n" + "0\nTCH_DOOR\n5\nA4\n100\nAcDbEntity\n8\n0\n" + cut));
+    const std::vector<Handle>& read = d.modelSpace()->entities;
+    ASSERT_EQ(read.size(), 3u);
+    const Entity& proxy = *d.entity(read[0]);
+    EXPECT_EQ(proxy.readAs, ReadAs::Proxy);
+    EXPECT_STREQ(dxfTypeName(proxy), "ACAD_PROXY_ENTITY");
+    EXPECT_STREQ(className(proxy), "AcDbProxyEntity");
+    EXPECT_EQ(proxy.layer, "WALL");
+    ASSERT_EQ(proxy.get<Parts>()->entities.size(), 3u);
+    EXPECT_EQ(proxy.get<Parts>()->entities[2].get<Text>()->text, "DOOR");
+    const Entity& wall = *d.entity(read[1]);
+    EXPECT_STREQ(dxfTypeName(wall), "TCH_WALL");
+    EXPECT_STREQ(className(wall), "TDbWall");
+    EXPECT_EQ(wall.get<Parts>()->entities.size(), 3u);
+    EXPECT_EQ(d.entity(read[2])->get<Parts>()->entities.size(), 2u); // the text is lost
+    EXPECT_EQ(d.kindsNotRead, (std::map<std::string, int>{{"ACAD_PROXY_ENTITY", 1},
+                                                          {"TCH_DOOR (damaged graphics)", 1}}));
+
+    BinaryDxf binary(false);
+    binary.str(0, "SECTION").str(2, "ENTITIES").str(0, "ACAD_PROXY_ENTITY").str(8, "0");
+    binary.str(100, "AcDbProxyEntity").int32(92, static_cast<std::int32_t>(picture.size()));
+    for (std::size_t k = 0; k < picture.size(); k += 127)
+        binary.chunk(310, picture.substr(k, 127));
+    binary.str(0, "ENDSEC").str(0, "EOF");
+    const Document fromBinary = parseDxf(binary.bytes());
+    ASSERT_EQ(fromBinary.modelSpace()->entities.size(), 1u);
+    EXPECT_EQ(first(fromBinary).get<Parts>()->entities.size(), 3u);
 }
 
 TEST(DxfRead, LongLinesAndAMissingEofAreAccepted) {

@@ -2,6 +2,7 @@
 // to the parts after them, and damaged recordings that must end quickly with what was read.
 
 #include "drawing/proxy_graphics.h"
+#include "support/proxy_recording.h"
 
 #include <gtest/gtest.h>
 
@@ -17,47 +18,7 @@
 namespace morvane::drawing {
 namespace {
 
-// A recording: commands of a kind and their argument bytes, behind the header.
-class Recording {
-  public:
-    Recording& add(int kind, const std::string& args) {
-        body_ += i32(static_cast<int>(8 + args.size())) + i32(kind) + args;
-        ++count_;
-        return *this;
-    }
-    std::string bytes() const {
-        return i32(static_cast<int>(8 + body_.size())) + i32(count_) + body_;
-    }
-
-    static std::string i32(int v) { return raw(v); }
-    static std::string real(double v) { return raw(v); }
-    static std::string point(double x, double y, double z = 0) {
-        return real(x) + real(y) + real(z);
-    }
-    // An 8-bit string with its terminator, padded to four bytes.
-    static std::string text(const std::string& s) {
-        std::string out = s + '\0';
-        out.resize((out.size() + 3) / 4 * 4, '\0');
-        return out;
-    }
-    static std::string utf16(const std::u16string& s) {
-        std::string out;
-        for (char16_t c : s + u'\0')
-            out += raw(c);
-        out.resize((out.size() + 3) / 4 * 4, '\0');
-        return out;
-    }
-
-  private:
-    template <class T> static std::string raw(T v) {
-        std::string s(sizeof v, '\0');
-        std::memcpy(s.data(), &v, sizeof v);
-        return s;
-    }
-    std::string body_;
-    int count_ = 0;
-};
-
+using tests::Recording;
 using R = Recording;
 
 const std::string kNormal = R::point(0, 0, 1);
