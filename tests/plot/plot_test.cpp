@@ -10,6 +10,7 @@
 #include "hosts/cad/plot/render.h"
 #include "hosts/cad/plot/styles.h"
 #include "platform/processes.h"
+#include "support/proxy_recording.h"
 #include "support/temp_folder.h"
 
 #include <gmock/gmock.h>
@@ -1185,6 +1186,51 @@ TEST(PlotKinds, ToleranceDrawsItsTextInABox) {
     EXPECT_GT(raster.inkCount(82, 136, 88, 138), 0); // its bottom edge
     EXPECT_GT(raster.inkCount(82, 142, 88, 144), 0); // its top edge
     EXPECT_EQ(raster.inkCount(60, 130, 76, 150), 0); // nothing before it
+}
+
+// A proxy entity plots its graphics: the red polyline and circle where they lie, its text
+// written there.
+TEST(PlotKinds, ProxyEntityPlotsItsGraphics) {
+    TempFolder folder;
+    const Raster raster =
+        plottedFullSize("0\nACAD_PROXY_ENTITY\n8\n0\n100\nAcDbProxyEntity\n90\n498\n" +
+                            tests::proxyGraphicsGroups(tests::smallPicture()),
+                        folder / "proxy.pdf");
+    auto redNear = [&](double x, double y) { // within half a millimetre
+        for (double dx = -0.5; dx <= 0.5; dx += 0.1)
+            for (double dy = -0.5; dy <= 0.5; dy += 0.1)
+                if (raster.at(x + dx, y + dy).red())
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(redNear(50, 150));                     // the polyline's first leg
+    EXPECT_TRUE(redNear(80, 165));                     // its second
+    EXPECT_GT(raster.inkCount(159, 158, 161, 162), 0); // the circle's right side
+    EXPECT_GT(raster.inkCount(148, 149, 152, 151), 0); // its bottom
+    EXPECT_EQ(raster.inkCount(144, 154, 156, 166), 0);
+    EXPECT_GT(raster.inkCount(40, 100, 55, 106), 0); // the text
+    EXPECT_EQ(raster.inkCount(20, 152, 78, 180), 0); // nothing else
+    EXPECT_NE(pdfText(folder / "proxy.pdf").find("DOOR"), std::string::npos);
+}
+
+// The walls, doors and windows of an architecture add-on, kept as proxy entities, plot on
+// their own: the page holds their lines and the windows' labels.
+TEST(PlotKinds, ArchitectureProxiesPlotWithoutTheRestOfTheDrawing) {
+    TempFolder folder;
+    Document d = drawing::readDxf(std::filesystem::path(MORVANE_CORPUS_DIR) / "dxf" /
+                                  "lrd_2013_gh109_1.dxf");
+    std::vector<Handle>& model = d.blockByHandle(d.modelLayout()->block)->entities;
+    std::erase_if(model, [&](Handle h) { return d.entity(h)->readAs != ReadAs::Proxy; });
+    ASSERT_GE(model.size(), 20u);
+    Box box;
+    for (Handle h : model)
+        box.merge(drawing::boundingBox(d, *d.entity(h)));
+    ASSERT_FALSE(box.empty());
+    const PlotSettings settings = windowPlot(box.min.x, box.min.y, box.max.x, box.max.y, kA3);
+    ASSERT_TRUE(
+        renderPdf({composePage({d, *d.modelLayout(), "plan.dxf"}, settings)}, folder / "plan.pdf"));
+    EXPECT_GT(Raster(folder / "plan.pdf", 1, 100).inkTotal(), 2000);
+    EXPECT_NE(pdfText(folder / "plan.pdf").find("M0921"), std::string::npos);
 }
 
 // A text is clipped by its box, not its anchor: one that starts on the window's edge shows,
