@@ -7,6 +7,7 @@
 #include "drawing/proxy_graphics.h"
 
 #include "drawing/geometry.h"
+#include "drawing/text_codec.h"
 #include "platform/text_case.h"
 
 #include <algorithm>
@@ -195,46 +196,6 @@ class Arguments {
     std::size_t pos_ = 0;
     bool bad_ = false;
 };
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// UTF-16LE to UTF-8; a lone surrogate becomes U+FFFD.
-std::string utf16ToUtf8(std::string_view bytes) {
-    std::string out;
-    auto unitAt = [&](std::size_t k) {
-        return static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) |
-                                     static_cast<unsigned char>(bytes[k + 1]) << 8);
-    };
-    for (std::size_t k = 0; k + 1 < bytes.size(); k += 2) {
-        const char16_t u = unitAt(k);
-        if (u >= 0xD800 && u < 0xDC00 && k + 3 < bytes.size()) {
-            const char16_t low = unitAt(k + 2);
-            if (low >= 0xDC00 && low < 0xE000) {
-                appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                k += 2;
-                continue;
-            }
-        }
-        appendUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
-    }
-    return out;
-}
 
 // The bit-coded values of a lightweight polyline as the drawing database keeps it: bits from
 // the high one of each byte down, values of two-bit codes with their most common numbers
@@ -917,7 +878,7 @@ class Decoder {
             s = in.terminated(wide ? 2 : 1);
         }
         const auto axes = planeAxes(normal, along);
-        if (in.bad() || !axes || !(height > 0))
+        if (in.bad() || !axes || !(height > 0) || s.empty())
             return;
         const Placement& m = placed();
         const Vec3 across = m.vector(axes->first), up = m.vector(axes->second);
