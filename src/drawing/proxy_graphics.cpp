@@ -117,7 +117,6 @@ struct Placement {
                                    m[r * 4 + 2] * inner.m[8 + c] + (c == 3 ? m[r * 4 + 3] : 0);
         return out;
     }
-    bool identity() const { return m == Placement{}.m; }
 };
 
 // The arguments of one command, read in order; any read past its end or any number that is
@@ -339,7 +338,7 @@ std::optional<LwPolyline> bitCodedPolyline(std::string_view data, Vec3& normal) 
             p.bulges[k] = b;
     }
     for (std::size_t k = 0; k < ids && !in.bad(); ++k)
-        in.count(UINT32_MAX);
+        in.count(UINT32_MAX); // vertex numbers: nothing on paper
     for (std::size_t k = 0; k < widths && !in.bad(); ++k) {
         const double start = in.real();
         const double end = in.real();
@@ -350,6 +349,8 @@ std::optional<LwPolyline> bitCodedPolyline(std::string_view data, Vec3& normal) 
         return std::nullopt;
     if (p.widths.empty() && constantWidth > 0)
         p.widths.assign(p.points.size(), {constantWidth, constantWidth});
+    if (!p.widths.empty())
+        p.widths.resize(p.points.size()); // one per vertex, as a polyline of a file has
     return p;
 }
 
@@ -369,10 +370,13 @@ class Decoder {
     // Decodes one command; false when its arguments were not what its kind needs.
     bool command(std::int32_t kind, Arguments& in) {
         switch (kind) {
-        case kExtents:
-            for (int k = 0; k < 2; ++k)
-                extents_.add(placed().point(in.point()));
+        case kExtents: {
+            const Vec3 low = in.point(), high = in.point();
+            if (!in.bad())
+                for (const Vec3& corner : {low, high})
+                    extents_.add(placed().point(corner));
             break;
+        }
         case kCircle: {
             const Vec3 center = in.point();
             const double radius = in.real();
