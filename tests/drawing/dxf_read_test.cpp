@@ -215,8 +215,8 @@ TEST(DxfRead, BinaryDrawingsOpen) {
 
 // A proxy entity and an add-on's entity are drawn by their proxy graphics (the chunks after
 // 92, in a text file as hex digits, in a binary one as they stand) and keep their own names;
-// one without graphics is a kind not read, one whose graphics are cut short is drawn as far
-// as they go and counted.
+// one without graphics is a kind not read (and a light, which never plots, whatever it
+// carries), one whose graphics are cut short is drawn as far as they go and counted.
 TEST(DxfRead, ProxyGraphicsAreReadAsParts) {
     const std::string picture = tests::smallPicture();
     const std::string graphics = tests::proxyGraphicsGroups(picture);
@@ -227,7 +227,8 @@ TEST(DxfRead, ProxyGraphicsAreReadAsParts) {
         parseDxf(drawing("0\nACAD_PROXY_ENTITY\n5\nA1\n" + proxyHead + graphics + "93\n0\n94\n0\n" +
                          "0\nTCH_WALL\n5\nA2\n100\nAcDbEntity\n8\nWALL\n" + graphics +
                          "100\nTDbWall\n10\n0\n" + "0\nACAD_PROXY_ENTITY\n5\nA3\n" + proxyHead +
-                         "93\n0\n94\n0\n" + "0\nTCH_DOOR\n5\nA4\n100\nAcDbEntity\n8\n0\n" + cut));
+                         "93\n0\n94\n0\n" + "0\nTCH_DOOR\n5\nA4\n100\nAcDbEntity\n8\n0\n" + cut +
+                         "0\nLIGHT\n5\nA5\n100\nAcDbEntity\n8\n0\n" + graphics));
     const std::vector<Handle>& read = d.modelSpace()->entities;
     ASSERT_EQ(read.size(), 3u);
     const Entity& proxy = *d.entity(read[0]);
@@ -242,8 +243,9 @@ TEST(DxfRead, ProxyGraphicsAreReadAsParts) {
     EXPECT_STREQ(className(wall), "TDbWall");
     EXPECT_EQ(wall.get<Parts>()->entities.size(), 3u);
     EXPECT_EQ(d.entity(read[2])->get<Parts>()->entities.size(), 2u); // the text is lost
-    EXPECT_EQ(d.kindsNotRead, (std::map<std::string, int>{{"ACAD_PROXY_ENTITY", 1},
-                                                          {"TCH_DOOR (damaged graphics)", 1}}));
+    EXPECT_EQ(d.kindsNotRead,
+              (std::map<std::string, int>{
+                  {"ACAD_PROXY_ENTITY", 1}, {"LIGHT", 1}, {"TCH_DOOR (damaged graphics)", 1}}));
 
     BinaryDxf binary(false);
     binary.str(0, "SECTION").str(2, "ENTITIES").str(0, "ACAD_PROXY_ENTITY").str(8, "0");
