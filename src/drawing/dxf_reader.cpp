@@ -4,6 +4,7 @@
 
 #include "drawing/dxf.h"
 #include "drawing/geometry.h"
+#include "drawing/multileader.h"
 #include "drawing/text_codec.h"
 #include "platform/text_case.h"
 
@@ -480,6 +481,196 @@ void readHatch(const Groups& r, std::size_t from, Hatch& h) {
     }
 }
 
+// A multileader's record, read group by group: after CONTEXT_DATA{ its context (the content,
+// the arrowhead's size) with a LEADER{ section per branch holding the branch's LEADER_LINE{
+// vertices; after the context's closing 301 its own properties (line type and colour, dogleg,
+// the arrowhead block, the content's colours).
+class MultiLeaderReading {
+  public:
+    void take(const Group& g) {
+        switch (in_) {
+        case In::Start:
+            if (g.code == 300 && g.text() == "CONTEXT_DATA{")
+                in_ = In::Context;
+            break;
+        case In::Context:
+            context(g);
+            break;
+        case In::Branch:
+            branch(g);
+            break;
+        case In::Line:
+            if (g.code == 305)
+                in_ = In::Branch;
+            else if (g.code == 10)
+                m_.branches.back().lines.back().push_back({g.real(), 0, 0});
+            else if ((g.code == 20 || g.code == 30) && !m_.branches.back().lines.back().empty())
+                setPoint(m_.branches.back().lines.back().back(), g, 10);
+            break;
+        case In::Properties:
+            properties(g);
+            break;
+        }
+    }
+
+    Handle textStyle() const { return textStyle_ ? textStyle_ : styleTextStyle_; }
+
+    // The multileader read, its blocks named by their records.
+    MultiLeader finish(const std::unordered_map<Handle, std::string>& blockNames,
+                       const TextDecoder& decoder) {
+        m_.doglegShown &= landing_;
+        if (!contextArrowSize_)
+            m_.arrowSize = styleArrowSize_ * scale_;
+        if (auto arrow = blockNames.find(arrowRecord_); arrow != blockNames.end())
+            m_.arrowBlock = arrow->second;
+        if (hasText_) {
+            text_.text = decoder.decode(content_);
+            text_.rotation = textDirection_.x != 0 || textDirection_.y != 0
+                                 ? directionAngle(textDirection_)
+                                 : textAngle_ * kDeg;
+            m_.text = std::move(text_);
+        }
+        if (auto name = blockNames.find(blockRecord_); hasBlock_ && name != blockNames.end()) {
+            block_.block = name->second;
+            m_.block = std::move(block_);
+        }
+        return std::move(m_);
+    }
+
+  private:
+    void context(const Group& g) {
+        setPoint(text_.position, g, 12);
+        setPoint(textDirection_, g, 13);
+        setPoint(block_.position, g, 15);
+        setPoint(block_.scale, g, 16);
+        switch (g.code) {
+        case 302:
+            m_.branches.emplace_back();
+            landingUnset_ = false;
+            in_ = In::Branch;
+            break;
+        case 301:
+            in_ = In::Properties;
+            break;
+        case 40:
+            scale_ = g.real(1);
+            break;
+        case 140:
+            m_.arrowSize = g.real();
+            contextArrowSize_ = true;
+            break;
+        case 290:
+            hasText_ = g.integer() != 0;
+            break;
+        case 304:
+            content_ += g.value;
+            break;
+        case 340:
+            textStyle_ = g.handle();
+            break;
+        case 41:
+            text_.height = g.real();
+            break;
+        case 43:
+            text_.width = g.real();
+            break;
+        case 42:
+            textAngle_ = g.real(); // radians
+            break;
+        case 171:
+            text_.attachment = std::clamp(g.small(1), 1, 9);
+            break;
+        case 90:
+            m_.textColour = static_cast<PackedColour>(g.integer());
+            break;
+        case 296:
+            hasBlock_ = g.integer() != 0;
+            break;
+        case 341:
+            blockRecord_ = g.handle();
+            break;
+        case 46:
+            block_.rotation = g.real() * kDeg;
+            break;
+        case 93:
+            m_.blockColour = static_cast<PackedColour>(g.integer());
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A branch's last point (10) ends its lines unless 290 says it is not set; the landing
+    // line leaves it along 11 for the length 40.
+    void branch(const Group& g) {
+        MultiLeaderBranch& b = m_.branches.back();
+        if (g.code == 304) {
+            b.lines.emplace_back();
+            in_ = In::Line;
+        } else if (g.code == 303) {
+            if (landingUnset_)
+                b.landing.reset();
+            in_ = In::Context;
+        } else if (g.code == 10 || g.code == 20 || g.code == 30) {
+            setPoint(b.landing ? *b.landing : b.landing.emplace(), g, 10);
+        } else if (g.code == 290) {
+            landingUnset_ = g.integer() == 0;
+        } else if (g.code == 40) {
+            b.doglegLength = g.real();
+        } else {
+            setPoint(b.dogleg, g, 11);
+        }
+    }
+
+    void properties(const Group& g) {
+        switch (g.code) {
+        case 170:
+            m_.linesShown = g.integer() != 0;
+            break;
+        case 91:
+            m_.lineColour = static_cast<PackedColour>(g.integer());
+            break;
+        case 171:
+            m_.lineweight = lineweightOf(&g, kLineweightByBlock);
+            break;
+        case 290:
+            landing_ = g.integer() != 0;
+            break;
+        case 291:
+            m_.doglegShown = g.integer() != 0;
+            break;
+        case 342:
+            arrowRecord_ = g.handle();
+            break;
+        case 42:
+            styleArrowSize_ = g.real();
+            break;
+        case 343:
+            styleTextStyle_ = g.handle();
+            break;
+        case 92:
+            m_.textColour = static_cast<PackedColour>(g.integer());
+            break;
+        case 93:
+            m_.blockColour = static_cast<PackedColour>(g.integer());
+            break;
+        default:
+            break;
+        }
+    }
+
+    enum class In { Start, Context, Branch, Line, Properties } in_ = In::Start;
+    MultiLeader m_;
+    MText text_;
+    Insert block_;
+    std::string content_;
+    Vec3 textDirection_;
+    double textAngle_ = 0, scale_ = 1, styleArrowSize_ = 0;
+    bool hasText_ = false, hasBlock_ = false, contextArrowSize_ = false, landing_ = true;
+    bool landingUnset_ = false; // the branch being read says its last point is not set
+    Handle blockRecord_ = 0, arrowRecord_ = 0, textStyle_ = 0, styleTextStyle_ = 0;
+};
+
 struct LayoutInfo {
     Handle handle = 0;
     std::string name;
@@ -620,8 +811,11 @@ class Reader {
             else if (g.code == 1071)
                 chinese |= ((g.integer() >> 8) & 0xFF) == GbCharset;
         }
-        if (chinese)
-            chineseStyles_.insert(platform::asciiUpper(text(*name)));
+        if (!chinese)
+            return;
+        chineseStyles_.insert(platform::asciiUpper(text(*name)));
+        if (const Group* handle = find(r, 5))
+            chineseStyleHandles_.insert(handle->handle());
     }
 
     static bool chineseBigFont(std::string_view file) {
@@ -679,8 +873,10 @@ class Reader {
     void blockRecord(const Groups& r) {
         const Group* h = find(r, 5);
         const Group* name = find(r, 2);
-        if (h && name && h->handle() != 0)
+        if (h && name && h->handle() != 0) {
             recordByName_.emplace(platform::asciiUpper(text(*name)), h->handle());
+            blockNames_.emplace(h->handle(), text(*name));
+        }
     }
 
     void beginBlock(const Groups& r) {
@@ -1029,6 +1225,9 @@ class Reader {
         } else if (type == "TOLERANCE") {
             e.geometry = toleranceText(r, n);
             e.readAs = ReadAs::Tolerance;
+        } else if (type == "MULTILEADER") {
+            e.geometry = Parts{multiLeaderParts(multiLeader(r, n), e.layer)};
+            e.readAs = ReadAs::MultiLeader;
         } else if (type == "XLINE" || type == "RAY") {
             Vec3 base, direction;
             for (std::size_t k = 0; k < n; ++k) {
@@ -1271,6 +1470,15 @@ class Reader {
         }
         path.bulges.assign(path.points.size(), 0);
         return path;
+    }
+
+    // A multileader, its text decoded by the style it names.
+    MultiLeader multiLeader(const Groups& r, std::size_t n) const {
+        MultiLeaderReading reading;
+        for (std::size_t k = 0; k < n; ++k)
+            reading.take(r[k]);
+        const bool gb = !utf8_ && chineseStyleHandles_.contains(reading.textStyle());
+        return reading.finish(blockNames_, gb ? gbDecoder_ : decoder_);
     }
 
     // A raster image is drawn as the frame of its picture: from the insertion point (10) along
@@ -1565,12 +1773,14 @@ class Reader {
     static constexpr int GbCharset = 134;
     TextDecoder gbDecoder_{"ANSI_936"};
     std::unordered_set<std::string> chineseStyles_; // upper-cased style names
+    std::unordered_set<Handle> chineseStyleHandles_;
     double ltscale_ = 1;
     std::string currentLayer_;
     Handle handseed_ = 0;
 
     std::vector<Layer> layers_;
     std::unordered_map<std::string, Handle> recordByName_; // upper-cased block name
+    std::unordered_map<Handle, std::string> blockNames_;   // by block record
     std::vector<std::unique_ptr<BlockInfo>> blocks_;
     std::unique_ptr<BlockInfo> modelEntities_, paperEntities_;
     BlockInfo* block_ = nullptr; // the block being read

@@ -126,9 +126,10 @@ Summary summarise(const Document& d) {
 }
 
 // The reference DXF without the entities of kinds the converter does not always carry over
-// from a DWG (tables, wipeouts and images).
+// from a DWG (tables, wipeouts, images and multileaders).
 Document readWithoutUncarriedKinds(const fs::path& dxf) {
-    static const std::set<std::string> uncarried = {"ACAD_TABLE", "WIPEOUT", "IMAGE"};
+    static const std::set<std::string> uncarried = {"ACAD_TABLE", "WIPEOUT", "IMAGE",
+                                                    "MULTILEADER"};
     std::ifstream in(dxf, std::ios::binary);
     std::string code, value, kept;
     bool skipping = false;
@@ -186,7 +187,8 @@ TEST_F(DwgCorpus, DrawingsReadLikeTheDxfTheirSourceSaved) {
         for (const std::string& block : dxf.namedBlocks)
             EXPECT_TRUE(dwg.blocks.count(block)) << name << " " << block;
         EXPECT_EQ(dwg.layouts, dxf.layouts) << name;
-        // The converter leaves out the tables, wipeouts and images of some versions (R2004).
+        // The converter leaves out the tables, wipeouts, images and multileaders of some
+        // versions (R2004).
         if (dwg.typesByLayout != dxf.typesByLayout)
             EXPECT_EQ(dwg.typesByLayout, summarise(readWithoutUncarriedKinds(ref)).typesByLayout)
                 << name;

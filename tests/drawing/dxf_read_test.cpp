@@ -262,5 +262,26 @@ TEST(DxfRead, KindsReadAsAnotherKeepTheirOwnType) {
     EXPECT_TRUE(parseDxf(formatDxf(d)).modelSpace()->entities.empty());
 }
 
+// A multileader's text is decoded by the style it names, as other texts are: GB2312 bytes in
+// a Chinese style of a Latin drawing, the drawing's code page otherwise; its codes stay.
+TEST(DxfRead, MultileaderTextsAreDecodedByTheirStyle) {
+    auto multiLeader = [](const std::string& style, const std::string& raw) {
+        return "0\nMULTILEADER\n8\n0\n100\nAcDbMLeader\n300\nCONTEXT_DATA{\n290\n1\n304\n" + raw +
+               "\n340\n" + style + "\n301\n}\n";
+    };
+    const Document d =
+        parseDxf("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1018\n9\n$DWGCODEPAGE\n3\nANSI_1252\n"
+                 "0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n"
+                 "0\nSTYLE\n5\n30\n2\nHZ\n70\n0\n3\ntxt.shx\n4\ngbcbig.shx\n"
+                 "0\nSTYLE\n5\n31\n2\nLATIN\n70\n0\n3\ntxt.shx\n0\nENDTAB\n0\nENDSEC\n"
+                 "0\nSECTION\n2\nENTITIES\n" +
+                 multiLeader("30", "\xCD\xBC\\P\xBA\xC5") + multiLeader("31", "25\xB0") +
+                 "0\nENDSEC\n0\nEOF\n");
+    std::vector<std::string> texts;
+    for (Handle h : d.modelSpace()->entities)
+        texts.push_back(d.entity(h)->get<Parts>()->entities.back().get<MText>()->text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"图\\P号", "25°"}));
+}
+
 } // namespace
 } // namespace morvane::drawing

@@ -1054,10 +1054,11 @@ TEST(PlotBudget, APageOfFanningInsertsFailsClearlyAndQuickly) {
 
 // ---- kinds drawn through what the file holds for them ----
 
-// A drawing of `blocks` (each "name", then its entities) and `entities` in model space.
+// A drawing of `blocks` (each "name", then its entities) and `entities` in model space, after
+// the `tables` given.
 Document readDrawing(const std::vector<std::pair<std::string, std::string>>& blocks,
-                     const std::string& entities) {
-    std::string dxf = "0\nSECTION\n2\nBLOCKS\n";
+                     const std::string& entities, const std::string& tables = "") {
+    std::string dxf = tables + "0\nSECTION\n2\nBLOCKS\n";
     for (const auto& [name, content] : blocks)
         dxf += "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n1\n10\n0\n20\n0\n30\n0\n3\n" + name + "\n" +
                content + "0\nENDBLK\n8\n0\n";
@@ -1165,6 +1166,75 @@ TEST(PlotKinds, ToleranceDrawsItsTextInABox) {
     EXPECT_GT(raster.inkCount(82, 136, 88, 138), 0); // its bottom edge
     EXPECT_GT(raster.inkCount(82, 142, 88, 144), 0); // its top edge
     EXPECT_EQ(raster.inkCount(60, 130, 76, 150), 0); // nothing before it
+}
+
+// A multileader whose leader lines start at `starts` and end at its landing (100, 150), which
+// goes on 8 to the right; its arrowheads are 12 long, the arrowhead block it names is not in the
+// drawing. `content`: the text or block groups of its context.
+std::string multiLeaderGroups(const std::vector<std::array<double, 2>>& starts,
+                              const std::string& content) {
+    std::string g = "0\nMULTILEADER\n8\n0\n100\nAcDbEntity\n100\nAcDbMLeader\n270\n2\n"
+                    "300\nCONTEXT_DATA{\n40\n1\n140\n12\n" +
+                    content +
+                    "302\nLEADER{\n290\n1\n291\n1\n10\n100\n20\n150\n30\n0\n"
+                    "11\n1\n21\n0\n31\n0\n40\n8\n";
+    for (auto [x, y] : starts)
+        g += "304\nLEADER_LINE{\n10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) +
+             "\n30\n0\n91\n0\n305\n}\n";
+    return g + "303\n}\n301\n}\n170\n1\n290\n1\n291\n1\n41\n8\n342\n2FF\n42\n12\n";
+}
+
+// A multileader plots each leader line up to the landing and the landing line on from there,
+// a filled arrowhead at the start of each line pointing along it, and its text in place.
+TEST(PlotKinds, MultileaderDrawsItsLeadersArrowheadsAndText) {
+    TempFolder folder;
+    const auto pdf = folder / "multileader.pdf";
+    const std::array<std::array<double, 2>, 2> starts = {{{60, 120}, {60, 190}}};
+    const Raster raster = plottedFullSize(
+        multiLeaderGroups({starts.begin(), starts.end()},
+                          "290\n1\n304\nNOTE\n12\n110\n22\n152.5\n32\n0\n13\n1\n23\n0\n33\n0\n"
+                          "41\n5\n43\n0\n171\n1\n"),
+        pdf);
+    auto inked = [&](double x, double y) {
+        return raster.inkCount(x - 0.2, y - 0.2, x + 0.2, y + 0.2) > 0;
+    };
+    for (const auto& [x, y] : starts) {
+        SCOPED_TRACE(y);
+        // `along` the line from its start, `aside` of it.
+        const double length = std::hypot(100 - x, 150 - y);
+        const double ux = (100 - x) / length, uy = (150 - y) / length;
+        auto at = [&](double along, double aside) {
+            return inked(x + ux * along - uy * aside, y + uy * along + ux * aside);
+        };
+        EXPECT_TRUE(at(length - 1, 0)); // the line reaches the landing
+        EXPECT_TRUE(at(9, 0.9));        // the arrowhead is filled on either side of the line
+        EXPECT_TRUE(at(9, -0.9));
+        EXPECT_FALSE(at(20, 0.9)); // and ends 12 from the start
+    }
+    EXPECT_TRUE(inked(104, 150)); // the landing line
+    EXPECT_FALSE(inked(109, 150));
+    EXPECT_NE(pdfTextIn(pdf, 108, 145, 140, 155).find("NOTE"), std::string::npos);
+    EXPECT_EQ(pdfTextIn(pdf, 108, 155, 140, 170).find("NOTE"), std::string::npos);
+}
+
+// A multileader of block content shows the block its record names where the file places it,
+// scaled, in the colour it gives the block.
+TEST(PlotKinds, MultileaderShowsItsBlock) {
+    TempFolder folder;
+    const std::string square =
+        "0\nSOLID\n8\n0\n62\n0\n10\n-5\n20\n-5\n30\n0\n11\n5\n21\n-5\n31\n0\n"
+        "12\n-5\n22\n5\n32\n0\n13\n5\n23\n5\n33\n0\n";
+    const Document d = readDrawing(
+        {{"TAG", square}},
+        multiLeaderGroups({{60, 120}}, "290\n0\n296\n1\n341\n1F0\n15\n120\n25\n150\n35\n0\n"
+                                       "16\n2\n26\n2\n36\n2\n46\n0\n93\n-1023410175\n"),
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n0\nBLOCK_RECORD\n5\n1F0\n2\nTAG\n"
+        "0\nENDTAB\n0\nENDSEC\n");
+    ASSERT_TRUE(renderPdf({composeFullSize(d)}, folder / "block.pdf"));
+    Raster raster(folder / "block.pdf", 1, 100);
+    EXPECT_TRUE(raster.at(120, 150).red()); // colour index 1
+    EXPECT_TRUE(raster.at(128, 157).red()); // twice the block's size
+    EXPECT_EQ(raster.inkCount(131, 140, 140, 160), 0);
 }
 
 // A text is clipped by its box, not its anchor: one that starts on the window's edge shows,
