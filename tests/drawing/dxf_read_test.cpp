@@ -283,5 +283,25 @@ TEST(DxfRead, MultileaderTextsAreDecodedByTheirStyle) {
     EXPECT_EQ(texts, (std::vector<std::string>{"图\\P号", "25°"}));
 }
 
+// A multileader's arrowhead block, named by its record, is placed at the start of each leader
+// line and turned along it, at the style's arrowhead size times the multileader's scale.
+TEST(DxfRead, MultileaderArrowheadsAreTheBlockItNames) {
+    const Document d = parseDxf(
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n0\nBLOCK_RECORD\n5\n1A\n2\n_Open30\n"
+        "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n_Open30\n10\n0\n20\n0\n30\n0\n"
+        "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nMULTILEADER\n8\n0\n100\nAcDbMLeader\n"
+        "300\nCONTEXT_DATA{\n40\n2\n302\nLEADER{\n290\n1\n10\n10\n20\n5\n30\n0\n"
+        "304\nLEADER_LINE{\n10\n0\n20\n5\n30\n0\n305\n}\n303\n}\n301\n}\n342\n1A\n42\n1.25\n"
+        "0\nENDSEC\n0\nEOF\n");
+    const std::vector<Entity>& parts = first(d).get<Parts>()->entities;
+    ASSERT_EQ(parts.size(), 2u);
+    const Insert* arrow = parts[1].get<Insert>();
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(arrow->block, "_Open30");
+    EXPECT_EQ(arrow->position, (Vec3{0, 5, 0}));
+    EXPECT_DOUBLE_EQ(arrow->rotation, 180);
+    EXPECT_EQ(arrow->scale, (Vec3{2.5, 2.5, 2.5}));
+}
+
 } // namespace
 } // namespace morvane::drawing
