@@ -432,11 +432,16 @@ void readHatch(const Groups& r, std::size_t from, Hatch& h) {
             return;
         p = count;
         const long long n = r[count].integer();
-        if (r[flags].integer() & 2) { // polyline loop
+        if (r[flags].integer() & 2) { // polyline loop, a bulge (42) after a vertex's arc
+            Vertices loop;
+            loop.closed = true;
             for (long long v = 0; v < n && next(10) != end; ++v) {
                 double x = realAfter(10), y = realAfter(20);
-                h.points.push_back({x, y, 0});
+                loop.points.push_back({x, y, 0});
+                loop.bulges.push_back(p + 1 < end && r[p + 1].code == 42 ? r[++p].real() : 0);
             }
+            for (const Vec3& point : bulgedPath(loop))
+                h.points.push_back(point);
             continue;
         }
         for (long long edge = 0; edge < n; ++edge) {
@@ -753,6 +758,8 @@ class Reader {
                 blockRecord(r);
             else if (type == "STYLE")
                 textStyle(r);
+            else if (type == "DIMSTYLE")
+                dimensionStyle(r);
         } else if (section_ == "BLOCKS") {
             if (type == "BLOCK")
                 beginBlock(r);
@@ -785,6 +792,10 @@ class Reader {
                 handseed_ = value.handle();
             else if (name == "$CLAYER")
                 currentLayer = value.text();
+            else if (name == "$DIMTXT")
+                headerDimStyle_.textHeight = value.real(headerDimStyle_.textHeight);
+            else if (name == "$DIMSCALE")
+                headerDimStyle_.scale = value.real(headerDimStyle_.scale);
         }
         // Files from AC1021 on are UTF-8 whatever their code page says.
         const bool utf8 = version_ >= "AC1021";
@@ -798,29 +809,73 @@ class Reader {
     std::string text(const Group& g) const { return decoder_.decode(g.text()); }
     std::string rawText(const Group& g) const { return decoder_.decode(g.value); }
 
-    // A style whose big font or TrueType character set is Chinese holds GB2312 bytes, whatever
-    // the file's code page says: its texts are decoded as such.
+    // A style whose big font or TrueType character set is Chinese holds Chinese bytes (GB2312
+    // for simplified, Big5 for traditional), whatever the file's code page says: its texts are
+    // decoded as such.
     void textStyle(const Groups& r) {
         const Group* name = find(r, 2);
         if (!name || utf8_)
             return;
-        bool chinese = false;
+        const TextDecoder* chinese = nullptr;
         for (const Group& g : r) {
             if (g.code == 4)
-                chinese |= chineseBigFont(g.text());
+                chinese = chinese ? chinese : chineseBigFont(g.text());
             else if (g.code == 1071)
-                chinese |= ((g.integer() >> 8) & 0xFF) == GbCharset;
+                chinese = chinese ? chinese : chineseCharset((g.integer() >> 8) & 0xFF);
         }
         if (!chinese)
             return;
-        chineseStyles_.insert(platform::asciiUpper(text(*name)));
+        chineseStyles_.emplace(platform::asciiUpper(text(*name)), chinese);
         if (const Group* handle = find(r, 5))
-            chineseStyleHandles_.insert(handle->handle());
+            chineseStyleHandles_.emplace(handle->handle(), chinese);
     }
 
-    static bool chineseBigFont(std::string_view file) {
+    const TextDecoder* chineseBigFont(std::string_view file) const {
         const std::string name = platform::asciiLower(file);
-        return name.starts_with("gbcbig") || name.starts_with("hz") || name.starts_with("tssdchn");
+        if (name.starts_with("chineset"))
+            return &big5Decoder_;
+        if (name.starts_with("gbcbig") || name.starts_with("hz") || name.starts_with("tssdchn"))
+            return &gbDecoder_;
+        return nullptr;
+    }
+
+    const TextDecoder* chineseCharset(long long charset) const {
+        return charset == GbCharset     ? &gbDecoder_
+               : charset == Big5Charset ? &big5Decoder_
+                                        : nullptr;
+    }
+
+    // What a dimension style says of text: its height (DIMTXT, 140) and overall scale
+    // (DIMSCALE, 40).
+    void dimensionStyle(const Groups& r) {
+        const Group* name = find(r, 2);
+        if (!name)
+            return;
+        DimStyle style = headerDimStyle_;
+        if (const Group* height = find(r, 140))
+            style.textHeight = height->real(style.textHeight);
+        if (const Group* scale = find(r, 40))
+            style.scale = scale->real(style.scale);
+        dimStyles_.emplace(platform::asciiUpper(text(*name)), style);
+    }
+
+    // The text height of a dimension-styled entity: its style's (3), with the overrides its
+    // extended data gives (ACAD DSTYLE: 1070 140 / 1070 40, each followed by a 1040 value).
+    double dimensionTextHeight(const Groups& r, std::size_t n) const {
+        DimStyle style = headerDimStyle_;
+        if (const Group* name = find(r, 3))
+            if (auto it = dimStyles_.find(platform::asciiUpper(text(*name)));
+                it != dimStyles_.end())
+                style = it->second;
+        for (std::size_t k = 0; k + 1 < n; ++k)
+            if (r[k].code == 1070 && r[k + 1].code == 1040) {
+                if (r[k].integer() == 140)
+                    style.textHeight = r[k + 1].real(style.textHeight);
+                else if (r[k].integer() == 40)
+                    style.scale = r[k + 1].real(style.scale);
+            }
+        const double height = style.textHeight * (style.scale > 0 ? style.scale : 1);
+        return height > 0 && std::isfinite(height) ? height : 2.5;
     }
 
     // The decoder of a text entity's own strings, by its style (group 7).
@@ -828,8 +883,10 @@ class Reader {
         if (chineseStyles_.empty())
             return decoder_;
         for (std::size_t k = 0; k < n; ++k)
-            if (r[k].code == 7 && chineseStyles_.contains(platform::asciiUpper(text(r[k]))))
-                return gbDecoder_;
+            if (r[k].code == 7)
+                if (auto style = chineseStyles_.find(platform::asciiUpper(text(r[k])));
+                    style != chineseStyles_.end())
+                    return *style->second;
         return decoder_;
     }
 
@@ -866,8 +923,11 @@ class Reader {
         l.lineweight = lineweightOf(find(r, 370), kLineweightDefault);
         if (l.lineweight < 0)
             l.lineweight = kLineweightDefault;
-        if (!l.name.empty())
+        if (!l.name.empty()) {
+            if (l.handle != 0)
+                layerByHandle_.emplace(l.handle, l.name);
             layers_.push_back(std::move(l));
+        }
     }
 
     void blockRecord(const Groups& r) {
@@ -1194,6 +1254,9 @@ class Reader {
                     v.viewHeight = g.real();
                 else if (g.code == 69)
                     v.id = g.small();
+                else if (g.code == 341)
+                    if (auto layer = layerByHandle_.find(g.handle()); layer != layerByHandle_.end())
+                        v.frozenLayers.push_back(layer->second);
             });
             v.viewCenter.z = 0;
             e.geometry = v;
@@ -1477,8 +1540,9 @@ class Reader {
         MultiLeaderReading reading;
         for (std::size_t k = 0; k < n; ++k)
             reading.take(r[k]);
-        const bool gb = !utf8_ && chineseStyleHandles_.contains(reading.textStyle());
-        return reading.finish(blockNames_, gb ? gbDecoder_ : decoder_);
+        const auto chinese = chineseStyleHandles_.find(reading.textStyle());
+        return reading.finish(blockNames_,
+                              chinese != chineseStyleHandles_.end() ? *chinese->second : decoder_);
     }
 
     // A raster image is drawn as the frame of its picture: from the insertion point (10) along
@@ -1529,12 +1593,12 @@ class Reader {
     }
 
     // A feature control frame's text (1) from its insertion point (10) along its direction (11),
-    // its compartments' %%v separators shown as vertical bars, at the default dimension text
+    // its compartments' %%v separators shown as vertical bars, at its dimension style's text
     // height.
     MText toleranceText(const Groups& r, std::size_t n) {
         const TextDecoder& decoder = decoderOf(r, n);
         MText text;
-        text.height = 2.5;
+        text.height = dimensionTextHeight(r, n);
         text.attachment = 4; // middle left
         Vec3 direction{1, 0, 0};
         for (std::size_t k = 0; k < n; ++k) {
@@ -1771,16 +1835,26 @@ class Reader {
     TextDecoder decoder_{"ANSI_1252"};
     bool utf8_ = false;
     static constexpr int GbCharset = 134;
+    static constexpr int Big5Charset = 136;
     TextDecoder gbDecoder_{"ANSI_936"};
-    std::unordered_set<std::string> chineseStyles_; // upper-cased style names
-    std::unordered_set<Handle> chineseStyleHandles_;
+    TextDecoder big5Decoder_{"ANSI_950"};
+    // Styles of Chinese texts by upper-cased name, with their decoder; and by handle.
+    std::unordered_map<std::string, const TextDecoder*> chineseStyles_;
+    std::unordered_map<Handle, const TextDecoder*> chineseStyleHandles_;
     double ltscale_ = 1;
+    struct DimStyle {
+        double textHeight = 2.5;
+        double scale = 1;
+    };
+    DimStyle headerDimStyle_;                             // the drawing's current settings
+    std::unordered_map<std::string, DimStyle> dimStyles_; // upper-cased style names
     std::string currentLayer_;
     Handle handseed_ = 0;
 
     std::vector<Layer> layers_;
-    std::unordered_map<std::string, Handle> recordByName_; // upper-cased block name
-    std::unordered_map<Handle, std::string> blockNames_;   // by block record
+    std::unordered_map<Handle, std::string> layerByHandle_; // as the file gives them
+    std::unordered_map<std::string, Handle> recordByName_;  // upper-cased block name
+    std::unordered_map<Handle, std::string> blockNames_;    // by block record
     std::vector<std::unique_ptr<BlockInfo>> blocks_;
     std::unique_ptr<BlockInfo> modelEntities_, paperEntities_;
     BlockInfo* block_ = nullptr; // the block being read
