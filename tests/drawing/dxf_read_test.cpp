@@ -303,5 +303,28 @@ TEST(DxfRead, MultileaderArrowheadsAreTheBlockItNames) {
     EXPECT_EQ(arrow->scale, (Vec3{2.5, 2.5, 2.5}));
 }
 
+// A multileader's colours say by layer, by block, an index or a true colour in their top byte:
+// by block takes the multileader's colour, by layer (and a true colour, as the reader keeps
+// none) its layer's.
+TEST(DxfRead, MultileaderColoursTakeTheLayerTheBlockOrAnIndex) {
+    struct Case {
+        const char* packed;
+        std::string layer;
+        int colour;
+    } cases[] = {{"-1073741824", "NOTES", kColorByLayer},  // 0xC0000000
+                 {"-1056964608", "0", kColorByBlock},      // 0xC1000000
+                 {"-1023410173", "0", 3},                  // 0xC3000003
+                 {"-1023475712", "NOTES", kColorByLayer}}; // 0xC2FF0000
+    for (const Case& c : cases) {
+        const Document d = parseDxf(drawing(
+            std::string("0\nMULTILEADER\n8\nNOTES\n62\n5\n100\nAcDbMLeader\n300\nCONTEXT_DATA{\n"
+                        "290\n1\n304\nA\n301\n}\n92\n") +
+            c.packed + "\n"));
+        const Entity& text = first(d).get<Parts>()->entities.back();
+        EXPECT_EQ(text.layer, c.layer) << c.packed;
+        EXPECT_EQ(text.color, c.colour) << c.packed;
+    }
+}
+
 } // namespace
 } // namespace morvane::drawing
