@@ -272,7 +272,8 @@ enum class ReadAs : std::uint8_t {
     Ray,   // the same, endless from the base point on
     Image,
     Shape,
-    Tolerance
+    Tolerance,
+    MLine // Parts: its elements, caps and fill from its style
 };
 
 struct Entity {
@@ -352,7 +353,7 @@ inline bool endless(const Entity& entity) {
 inline const char* dxfTypeName(const Entity& entity) {
     static const char* const names[] = {
         nullptr, "ACAD_TABLE", "LEADER", "WIPEOUT", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
-        "XLINE", "RAY",        "IMAGE",  "SHAPE",   "TOLERANCE"};
+        "XLINE", "RAY",        "IMAGE",  "SHAPE",   "TOLERANCE",     "MLINE"};
     if (entity.readAs != ReadAs::Itself)
         return names[static_cast<int>(entity.readAs)];
     return dxfTypeName(entity.type());
@@ -365,7 +366,7 @@ inline const char* className(const Entity& entity) {
         nullptr,       "AcDbTable",        "AcDbLeader",
         "AcDbWipeout", "AcDbArcDimension", "AcDbRadialDimensionLarge",
         "AcDbXline",   "AcDbRay",          "AcDbRasterImage",
-        "AcDbShape",   "AcDbFcf"};
+        "AcDbShape",   "AcDbFcf",          "AcDbMline"};
     if (entity.readAs != ReadAs::Itself)
         return names[static_cast<int>(entity.readAs)];
     if (auto* d = entity.get<Dimension>(); d && d->aligned)

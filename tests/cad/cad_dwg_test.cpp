@@ -208,7 +208,8 @@ TEST_F(CadDwgTest, SavingNeverWritesOverADwgTheDxfGoesBesideIt) {
                                                              "AcDbRay",
                                                              "AcDbRasterImage",
                                                              "AcDbShape",
-                                                             "AcDbFcf"};
+                                                             "AcDbFcf",
+                                                             "AcDbMline"};
         int entities = 0;
         for (auto e : *doc->ModelSpace())
             entities += drawnAsAnother.count(e->EntityName()) == 0;

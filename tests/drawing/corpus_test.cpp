@@ -31,7 +31,7 @@ const std::set<std::string> kSupported = {
     "SPLINE", "TEXT",       "MTEXT",    "ATTDEF",   "INSERT",        "SOLID",
     "TRACE",  "3DFACE",     "HATCH",    "VIEWPORT", "REGION",        "DIMENSION",
     "POINT",  "ACAD_TABLE", "LEADER",   "WIPEOUT",  "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
-    "XLINE",  "RAY",        "IMAGE",    "SHAPE",    "TOLERANCE"};
+    "XLINE",  "RAY",        "IMAGE",    "SHAPE",    "TOLERANCE",     "MLINE"};
 
 fs::path corpusFolder() {
     return fs::path(MORVANE_CORPUS_DIR) / "dxf";
