@@ -70,6 +70,9 @@ class Builder {
             out.push_back(fill());
         for (std::size_t k = 0; k < elementCount(); ++k)
             element(k, out);
+        if (style_.flags & MLineStyle::kMiters)
+            for (std::size_t v = closed_ ? 0 : 1; v < (closed_ ? n : n - 1); ++v)
+                out.push_back(across(v));
         if (!closed_) {
             cap(0, style_.flags & MLineStyle::kStartSquare, style_.flags & MLineStyle::kStartRound,
                 mline_.flags & MLine::kNoStartCaps, out);
@@ -199,6 +202,12 @@ class Builder {
         return part(std::move(h), partColor(style_.fillColor));
     }
 
+    // A line across the outermost elements at vertex v.
+    Entity across(std::size_t v) const {
+        const auto [left, right] = outermost();
+        return pathPart({corner(v, left), corner(v, right)}, false, kColorByBlock, {});
+    }
+
     // The caps at an end vertex: a line across the outermost elements, a half circle round
     // them away from the multiline, or both.
     void cap(std::size_t v, bool square, bool round, bool suppressed,
@@ -208,7 +217,7 @@ class Builder {
         const auto [left, right] = outermost();
         const Vec3 a = corner(v, left), b = corner(v, right);
         if (square)
-            out.push_back(pathPart({a, b}, false, kColorByBlock, {}));
+            out.push_back(across(v));
         if (!round)
             return;
         // A positive bulge turns counter-clockwise: its arc lies to the right of a to b.

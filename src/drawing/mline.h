@@ -12,6 +12,7 @@ namespace morvane::drawing {
 struct MLineStyle {
     // Style flags (DXF group 70).
     static constexpr int kFill = 1;
+    static constexpr int kMiters = 2; // a line across each joint
     static constexpr int kStartSquare = 16;
     static constexpr int kStartInnerArcs = 32;
     static constexpr int kStartRound = 64;
@@ -59,8 +60,9 @@ struct MLine {
 };
 
 // The parts a multiline is drawn as, in world coordinates: the fill first when the style has
-// one, a polyline per element (pieces where the element is broken), then the caps the style
-// asks for. Parts take the multiline's layer, and its colour where the style gives none.
+// one, a polyline per element (pieces where the element is broken), then the joints and caps
+// the style asks for. The elements have the style's colours and linetypes; fill, joints and caps
+// the multiline's own.
 std::vector<Entity> mlineParts(const MLine& mline, const MLineStyle& style);
 
 } // namespace morvane::drawing

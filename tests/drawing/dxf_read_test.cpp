@@ -327,9 +327,12 @@ TEST(DxfRead, MultilinesTakeTheirStyleByHandleThenNameElseTheStandardTwoLines) {
 }
 
 // An element the file cuts draws its pieces; a closed multiline draws rings, its fill the ring
-// between the outer ones, and no caps.
+// between the outer ones, and no caps; round caps bulge away from the ends, and joints show
+// where the style asks.
 TEST(DxfRead, MultilinesDrawTheirCutsRingsFillAndCaps) {
-    const std::string styles = mlineStyleGroups("C3", "CAPPED", 1 | 16 | 256, 3, {{1, 1}, {-1, 5}});
+    const std::string styles =
+        mlineStyleGroups("C3", "CAPPED", 1 | 16 | 256, 3, {{1, 1}, {-1, 5}}) +
+        mlineStyleGroups("D4", "ROUND", 2 | 64 | 1024, 256, {{1}, {-1}});
     // A square anticlockwise, the first element inside: the miters point in at 45 degrees.
     const double r = std::sqrt(2.0), m = 1 / r;
     const std::vector<MLineVertexGroups> square = {{0, 0, 1, 0, m, m, {{r}, {-r}}},
@@ -338,9 +341,11 @@ TEST(DxfRead, MultilinesDrawTheirCutsRingsFillAndCaps) {
                                                    {0, 10, 0, -1, m, -m, {{r}, {-r}}}};
     const Document d = parseDxf(tests::mlineDrawing(
         mlineGroups("C3", "CAPPED", 1, 1, 1, straightRun({{1, 0, 3, 6}, {-1}})) +
-            mlineGroups("C3", "CAPPED", 1, 1, 1 | 2, square),
+            mlineGroups("C3", "CAPPED", 1, 1, 1 | 2, square) +
+            mlineGroups("D4", "ROUND", 1, 1, 1,
+                        {{0, 0, 1, 0, 0, 1, {}}, {10, 0, 1, 0, 0, 1, {}}, {20, 0, 1, 0, 0, 1, {}}}),
         styles));
-    ASSERT_EQ(d.modelSpace()->entities.size(), 2u);
+    ASSERT_EQ(d.modelSpace()->entities.size(), 3u);
     using Points = std::vector<std::pair<double, double>>;
     const std::vector<PartPath> cut = partPaths(*d.entity(d.modelSpace()->entities[0]));
     EXPECT_EQ(cut, (std::vector<PartPath>{{{{0, 1}, {10, 1}, {10, -1}, {0, -1}}},
@@ -359,6 +364,16 @@ TEST(DxfRead, MultilinesDrawTheirCutsRingsFillAndCaps) {
     EXPECT_TRUE(fill.solidFill);
     EXPECT_EQ(fill.loopStarts, (std::vector<std::size_t>{0, 4}));
     EXPECT_EQ(closed.get<Parts>()->entities[0].color, 3);
+
+    const Entity& round = *d.entity(d.modelSpace()->entities[2]);
+    EXPECT_EQ(partPaths(round), (std::vector<PartPath>{{{{0, 1}, {10, 1}, {20, 1}}},
+                                                       {{{0, -1}, {10, -1}, {20, -1}}},
+                                                       {{{10, 1}, {10, -1}}},
+                                                       {{{0, 1}, {0, -1}}},
+                                                       {{{20, 1}, {20, -1}}}}));
+    const Box box = boundingBox(d, round);
+    EXPECT_NEAR(box.min.x, -1, 0.01);
+    EXPECT_NEAR(box.max.x, 21, 0.01);
 }
 
 } // namespace
