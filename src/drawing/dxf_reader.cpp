@@ -432,11 +432,16 @@ void readHatch(const Groups& r, std::size_t from, Hatch& h) {
             return;
         p = count;
         const long long n = r[count].integer();
-        if (r[flags].integer() & 2) { // polyline loop
+        if (r[flags].integer() & 2) { // polyline loop, a bulge (42) after a vertex's arc
+            Vertices loop;
+            loop.closed = true;
             for (long long v = 0; v < n && next(10) != end; ++v) {
                 double x = realAfter(10), y = realAfter(20);
-                h.points.push_back({x, y, 0});
+                loop.points.push_back({x, y, 0});
+                loop.bulges.push_back(p + 1 < end && r[p + 1].code == 42 ? r[++p].real() : 0);
             }
+            for (const Vec3& point : bulgedPath(loop))
+                h.points.push_back(point);
             continue;
         }
         for (long long edge = 0; edge < n; ++edge) {
@@ -610,26 +615,37 @@ class Reader {
     std::string text(const Group& g) const { return decoder_.decode(g.text()); }
     std::string rawText(const Group& g) const { return decoder_.decode(g.value); }
 
-    // A style whose big font or TrueType character set is Chinese holds GB2312 bytes, whatever
-    // the file's code page says: its texts are decoded as such.
+    // A style whose big font or TrueType character set is Chinese holds Chinese bytes (GB2312
+    // for simplified, Big5 for traditional), whatever the file's code page says: its texts are
+    // decoded as such.
     void textStyle(const Groups& r) {
         const Group* name = find(r, 2);
         if (!name || utf8_)
             return;
-        bool chinese = false;
+        const TextDecoder* chinese = nullptr;
         for (const Group& g : r) {
             if (g.code == 4)
-                chinese |= chineseBigFont(g.text());
+                chinese = chinese ? chinese : chineseBigFont(g.text());
             else if (g.code == 1071)
-                chinese |= ((g.integer() >> 8) & 0xFF) == GbCharset;
+                chinese = chinese ? chinese : chineseCharset((g.integer() >> 8) & 0xFF);
         }
         if (chinese)
-            chineseStyles_.insert(platform::asciiUpper(text(*name)));
+            chineseStyles_.emplace(platform::asciiUpper(text(*name)), chinese);
     }
 
-    static bool chineseBigFont(std::string_view file) {
+    const TextDecoder* chineseBigFont(std::string_view file) const {
         const std::string name = platform::asciiLower(file);
-        return name.starts_with("gbcbig") || name.starts_with("hz") || name.starts_with("tssdchn");
+        if (name.starts_with("chineset"))
+            return &big5Decoder_;
+        if (name.starts_with("gbcbig") || name.starts_with("hz") || name.starts_with("tssdchn"))
+            return &gbDecoder_;
+        return nullptr;
+    }
+
+    const TextDecoder* chineseCharset(long long charset) const {
+        return charset == GbCharset     ? &gbDecoder_
+               : charset == Big5Charset ? &big5Decoder_
+                                        : nullptr;
     }
 
     // The decoder of a text entity's own strings, by its style (group 7).
@@ -637,8 +653,10 @@ class Reader {
         if (chineseStyles_.empty())
             return decoder_;
         for (std::size_t k = 0; k < n; ++k)
-            if (r[k].code == 7 && chineseStyles_.contains(platform::asciiUpper(text(r[k]))))
-                return gbDecoder_;
+            if (r[k].code == 7)
+                if (auto style = chineseStyles_.find(platform::asciiUpper(text(r[k])));
+                    style != chineseStyles_.end())
+                    return *style->second;
         return decoder_;
     }
 
@@ -675,8 +693,11 @@ class Reader {
         l.lineweight = lineweightOf(find(r, 370), kLineweightDefault);
         if (l.lineweight < 0)
             l.lineweight = kLineweightDefault;
-        if (!l.name.empty())
+        if (!l.name.empty()) {
+            if (l.handle != 0)
+                layerByHandle_.emplace(l.handle, l.name);
             layers_.push_back(std::move(l));
+        }
     }
 
     void blockRecord(const Groups& r) {
@@ -1005,6 +1026,9 @@ class Reader {
                     v.viewHeight = g.real();
                 else if (g.code == 69)
                     v.id = g.small();
+                else if (g.code == 341)
+                    if (auto layer = layerByHandle_.find(g.handle()); layer != layerByHandle_.end())
+                        v.frozenLayers.push_back(layer->second);
             });
             v.viewCenter.z = 0;
             e.geometry = v;
@@ -1684,14 +1708,18 @@ class Reader {
     TextDecoder decoder_{"ANSI_1252"};
     bool utf8_ = false;
     static constexpr int GbCharset = 134;
+    static constexpr int Big5Charset = 136;
     TextDecoder gbDecoder_{"ANSI_936"};
-    std::unordered_set<std::string> chineseStyles_; // upper-cased style names
+    TextDecoder big5Decoder_{"ANSI_950"};
+    // Styles of Chinese texts by upper-cased name, with their decoder.
+    std::unordered_map<std::string, const TextDecoder*> chineseStyles_;
     double ltscale_ = 1;
     std::string currentLayer_;
     Handle handseed_ = 0;
 
     std::vector<Layer> layers_;
-    std::unordered_map<std::string, Handle> recordByName_; // upper-cased block name
+    std::unordered_map<Handle, std::string> layerByHandle_; // as the file gives them
+    std::unordered_map<std::string, Handle> recordByName_;  // upper-cased block name
     std::vector<std::unique_ptr<BlockInfo>> blocks_;
     std::unique_ptr<BlockInfo> modelEntities_, paperEntities_;
     BlockInfo* block_ = nullptr; // the block being read

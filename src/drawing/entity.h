@@ -168,7 +168,8 @@ struct Viewport { // on the paper
     double height = 0;
     Vec3 viewCenter; // the model-space view shown
     double viewHeight = 0;
-    int id = 0; // 1 is the paper space's own overall viewport
+    int id = 0;                            // 1 is the paper space's own overall viewport
+    std::vector<std::string> frozenLayers; // layers frozen in this viewport only
 };
 
 struct Region {};

@@ -2,6 +2,7 @@
 #include "scene.h"
 
 #include "drawing/dxf.h"
+#include "drawing/dxf_writer.h"
 #include "drawing/geometry.h"
 #include "drawing/spatial_index.h"
 #include "hosts/cad/plot/devices.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <numbers>
 #include <random>
 #include <sys/resource.h>
 
@@ -192,6 +194,26 @@ TEST(PlotBackEnd, ChineseTextIsWrittenAsText) {
     Raster raster(folder / "text.pdf", 1, 50);
     EXPECT_GT(raster.inkCount(20, 198, 80, 212), 0);
     EXPECT_EQ(raster.inkCount(0, 0, 210, 190), 0);
+}
+
+// A stray giant text (tens of metres on the paper) is more than the font machinery takes as a
+// text: it is drawn from its outlines, and the texts of later pages are still written.
+TEST(PlotBackEnd, GiantTextsAreDrawnAndLeaveLaterTextsWritten) {
+    TempFolder folder;
+    PlotPage giant = blankPage(210, 297);
+    giant.texts.push_back({"■", {-20000, -16000}, 30000, 0, {0, 0, 0}});
+    PlotPage stretched = blankPage(210, 297);
+    stretched.texts.push_back({"■", {-27000, -1000}, 2000, 0, {0, 0, 0}});
+    stretched.texts.back().widthFactor = 20;
+    for (const PlotPage& page : {giant, stretched}) {
+        EXPECT_TRUE(pageRenders(page));
+        ASSERT_TRUE(renderPdf({page}, folder / "giant.pdf"));
+        EXPECT_TRUE(Raster(folder / "giant.pdf", 1, 20).at(105, 150).black());
+    }
+    PlotPage normal = blankPage(210, 297);
+    normal.texts.push_back({"图框 A-01", {20, 200}, 10, 0, {0, 0, 0}});
+    ASSERT_TRUE(renderPdf({normal}, folder / "text.pdf"));
+    EXPECT_NE(pdfText(folder / "text.pdf").find("图框 A-01"), std::string::npos);
 }
 
 TEST(PlotBackEnd, FailedWriteLeavesNothingBehind) {
@@ -588,6 +610,30 @@ TEST(PlotFrontEnd, ViewportShowsModelSpaceClippedAtItsScale) {
     EXPECT_EQ(raster.inkCount(0, 152, 210, 297), 0);
 }
 
+// A layer frozen in one viewport only is missing from that viewport and shown in the other;
+// the freeze is kept through a save and a reopen.
+TEST(PlotFrontEnd, ViewportFrozenLayersStayOutOfTheirViewport) {
+    TempFolder folder;
+    drawing::DxfBuilder b;
+    b.layer("WALLS", 1);
+    b.model().add(Solid{{{Vec3{-50, -50}, Vec3{50, -50}, Vec3{-50, 50}, Vec3{50, 50}}}}, "WALLS");
+    b.layout("布局1", 1);
+    b.add(Viewport{{50, 100}, 80, 80, {0, 0}, 200, 2, {"WALLS"}});
+    b.add(Viewport{{150, 100}, 80, 80, {0, 0}, 200, 3});
+    const Document d = drawing::parseDxf(b.dxf());
+    const auto paper = std::ranges::find(d.layouts, std::string("布局1"), &Layout::name);
+    ASSERT_NE(paper, d.layouts.end());
+    PlotSettings settings = windowPlot(0, 0, 0, 0);
+    settings.plotType = PlotType::Layout;
+    settings.useStandardScale = true;
+    settings.standardScale = 16;
+    settings.centerPlot = false;
+    ASSERT_TRUE(renderPdf({composePage({d, *paper, "vp.dxf"}, settings)}, folder / "vp.pdf"));
+    Raster raster(folder / "vp.pdf", 1, 50);
+    EXPECT_TRUE(raster.at(150, 100).red());
+    EXPECT_FALSE(raster.at(50, 100).ink());
+}
+
 // A turned layout plot shows the layout's paper as turned (297 x 210 on A4), so it fills the
 // portrait page; the layout's lower-left corner lands at the page's upper left.
 TEST(PlotFrontEnd, TurnedLayoutPlotFillsThePage) {
@@ -735,11 +781,14 @@ TEST(PlotFrontEnd, ChineseStylesPlotTheirCharactersInADrawingOfALatinCodePage) {
         const char* raw;        // the text's bytes
         const char* characters; // what the page shows
     };
-    const std::array<Case, 5> cases{{
+    const std::array<Case, 7> cases{{
         {"2\nHZ\n3\ntxt.shx\n4\ngbcbig.shx\n", "TEXT\n1", "\xCD\xBC\xBA\xC5", "图号"},
         {"2\nHT\n3\ntxt.shx\n4\nHZTXT.SHX\n", "MTEXT\n1", "\xB1\xC8\xC0\xFD", "比例"},
         {"2\nTT\n3\nsimsun.ttf\n4\n\n1001\nACAD\n1000\nSimSun\n1071\n34304\n", "TEXT\n1",
          "\xC9\xF3\xBA\xCB", "审核"},
+        {"2\nTRAD\n3\ntxt.shx\n4\nchineset.shx\n", "TEXT\n1", "\xB9\xCF\xB8\xB9", "圖號"},
+        {"2\nTTTRAD\n3\nmingliu.ttc\n4\n\n1001\nACAD\n1000\nMingLiU\n1071\n34816\n", "TEXT\n1",
+         "\xBC\x66\xAE\xD6", "審核"},
         {"2\nLATIN\n3\ntxt.shx\n4\n\n", "TEXT\n1",
          "20\xB0"
          "C",
@@ -945,6 +994,27 @@ TEST(PlotHatches, SolidFillsAroundItsHolesAndPatternsDrawTheirLinesInside) {
     EXPECT_EQ(lines.inkCount(52, 52, 88, 88), 0);
     EXPECT_EQ(lines.inkCount(121, 0, 210, 297), 0);
     EXPECT_EQ(lines.inkCount(0, 121, 210, 297), 0);
+}
+
+// A polyline boundary's bulges make its arcs: two vertices with bulge 1 are a circle, so a
+// solid hatch of a 40 mm ring is filled between its circles, not along their chord.
+TEST(PlotHatches, BulgedPolylineBoundariesAreArcs) {
+    TempFolder folder;
+    auto circle = [](double r) {
+        return "92\n7\n72\n1\n73\n1\n93\n2\n10\n" + std::to_string(100 + r) +
+               "\n20\n100\n42\n1\n10\n" + std::to_string(100 - r) + "\n20\n100\n42\n1\n97\n0\n";
+    };
+    const std::string ring = "0\nHATCH\n8\n0\n62\n1\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n2\n"
+                             "SOLID\n70\n1\n71\n0\n91\n2\n" +
+                             circle(40) + circle(20) + "75\n0\n76\n1\n98\n0\n";
+    ASSERT_TRUE(renderPdf({composeFullSize(readEntities(ring))}, folder / "ring.pdf"));
+    const int dpi = 25;
+    Raster raster(folder / "ring.pdf", 1, dpi);
+    EXPECT_TRUE(raster.at(100, 130).red());
+    EXPECT_TRUE(raster.at(70, 100).red());
+    EXPECT_EQ(raster.inkCount(88, 88, 112, 112), 0); // the hole
+    const double mmPerPixel = 25.4 / dpi, ringArea = std::numbers::pi * (40 * 40 - 20 * 20);
+    EXPECT_NEAR(raster.inkTotal() * mmPerPixel * mmPerPixel, ringArea, 300); // edge pixels count
 }
 
 // Dashes of 5 and gaps of 5 along horizontal lines 10 apart; a gradient fills solid with its

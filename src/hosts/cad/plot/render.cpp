@@ -149,45 +149,97 @@ class Fonts {
     std::map<std::string, cairo_font_face_t*> faces_;
 };
 
+// FreeType takes glyphs up to 65,535 device units and, past that, fails in a way that can
+// leave cairo's font cache failing later texts too; PDF viewers built on poppler leave out
+// glyphs much smaller than that already. Glyphs of an em larger than this on the page (taller
+// than a sheet: a drawing's stray giant text) are drawn from their outlines instead, traced
+// at a size both take.
+constexpr double kMaxGlyphPoints = 1000;
+constexpr double kMeasureSize = 100;
+
+// The text's extents at font size 1, measured at a size FreeType takes whatever the page's
+// scale (extents grow with the size).
+cairo_text_extents_t extentsPerEm(cairo_t* cr, const std::string& text) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_font_size(cr, kMeasureSize);
+    cairo_text_extents_t e{};
+    cairo_text_extents(cr, text.c_str(), &e);
+    cairo_restore(cr);
+    for (double* v : {&e.x_bearing, &e.y_bearing, &e.width, &e.height, &e.x_advance})
+        *v /= kMeasureSize;
+    return e;
+}
+
+// The outline of a text in font size `size` at (x, y), traced `shrink` times smaller on a
+// surface of its own (no clip there drops glyphs that lie far out).
+cairo_path_t* textOutline(cairo_font_face_t* face, const std::string& text, double size, double x,
+                          double y, double shrink) {
+    cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 1 / shrink, 1 / shrink);
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, size);
+    cairo_move_to(cr, x, y);
+    cairo_text_path(cr, text.c_str());
+    cairo_path_t* outline = cairo_copy_path(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return outline;
+}
+
+// Writes the text in font size `size` at (x, y); a text too large for the fonts is filled
+// from its outline, and one too large to trace puts `cr` in error.
+void showText(cairo_t* cr, const std::string& text, double size, double x, double y,
+              double deviceSize) {
+    if (deviceSize <= kMaxGlyphPoints) {
+        cairo_set_font_size(cr, size);
+        cairo_move_to(cr, x, y);
+        cairo_show_text(cr, text.c_str());
+        return;
+    }
+    // The outline's numbers, read where the text is, are its glyphs at their size.
+    cairo_path_t* outline =
+        textOutline(cairo_get_font_face(cr), text, size, x, y, deviceSize / (kMaxGlyphPoints / 4));
+    cairo_new_path(cr);
+    cairo_append_path(cr, outline); // an outline that failed (an absurd size) fails the page
+    cairo_path_destroy(outline);
+    cairo_fill(cr);
+}
+
 // Texts are drawn in a space of their own that is not mirrored: the page space has y up.
 void drawText(cairo_t* cr, Fonts& fonts, const PageText& text) {
     if (text.text.empty() || !(text.heightMm > 0))
         return;
     cairo_save(cr);
-    cairo_translate(cr, text.position.x, text.position.y);
-    cairo_rotate(cr, text.angleDeg * M_PI / 180.0);
     cairo_set_font_face(cr, fonts.face(text.font));
+    const cairo_text_extents_t em = extentsPerEm(cr, text.text);
     double size = text.heightMm * platform::EmPerCapHeight;
     double widthFactor = text.widthFactor > 0 ? text.widthFactor : 1;
-    if (text.fitMm > 0) {
-        cairo_set_font_size(cr, size);
-        cairo_text_extents_t natural{};
-        cairo_text_extents(cr, text.text.c_str(), &natural);
-        if (natural.x_advance > 0 && text.keepAspect)
-            size *= text.fitMm / (natural.x_advance * widthFactor);
-        else if (natural.x_advance > 0)
-            widthFactor = text.fitMm / natural.x_advance;
+    if (text.fitMm > 0 && em.x_advance > 0) {
+        if (text.keepAspect)
+            size = text.fitMm / (em.x_advance * widthFactor);
+        else
+            widthFactor = text.fitMm / (em.x_advance * size);
     }
-    cairo_scale(cr, widthFactor, -1);
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t extents{};
-    if (text.align != TextAlign::Left || text.baseline == TextBaseline::Bottom)
-        cairo_text_extents(cr, text.text.c_str(), &extents);
+    const double advance = em.x_advance * size;
     double dx = 0;
     if (text.align == TextAlign::Center)
-        dx = -extents.x_advance / 2;
+        dx = -advance / 2;
     else if (text.align == TextAlign::Right)
-        dx = -extents.x_advance;
+        dx = -advance;
     double dy = 0; // cairo's y points down here, the baseline at 0
     if (text.baseline == TextBaseline::Top)
         dy = text.heightMm;
     else if (text.baseline == TextBaseline::Middle)
         dy = text.heightMm / 2;
     else if (text.baseline == TextBaseline::Bottom)
-        dy = -extents.y_bearing - extents.height; // the descent below the baseline
+        dy = -(em.y_bearing + em.height) * size; // the descent below the baseline
+    cairo_translate(cr, text.position.x, text.position.y);
+    cairo_rotate(cr, text.angleDeg * M_PI / 180.0);
+    cairo_scale(cr, widthFactor, -1);
     setColour(cr, text.colour);
-    cairo_move_to(cr, dx, dy);
-    cairo_show_text(cr, text.text.c_str());
+    showText(cr, text.text, size, dx, dy, size * kPointsPerMm * std::max(widthFactor, 1.0));
     cairo_restore(cr);
 }
 
