@@ -55,6 +55,11 @@ class Builder {
     Builder(const MLine& mline, const MLineStyle& style) : mline_(mline), style_(style) {
         const std::size_t n = mline.vertices.size();
         closed_ = (mline.flags & MLine::kClosed) && n > 2;
+        for (std::size_t k = 0; k < elementCount(); ++k)
+            byOffset_.push_back(k);
+        std::stable_sort(byOffset_.begin(), byOffset_.end(), [&](std::size_t a, std::size_t b) {
+            return style.elements[a].offset > style.elements[b].offset;
+        });
         corners_.resize(n);
         for (std::size_t v = 0; v < n; ++v)
             for (std::size_t k = 0; k < elementCount(); ++k)
@@ -74,9 +79,9 @@ class Builder {
             for (std::size_t v = closed_ ? 0 : 1; v < (closed_ ? n : n - 1); ++v)
                 out.push_back(across(v));
         if (!closed_) {
-            cap(0, style_.flags & MLineStyle::kStartSquare, style_.flags & MLineStyle::kStartRound,
+            cap(0, MLineStyle::kStartSquare, MLineStyle::kStartRound, MLineStyle::kStartInnerArcs,
                 mline_.flags & MLine::kNoStartCaps, out);
-            cap(n - 1, style_.flags & MLineStyle::kEndSquare, style_.flags & MLineStyle::kEndRound,
+            cap(n - 1, MLineStyle::kEndSquare, MLineStyle::kEndRound, MLineStyle::kEndInnerArcs,
                 mline_.flags & MLine::kNoEndCaps, out);
         }
         return out;
@@ -172,23 +177,10 @@ class Builder {
             out.push_back(pathPart(std::move(path), false, color, style.linetype));
     }
 
-    // The elements farthest out on either side: the first on the left, the second on the
-    // right.
-    std::pair<std::size_t, std::size_t> outermost() const {
-        std::size_t left = 0, right = 0;
-        for (std::size_t k = 1; k < elementCount(); ++k) {
-            if (style_.elements[k].offset > style_.elements[left].offset)
-                left = k;
-            if (style_.elements[k].offset < style_.elements[right].offset)
-                right = k;
-        }
-        return {left, right};
-    }
-
     // A solid fill between the outermost elements; a closed multiline fills the ring between
     // them.
     Entity fill() const {
-        const auto [left, right] = outermost();
+        const std::size_t left = byOffset_.front(), right = byOffset_.back();
         const std::size_t n = mline_.vertices.size();
         Hatch h;
         h.solidFill = true;
@@ -204,35 +196,45 @@ class Builder {
 
     // A line across the outermost elements at vertex v.
     Entity across(std::size_t v) const {
-        const auto [left, right] = outermost();
-        return pathPart({corner(v, left), corner(v, right)}, false, kColorByBlock, {});
+        return pathPart({corner(v, byOffset_.front()), corner(v, byOffset_.back())}, false,
+                        kColorByBlock, {});
     }
 
-    // The caps at an end vertex: a line across the outermost elements, a half circle round
-    // them away from the multiline, or both.
-    void cap(std::size_t v, bool square, bool round, bool suppressed,
+    // The caps at an end vertex, by the style's flags for that end: a line across the
+    // outermost elements, a half circle round them, and half circles joining the inner
+    // elements pair by pair from the outside in.
+    void cap(std::size_t v, int square, int round, int innerArcs, bool suppressed,
              std::vector<Entity>& out) const {
         if (suppressed)
             return;
-        const auto [left, right] = outermost();
-        const Vec3 a = corner(v, left), b = corner(v, right);
-        if (square)
+        const std::size_t n = byOffset_.size();
+        if (style_.flags & square)
             out.push_back(across(v));
-        if (!round)
-            return;
-        // A positive bulge turns counter-clockwise: its arc lies to the right of a to b.
+        if (style_.flags & round)
+            out.push_back(halfCircle(v, byOffset_.front(), byOffset_.back()));
+        if (style_.flags & innerArcs)
+            for (std::size_t i = 1; 2 * i + 1 < n; ++i)
+                out.push_back(halfCircle(v, byOffset_[i], byOffset_[n - 1 - i]));
+    }
+
+    // A half circle from element `from` to element `to` at end vertex v, away from the
+    // multiline.
+    Entity halfCircle(std::size_t v, std::size_t from, std::size_t to) const {
+        const Vec3 a = corner(v, from), b = corner(v, to);
         const Vec3 away = times(mline_.vertices[v].direction, v == 0 ? -1 : 1);
         const Vec3 chord = minus(b, a);
         Polyline arc;
         arc.points = {a, b};
+        // A positive bulge turns counter-clockwise: its arc lies to the right of a to b.
         arc.bulges = {dot(away, {chord.y, -chord.x, 0}) >= 0 ? 1.0 : -1.0, 0};
-        out.push_back(part(std::move(arc)));
+        return part(std::move(arc));
     }
 
     const MLine& mline_;
     const MLineStyle& style_;
     bool closed_ = false;
     std::vector<std::vector<double>> corners_; // per vertex, per element
+    std::vector<std::size_t> byOffset_;        // the elements from the left to the right
 };
 
 } // namespace

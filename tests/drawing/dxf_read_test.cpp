@@ -327,12 +327,12 @@ TEST(DxfRead, MultilinesTakeTheirStyleByHandleThenNameElseTheStandardTwoLines) {
 }
 
 // An element the file cuts draws its pieces; a closed multiline draws rings, its fill the ring
-// between the outer ones, and no caps; round caps bulge away from the ends, and joints show
-// where the style asks.
+// between the outer ones, and no caps; round caps and inner arcs bulge away from the ends,
+// and joints show where the style asks.
 TEST(DxfRead, MultilinesDrawTheirCutsRingsFillAndCaps) {
     const std::string styles =
         mlineStyleGroups("C3", "CAPPED", 1 | 16 | 256, 3, {{1, 1}, {-1, 5}}) +
-        mlineStyleGroups("D4", "ROUND", 2 | 64 | 1024, 256, {{1}, {-1}});
+        mlineStyleGroups("D4", "ROUND", 2 | 64 | 1024 | 512, 256, {{1}, {-0.5}, {-1}, {0.5}});
     // A square anticlockwise, the first element inside: the miters point in at 45 degrees.
     const double r = std::sqrt(2.0), m = 1 / r;
     const std::vector<MLineVertexGroups> square = {{0, 0, 1, 0, m, m, {{r}, {-r}}},
@@ -367,13 +367,17 @@ TEST(DxfRead, MultilinesDrawTheirCutsRingsFillAndCaps) {
 
     const Entity& round = *d.entity(d.modelSpace()->entities[2]);
     EXPECT_EQ(partPaths(round), (std::vector<PartPath>{{{{0, 1}, {10, 1}, {20, 1}}},
+                                                       {{{0, -0.5}, {10, -0.5}, {20, -0.5}}},
                                                        {{{0, -1}, {10, -1}, {20, -1}}},
+                                                       {{{0, 0.5}, {10, 0.5}, {20, 0.5}}},
                                                        {{{10, 1}, {10, -1}}},
                                                        {{{0, 1}, {0, -1}}},
-                                                       {{{20, 1}, {20, -1}}}}));
+                                                       {{{20, 1}, {20, -1}}},
+                                                       {{{20, 0.5}, {20, -0.5}}}}));
     const Box box = boundingBox(d, round);
     EXPECT_NEAR(box.min.x, -1, 0.01);
     EXPECT_NEAR(box.max.x, 21, 0.01);
+    EXPECT_NEAR(boundingBox(d, round.get<Parts>()->entities.back()).max.x, 20.5, 0.01);
 }
 
 } // namespace
