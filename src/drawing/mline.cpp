@@ -96,7 +96,8 @@ class Builder {
         const MLineVertex& vertex = mline_.vertices[v];
         if (vertex.parameters.size() == elementCount() && !vertex.parameters[k].empty())
             return vertex.parameters[k].front();
-        double low = 0, high = 0;
+        // Justified at the top (or bottom) element, whichever side of the axis it lies.
+        double low = INFINITY, high = -INFINITY;
         for (const MLineStyle::Element& e : style_.elements) {
             low = std::min(low, e.offset * mline_.scale);
             high = std::max(high, e.offset * mline_.scale);

@@ -301,14 +301,16 @@ std::vector<MLineVertexGroups> straightRun(const std::vector<std::vector<double>
 TEST(DxfRead, MultilinesTakeTheirStyleByHandleThenNameElseTheStandardTwoLines) {
     const std::string styles =
         mlineStyleGroups("A1", "WALL", 0, 256, {{1, 1}, {0, 256}, {-1, 0, "DASHED"}}) +
-        mlineStyleGroups("B2", "THIN", 0, 256, {{0.25}, {-0.25}});
+        mlineStyleGroups("B2", "THIN", 0, 256, {{0.25}, {-0.25}}) +
+        mlineStyleGroups("C3", "LOW", 0, 256, {{-1}, {-3}});
     const std::vector<std::vector<double>> three = {{1, 0}, {0, 0}, {-1, 0}};
     const Document d = parseDxf(tests::mlineDrawing(
         mlineGroups("A1", "THIN", 1, 1, 1, straightRun(three)) +
             mlineGroups("FF", "thin", 1, 1, 1, straightRun({{0.25, 0}, {-0.25, 0}})) +
-            mlineGroups("FF", "GONE", 4, 0, 1, straightRun(three)),
+            mlineGroups("FF", "GONE", 4, 0, 1, straightRun(three)) +
+            mlineGroups("C3", "LOW", 1, 0, 1, straightRun({})),
         styles));
-    ASSERT_EQ(d.modelSpace()->entities.size(), 3u);
+    ASSERT_EQ(d.modelSpace()->entities.size(), 4u);
     EXPECT_TRUE(d.kindsNotRead.empty());
     auto line = [](double y) { return PartPath{{{0, y}, {10, y}}, false}; };
     const Entity& byHandle = *d.entity(d.modelSpace()->entities[0]);
@@ -324,6 +326,8 @@ TEST(DxfRead, MultilinesTakeTheirStyleByHandleThenNameElseTheStandardTwoLines) {
               (std::vector{line(0.25), line(-0.25)}));
     // Scale 4, top justified: the upper line on the vertices, the other 4 below.
     EXPECT_EQ(partPaths(*d.entity(d.modelSpace()->entities[2])), (std::vector{line(0), line(-4)}));
+    // Without parameters, top justified, both elements below the axis: the upper on the vertices.
+    EXPECT_EQ(partPaths(*d.entity(d.modelSpace()->entities[3])), (std::vector{line(0), line(-2)}));
 }
 
 // An element the file cuts draws its pieces; a closed multiline draws rings, its fill the ring
