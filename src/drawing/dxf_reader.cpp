@@ -568,6 +568,8 @@ class Reader {
                 blockRecord(r);
             else if (type == "STYLE")
                 textStyle(r);
+            else if (type == "DIMSTYLE")
+                dimensionStyle(r);
         } else if (section_ == "BLOCKS") {
             if (type == "BLOCK")
                 beginBlock(r);
@@ -602,6 +604,10 @@ class Reader {
                 handseed_ = value.handle();
             else if (name == "$CLAYER")
                 currentLayer = value.text();
+            else if (name == "$DIMTXT")
+                headerDimStyle_.textHeight = value.real(headerDimStyle_.textHeight);
+            else if (name == "$DIMSCALE")
+                headerDimStyle_.scale = value.real(headerDimStyle_.scale);
         }
         // Files from AC1021 on are UTF-8 whatever their code page says.
         const bool utf8 = version_ >= "AC1021";
@@ -646,6 +652,39 @@ class Reader {
         return charset == GbCharset     ? &gbDecoder_
                : charset == Big5Charset ? &big5Decoder_
                                         : nullptr;
+    }
+
+    // What a dimension style says of text: its height (DIMTXT, 140) and overall scale
+    // (DIMSCALE, 40).
+    void dimensionStyle(const Groups& r) {
+        const Group* name = find(r, 2);
+        if (!name)
+            return;
+        DimStyle style = headerDimStyle_;
+        if (const Group* height = find(r, 140))
+            style.textHeight = height->real(style.textHeight);
+        if (const Group* scale = find(r, 40))
+            style.scale = scale->real(style.scale);
+        dimStyles_.emplace(platform::asciiUpper(text(*name)), style);
+    }
+
+    // The text height of a dimension-styled entity: its style's (3), with the overrides its
+    // extended data gives (ACAD DSTYLE: 1070 140 / 1070 40, each followed by a 1040 value).
+    double dimensionTextHeight(const Groups& r, std::size_t n) const {
+        DimStyle style = headerDimStyle_;
+        if (const Group* name = find(r, 3))
+            if (auto it = dimStyles_.find(platform::asciiUpper(text(*name)));
+                it != dimStyles_.end())
+                style = it->second;
+        for (std::size_t k = 0; k + 1 < n; ++k)
+            if (r[k].code == 1070 && r[k + 1].code == 1040) {
+                if (r[k].integer() == 140)
+                    style.textHeight = r[k + 1].real(style.textHeight);
+                else if (r[k].integer() == 40)
+                    style.scale = r[k + 1].real(style.scale);
+            }
+        const double height = style.textHeight * (style.scale > 0 ? style.scale : 1);
+        return height > 0 && std::isfinite(height) ? height : 2.5;
     }
 
     // The decoder of a text entity's own strings, by its style (group 7).
@@ -1354,12 +1393,12 @@ class Reader {
     }
 
     // A feature control frame's text (1) from its insertion point (10) along its direction (11),
-    // its compartments' %%v separators shown as vertical bars, at the default dimension text
+    // its compartments' %%v separators shown as vertical bars, at its dimension style's text
     // height.
     MText toleranceText(const Groups& r, std::size_t n) {
         const TextDecoder& decoder = decoderOf(r, n);
         MText text;
-        text.height = 2.5;
+        text.height = dimensionTextHeight(r, n);
         text.attachment = 4; // middle left
         Vec3 direction{1, 0, 0};
         for (std::size_t k = 0; k < n; ++k) {
@@ -1714,6 +1753,12 @@ class Reader {
     // Styles of Chinese texts by upper-cased name, with their decoder.
     std::unordered_map<std::string, const TextDecoder*> chineseStyles_;
     double ltscale_ = 1;
+    struct DimStyle {
+        double textHeight = 2.5;
+        double scale = 1;
+    };
+    DimStyle headerDimStyle_;                             // the drawing's current settings
+    std::unordered_map<std::string, DimStyle> dimStyles_; // upper-cased style names
     std::string currentLayer_;
     Handle handseed_ = 0;
 
