@@ -157,9 +157,7 @@ class Builder {
             whole &= cuts.size() == 1 && cuts[0].first <= tolerance &&
                      cuts[0].second >= segment - tolerance;
             for (const auto& [a, b] : cuts) {
-                auto at = [&](double t) {
-                    return segment > 0 ? plus(from, times(along, t / segment)) : from;
-                };
+                auto at = [&](double t) { return plus(from, times(along, t / segment)); };
                 if (!(running && a <= tolerance))
                     paths.push_back({at(a)});
                 paths.back().push_back(at(b));
