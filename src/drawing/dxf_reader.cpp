@@ -4,6 +4,7 @@
 
 #include "drawing/dxf.h"
 #include "drawing/geometry.h"
+#include "drawing/mline.h"
 #include "drawing/multileader.h"
 #include "drawing/text_codec.h"
 #include "platform/text_case.h"
@@ -772,6 +773,8 @@ class Reader {
             entity(type, r, spaceOf(r));
         } else if (section_ == "OBJECTS" && type == "LAYOUT") {
             layout(r);
+        } else if (section_ == "OBJECTS" && type == "MLINESTYLE") {
+            mlineStyle(r);
         }
     }
 
@@ -999,11 +1002,9 @@ class Reader {
             case 62:
                 e.color = g.small(kColorByLayer);
                 break;
-            case 6: {
-                std::string lt(g.text());
-                e.linetype = platform::equalsIgnoringCase(lt, "BYLAYER") ? "" : lt;
+            case 6:
+                e.linetype = linetypeName(g);
                 break;
-            }
             case 370:
                 e.lineweight = lineweightOf(&g, kLineweightByLayer);
                 break;
@@ -1020,6 +1021,12 @@ class Reader {
             e.layer = "0";
         if (!finite(e.extrusion) || e.extrusion == Vec3{})
             e.extrusion = {0, 0, 1};
+    }
+
+    // A linetype group's name; by layer is no name.
+    static std::string linetypeName(const Group& g) {
+        std::string lt(g.text());
+        return platform::equalsIgnoringCase(lt, "BYLAYER") ? "" : lt;
     }
 
     // The groups up to an embedded object (group 101), which holds values of its own.
@@ -1291,6 +1298,8 @@ class Reader {
         } else if (type == "MULTILEADER") {
             e.geometry = Parts{multiLeaderParts(multiLeader(r, n), e.layer)};
             e.readAs = ReadAs::MultiLeader;
+        } else if (type == "MLINE") {
+            mline(r, n, e);
         } else if (type == "XLINE" || type == "RAY") {
             Vec3 base, direction;
             for (std::size_t k = 0; k < n; ++k) {
@@ -1650,6 +1659,117 @@ class Reader {
         return mask;
     }
 
+    // A multiline style: its flags and fill colour, then per element (from its offset, 49 on)
+    // the offset, colour and linetype.
+    void mlineStyle(const Groups& r) {
+        MLineStyle style;
+        MLineStyle::Element* element = nullptr;
+        for (std::size_t k = 0, n = ownGroups(r); k < n; ++k) {
+            const Group& g = r[k];
+            switch (g.code) {
+            case 5:
+                style.handle = g.handle();
+                break;
+            case 2:
+                style.name = text(g);
+                break;
+            case 70:
+                style.flags = g.small();
+                break;
+            case 49:
+                element = &style.elements.emplace_back();
+                element->offset = g.real();
+                break;
+            case 62:
+                (element ? element->color : style.fillColor) = g.small(kColorByLayer);
+                break;
+            case 6:
+                if (element)
+                    element->linetype = linetypeName(g);
+                break;
+            default:
+                break;
+            }
+        }
+        mlineStyles_.push_back(std::move(style));
+    }
+
+    // A multiline's vertices (11) with their segment (12) and miter (13) directions, and per
+    // element the parameters (41) that follow each 74. Its styles come later in the file, in
+    // the objects section: its parts are made once they are read.
+    void mline(const Groups& r, std::size_t n, Entity& e) {
+        PendingMLine pending;
+        pending.entity = &e;
+        MLine& m = pending.shape;
+        MLineVertex* vertex = nullptr;
+        std::vector<double>* parameters = nullptr;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            switch (g.code) {
+            case 340:
+                pending.style = g.handle();
+                break;
+            case 2:
+                pending.styleName = platform::asciiUpper(text(g));
+                break;
+            case 40:
+                m.scale = g.real(1);
+                break;
+            case 70:
+                m.justification = g.small();
+                break;
+            case 71:
+                m.flags = g.small();
+                break;
+            case 11:
+                vertex = &m.vertices.emplace_back();
+                parameters = nullptr;
+                break;
+            case 74:
+                parameters = vertex ? &vertex->parameters.emplace_back() : nullptr;
+                break;
+            case 41:
+                if (parameters)
+                    parameters->push_back(g.real());
+                break;
+            case 75:
+                parameters = nullptr; // the fill's own parameters (42) follow
+                break;
+            default:
+                break;
+            }
+            if (vertex) {
+                setPoint(vertex->position, g, 11);
+                setPoint(vertex->direction, g, 12);
+                setPoint(vertex->miter, g, 13);
+            }
+        }
+        e.geometry = Parts{};
+        e.readAs = ReadAs::MLine;
+        pendingMLines_.push_back(std::move(pending));
+    }
+
+    // The multilines' parts, each from its style by handle, else by name, else the standard
+    // two lines.
+    void makeMLineParts() {
+        std::unordered_map<Handle, const MLineStyle*> byHandle;
+        std::unordered_map<std::string, const MLineStyle*> byName;
+        for (const MLineStyle& s : mlineStyles_) {
+            byHandle.emplace(s.handle, &s);
+            byName.emplace(platform::asciiUpper(s.name), &s);
+        }
+        const MLineStyle standard = standardMLineStyle();
+        for (const PendingMLine& m : pendingMLines_) {
+            const MLineStyle* style = &standard;
+            if (auto h = byHandle.find(m.style); m.style != 0 && h != byHandle.end())
+                style = h->second;
+            else if (auto name = byName.find(m.styleName); name != byName.end())
+                style = name->second;
+            m.entity->get<Parts>()->entities = mlineParts(m.shape, *style);
+        }
+        std::vector<PendingMLine>().swap(pendingMLines_);
+    }
+
     // One width per vertex, none negative or unreadable; none at all for a polyline without
     // width.
     static void fitWidths(Vertices& v) {
@@ -1701,6 +1821,7 @@ class Reader {
     Handle fresh() { return nextFresh_ = std::max<Handle>({nextFresh_, maxHandle_, 0xFFFFF}) + 1; }
 
     void assemble(Document& doc) {
+        makeMLineParts();
         gatherHandles();
         for (auto& l : layers_) {
             if (doc.findLayer(l.name))
@@ -1868,6 +1989,16 @@ class Reader {
     bool polyface_ = false;
 
     std::unordered_map<Handle, Entity*> columnOf_; // a column's handle, its first text
+
+    // A multiline waiting for the styles, which the file gives after its entities.
+    struct PendingMLine {
+        Entity* entity = nullptr;
+        MLine shape;
+        Handle style = 0;
+        std::string styleName; // upper-cased
+    };
+    std::vector<PendingMLine> pendingMLines_;
+    std::vector<MLineStyle> mlineStyles_;
     std::vector<Handle> wanted_;
     std::unordered_set<Handle> claimedTwice_; // handles given more than once, once claimed
     Handle maxHandle_ = 0, nextFresh_ = 0;

@@ -274,7 +274,8 @@ enum class ReadAs : std::uint8_t {
     Image,
     Shape,
     Tolerance,
-    MultiLeader // Parts: its leader lines, arrowheads and landing lines, then its text or block
+    MultiLeader, // Parts: its leader lines, arrowheads and landing lines, then its text or block
+    MLine        // Parts: its elements, caps and fill from its style
 };
 
 struct Entity {
@@ -354,7 +355,8 @@ inline bool endless(const Entity& entity) {
 inline const char* dxfTypeName(const Entity& entity) {
     static const char* const names[] = {
         nullptr, "ACAD_TABLE", "LEADER", "WIPEOUT", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
-        "XLINE", "RAY",        "IMAGE",  "SHAPE",   "TOLERANCE",     "MULTILEADER"};
+        "XLINE", "RAY",        "IMAGE",  "SHAPE",   "TOLERANCE",     "MULTILEADER",
+        "MLINE"};
     if (entity.readAs != ReadAs::Itself)
         return names[static_cast<int>(entity.readAs)];
     return dxfTypeName(entity.type());
@@ -367,7 +369,8 @@ inline const char* className(const Entity& entity) {
         nullptr,       "AcDbTable",        "AcDbLeader",
         "AcDbWipeout", "AcDbArcDimension", "AcDbRadialDimensionLarge",
         "AcDbXline",   "AcDbRay",          "AcDbRasterImage",
-        "AcDbShape",   "AcDbFcf",          "AcDbMLeader"};
+        "AcDbShape",   "AcDbFcf",          "AcDbMLeader",
+        "AcDbMline"};
     if (entity.readAs != ReadAs::Itself)
         return names[static_cast<int>(entity.readAs)];
     if (auto* d = entity.get<Dimension>(); d && d->aligned)

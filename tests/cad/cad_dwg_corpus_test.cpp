@@ -230,8 +230,29 @@ TEST_F(DwgCorpus, EachDrawingWithContentPlotsAPageThatIsNotBlank) {
         EXPECT_TRUE(plotsInk(*o.drawing, o.file.filename().string())) << o.file;
     }
     // Most have an area to plot; those that have none hold only points, infinite lines or
-    // kinds of entity the server does not draw (multilines, helices, solids).
+    // kinds of entity the server does not draw (helices, solids).
     EXPECT_GE(plotted * 3, static_cast<int>(corpus_->size()) * 2) << plotted << " plotted";
+}
+
+// The multiline drawings read their multilines, each drawn from its style, and plot them.
+TEST_F(DwgCorpus, MultilinesAreReadFromTheirStyles) {
+    int drawings = 0;
+    for (const Opened& o : *corpus_) {
+        if (o.file.filename().string().find("_Multiline") == std::string::npos)
+            continue;
+        ++drawings;
+        ASSERT_TRUE(o.drawing) << o.file << ": " << o.refusal;
+        EXPECT_FALSE(o.drawing->kindsNotRead.count("MLINE")) << o.file;
+        int mlines = 0;
+        for (const Entity& e : o.drawing->entities)
+            if (e.readAs == ReadAs::MLine) {
+                ++mlines;
+                EXPECT_GE(e.get<Parts>()->entities.size(), 2u) << o.file;
+            }
+        EXPECT_GT(mlines, 0) << o.file;
+        EXPECT_TRUE(plotsInk(*o.drawing, o.file.filename().string())) << o.file;
+    }
+    EXPECT_GE(drawings, 2);
 }
 
 } // namespace

@@ -209,7 +209,8 @@ TEST_F(CadDwgTest, SavingNeverWritesOverADwgTheDxfGoesBesideIt) {
                                                              "AcDbRasterImage",
                                                              "AcDbShape",
                                                              "AcDbFcf",
-                                                             "AcDbMLeader"};
+                                                             "AcDbMLeader",
+                                                             "AcDbMline"};
         int entities = 0;
         for (auto e : *doc->ModelSpace())
             entities += drawnAsAnother.count(e->EntityName()) == 0;

@@ -31,7 +31,8 @@ const std::set<std::string> kSupported = {
     "SPLINE", "TEXT",       "MTEXT",    "ATTDEF",   "INSERT",        "SOLID",
     "TRACE",  "3DFACE",     "HATCH",    "VIEWPORT", "REGION",        "DIMENSION",
     "POINT",  "ACAD_TABLE", "LEADER",   "WIPEOUT",  "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
-    "XLINE",  "RAY",        "IMAGE",    "SHAPE",    "TOLERANCE",     "MULTILEADER"};
+    "XLINE",  "RAY",        "IMAGE",    "SHAPE",    "TOLERANCE",     "MULTILEADER",
+    "MLINE"};
 
 fs::path corpusFolder() {
     return fs::path(MORVANE_CORPUS_DIR) / "dxf";

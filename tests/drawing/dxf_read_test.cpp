@@ -5,6 +5,7 @@
 #include "drawing/dxf.h"
 #include "drawing/filter.h"
 #include "drawing/geometry.h"
+#include "support/mline_dxf.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -247,7 +248,8 @@ TEST(DxfRead, KindsReadAsAnotherKeepTheirOwnType) {
         parseDxf(drawing("0\nACAD_TABLE\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n"
                          "0\nLEADER\n8\n0\n10\n0\n20\n0\n30\n0\n10\n5\n20\n5\n30\n0\n"
                          "0\nWIPEOUT\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n"
-                         "12\n0\n22\n10\n32\n0\n"));
+                         "12\n0\n22\n10\n32\n0\n"
+                         "0\nMLINE\n8\n0\n100\nAcDbMline\n2\nSTANDARD\n72\n0\n73\n0\n"));
     std::vector<std::string> types, classes;
     const SelectionFilter frames = SelectionFilter::parse(
         {-4, 0, 0, 0, 0, -4}, {"<Or", "INSERT", "LWPOLYLINE", "POLYLINE", "HATCH", "Or>"});
@@ -257,8 +259,9 @@ TEST(DxfRead, KindsReadAsAnotherKeepTheirOwnType) {
         classes.push_back(className(e));
         EXPECT_FALSE(frames.matches(e)) << types.back();
     }
-    EXPECT_EQ(types, (std::vector<std::string>{"ACAD_TABLE", "LEADER", "WIPEOUT"}));
-    EXPECT_EQ(classes, (std::vector<std::string>{"AcDbTable", "AcDbLeader", "AcDbWipeout"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"ACAD_TABLE", "LEADER", "WIPEOUT", "MLINE"}));
+    EXPECT_EQ(classes,
+              (std::vector<std::string>{"AcDbTable", "AcDbLeader", "AcDbWipeout", "AcDbMline"}));
     EXPECT_TRUE(parseDxf(formatDxf(d)).modelSpace()->entities.empty());
 }
 
@@ -324,6 +327,125 @@ TEST(DxfRead, MultileaderColoursTakeTheLayerTheBlockOrAnIndex) {
         EXPECT_EQ(text.layer, c.layer) << c.packed;
         EXPECT_EQ(text.color, c.colour) << c.packed;
     }
+}
+
+// ---- multilines ----
+
+using tests::mlineGroups;
+using tests::mlineStyleGroups;
+using tests::MLineVertexGroups;
+
+// Each part of a multiline: its points (x, y) and whether it closes.
+struct PartPath {
+    std::vector<std::pair<double, double>> points;
+    bool closed = false;
+    bool operator==(const PartPath&) const = default;
+};
+std::vector<PartPath> partPaths(const Entity& mline) {
+    std::vector<PartPath> paths;
+    for (const Entity& part : mline.get<Parts>()->entities) {
+        PartPath path;
+        const std::vector<Vec3>& points =
+            part.vertices() ? part.vertices()->points : part.get<Hatch>()->points;
+        for (const Vec3& p : points)
+            path.points.emplace_back(std::round(p.x * 1000) / 1000, std::round(p.y * 1000) / 1000);
+        path.closed = part.vertices() && part.vertices()->closed;
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+// Ten units along x from the origin, with these parameters per element at both vertices.
+std::vector<MLineVertexGroups> straightRun(const std::vector<std::vector<double>>& parameters) {
+    return {{0, 0, 1, 0, 0, 1, parameters}, {10, 0, 1, 0, 0, 1, parameters}};
+}
+
+// A multiline takes its style by handle (whatever name it gives), else by name, else the two
+// lines the CAD program draws for a missing style, justified as the multiline is.
+TEST(DxfRead, MultilinesTakeTheirStyleByHandleThenNameElseTheStandardTwoLines) {
+    const std::string styles =
+        mlineStyleGroups("A1", "WALL", 0, 256, {{1, 1}, {0, 256}, {-1, 0, "DASHED"}}) +
+        mlineStyleGroups("B2", "THIN", 0, 256, {{0.25}, {-0.25}}) +
+        mlineStyleGroups("C3", "LOW", 0, 256, {{-1}, {-3}});
+    const std::vector<std::vector<double>> three = {{1, 0}, {0, 0}, {-1, 0}};
+    const Document d = parseDxf(tests::mlineDrawing(
+        mlineGroups("A1", "THIN", 1, 1, 1, straightRun(three)) +
+            mlineGroups("FF", "thin", 1, 1, 1, straightRun({{0.25, 0}, {-0.25, 0}})) +
+            mlineGroups("FF", "GONE", 4, 0, 1, straightRun(three)) +
+            mlineGroups("C3", "LOW", 1, 0, 1, straightRun({})),
+        styles));
+    ASSERT_EQ(d.modelSpace()->entities.size(), 4u);
+    EXPECT_TRUE(d.kindsNotRead.empty());
+    auto line = [](double y) { return PartPath{{{0, y}, {10, y}}, false}; };
+    const Entity& byHandle = *d.entity(d.modelSpace()->entities[0]);
+    EXPECT_EQ(partPaths(byHandle), (std::vector{line(1), line(0), line(-1)}));
+    const auto& parts = byHandle.get<Parts>()->entities;
+    EXPECT_EQ(parts[0].color, 1);
+    EXPECT_EQ(parts[1].color, kColorByLayer);
+    EXPECT_EQ(parts[2].color, kColorByBlock);
+    EXPECT_EQ(parts[2].linetype, "DASHED");
+    EXPECT_EQ(parts[0].linetype, "");
+    EXPECT_EQ(parts[0].layer, "0");
+    EXPECT_EQ(partPaths(*d.entity(d.modelSpace()->entities[1])),
+              (std::vector{line(0.25), line(-0.25)}));
+    // Scale 4, top justified: the upper line on the vertices, the other 4 below.
+    EXPECT_EQ(partPaths(*d.entity(d.modelSpace()->entities[2])), (std::vector{line(0), line(-4)}));
+    // Without parameters, top justified, both elements below the axis: the upper on the vertices.
+    EXPECT_EQ(partPaths(*d.entity(d.modelSpace()->entities[3])), (std::vector{line(0), line(-2)}));
+}
+
+// An element the file cuts draws its pieces; a closed multiline draws rings, its fill the ring
+// between the outer ones, and no caps; round caps and inner arcs bulge away from the ends,
+// and joints show where the style asks.
+TEST(DxfRead, MultilinesDrawTheirCutsRingsFillAndCaps) {
+    const std::string styles =
+        mlineStyleGroups("C3", "CAPPED", 1 | 16 | 256, 3, {{1, 1}, {-1, 5}}) +
+        mlineStyleGroups("D4", "ROUND", 2 | 64 | 1024 | 512, 256, {{1}, {-0.5}, {-1}, {0.5}});
+    // A square anticlockwise, the first element inside: the miters point in at 45 degrees.
+    const double r = std::sqrt(2.0), m = 1 / r;
+    const std::vector<MLineVertexGroups> square = {{0, 0, 1, 0, m, m, {{r}, {-r}}},
+                                                   {10, 0, 0, 1, -m, m, {{r}, {-r}}},
+                                                   {10, 10, -1, 0, -m, -m, {{r}, {-r}}},
+                                                   {0, 10, 0, -1, m, -m, {{r}, {-r}}}};
+    const Document d = parseDxf(tests::mlineDrawing(
+        mlineGroups("C3", "CAPPED", 1, 1, 1, straightRun({{1, 0, 3, 6}, {-1}})) +
+            mlineGroups("C3", "CAPPED", 1, 1, 1 | 2, square) +
+            mlineGroups("D4", "ROUND", 1, 1, 1,
+                        {{0, 0, 1, 0, 0, 1, {}}, {10, 0, 1, 0, 0, 1, {}}, {20, 0, 1, 0, 0, 1, {}}}),
+        styles));
+    ASSERT_EQ(d.modelSpace()->entities.size(), 3u);
+    using Points = std::vector<std::pair<double, double>>;
+    const std::vector<PartPath> cut = partPaths(*d.entity(d.modelSpace()->entities[0]));
+    EXPECT_EQ(cut, (std::vector<PartPath>{{{{0, 1}, {10, 1}, {10, -1}, {0, -1}}},
+                                          {{{0, 1}, {3, 1}}},
+                                          {{{6, 1}, {10, 1}}},
+                                          {{{0, -1}, {10, -1}}},
+                                          {{{0, 1}, {0, -1}}},
+                                          {{{10, 1}, {10, -1}}}}));
+    const Entity& closed = *d.entity(d.modelSpace()->entities[1]);
+    const Points inner = {{1, 1}, {9, 1}, {9, 9}, {1, 9}};
+    const Points outer = {{-1, -1}, {11, -1}, {11, 11}, {-1, 11}};
+    Points both = inner;
+    both.insert(both.end(), outer.rbegin(), outer.rend());
+    EXPECT_EQ(partPaths(closed), (std::vector<PartPath>{{both}, {inner, true}, {outer, true}}));
+    const Hatch& fill = *closed.get<Parts>()->entities[0].get<Hatch>();
+    EXPECT_TRUE(fill.solidFill);
+    EXPECT_EQ(fill.loopStarts, (std::vector<std::size_t>{0, 4}));
+    EXPECT_EQ(closed.get<Parts>()->entities[0].color, 3);
+
+    const Entity& round = *d.entity(d.modelSpace()->entities[2]);
+    EXPECT_EQ(partPaths(round), (std::vector<PartPath>{{{{0, 1}, {10, 1}, {20, 1}}},
+                                                       {{{0, -0.5}, {10, -0.5}, {20, -0.5}}},
+                                                       {{{0, -1}, {10, -1}, {20, -1}}},
+                                                       {{{0, 0.5}, {10, 0.5}, {20, 0.5}}},
+                                                       {{{10, 1}, {10, -1}}},
+                                                       {{{0, 1}, {0, -1}}},
+                                                       {{{20, 1}, {20, -1}}},
+                                                       {{{20, 0.5}, {20, -0.5}}}}));
+    const Box box = boundingBox(d, round);
+    EXPECT_NEAR(box.min.x, -1, 0.01);
+    EXPECT_NEAR(box.max.x, 21, 0.01);
+    EXPECT_NEAR(boundingBox(d, round.get<Parts>()->entities.back()).max.x, 20.5, 0.01);
 }
 
 } // namespace

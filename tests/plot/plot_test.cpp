@@ -11,6 +11,7 @@
 #include "hosts/cad/plot/render.h"
 #include "hosts/cad/plot/styles.h"
 #include "platform/processes.h"
+#include "support/mline_dxf.h"
 #include "support/temp_folder.h"
 
 #include <gmock/gmock.h>
@@ -1305,6 +1306,53 @@ TEST(PlotKinds, MultileaderShowsItsBlock) {
     EXPECT_TRUE(raster.at(120, 150).red()); // colour index 1
     EXPECT_TRUE(raster.at(128, 157).red()); // twice the block's size
     EXPECT_EQ(raster.inkCount(131, 140, 140, 160), 0);
+}
+
+// A multiline of three elements round a corner, in a style with fill and square caps: each
+// element's stroke at its offset (the parameters carry the scale of 2), in its colour, the
+// corner on the miter, the caps across the ends, the fill under them all.
+TEST(PlotKinds, MultilinesDrawTheirStylesElementsCapsAndFill) {
+    TempFolder folder;
+    const double m = std::sqrt(0.5), d = 3 / m; // along the corner's miter to 3 off the axis
+    const std::string styles =
+        tests::mlineStyleGroups("40", "WALL", 1 | 16 | 256, 3, {{1.5, 1}, {0, 256}, {-1.5, 5}});
+    const std::string mline =
+        tests::mlineGroups("40", "WALL", 2, 1, 1,
+                           {{20, 100, 1, 0, 0, 1, {{3, 0}, {0, 0}, {-3, 0}}},
+                            {120, 100, 0, 1, -m, m, {{d, 0}, {0, 0}, {-d, 0}}},
+                            {120, 200, 0, 1, -1, 0, {{3, 0}, {0, 0}, {-3, 0}}}});
+    const PlotPage page = composeFullSize(drawing::parseDxf(tests::mlineDrawing(mline, styles)));
+    using Points = std::vector<std::pair<double, double>>;
+    std::vector<std::pair<Points, Rgb>> strokes;
+    for (const PagePolyline& l : page.polylines) {
+        strokes.emplace_back(Points{}, l.colour);
+        for (const PagePoint& p : l.points)
+            strokes.back().first.emplace_back(std::round(p.x * 100) / 100,
+                                              std::round(p.y * 100) / 100);
+    }
+    const Rgb red{255, 0, 0}, black{0, 0, 0}, blue{0, 0, 255};
+    EXPECT_EQ(strokes,
+              (std::vector<std::pair<Points, Rgb>>{{{{20, 103}, {117, 103}, {117, 200}}, red},
+                                                   {{{20, 100}, {120, 100}, {120, 200}}, black},
+                                                   {{{20, 97}, {123, 97}, {123, 200}}, blue},
+                                                   {{{20, 103}, {20, 97}}, black},
+                                                   {{{117, 200}, {123, 200}}, black}}));
+    ASSERT_EQ(page.fills.size(), 1u);
+    EXPECT_EQ(page.fills[0].colour, (Rgb{0, 255, 0}));
+    ASSERT_TRUE(renderPdf({page}, folder / "mline.pdf"));
+    Raster raster(folder / "mline.pdf", 1, 100);
+    for (auto [x, y] : {std::pair{60.0, 101.5}, {60.0, 98.5}, {121.5, 150.0}, {118.5, 150.0}})
+        EXPECT_TRUE(raster.at(x, y).g > 200 && raster.at(x, y).r < 80) << x << " " << y; // green
+    auto strokeBetween = [&](double x, double y0, double y1, auto colour) {
+        for (double y = y0; y <= y1; y += 0.1)
+            if ((raster.at(x, y).*colour)())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(strokeBetween(60, 102.5, 103.5, &Pixel::red));
+    EXPECT_TRUE(strokeBetween(60, 99.5, 100.5, &Pixel::black));
+    EXPECT_EQ(raster.inkCount(30, 104, 110, 190), 0); // inside the corner, clear of it
+    EXPECT_EQ(raster.inkCount(30, 0, 110, 96), 0);
 }
 
 // A text is clipped by its box, not its anchor: one that starts on the window's edge shows,
