@@ -4,6 +4,8 @@
 
 #include "drawing/dxf.h"
 #include "drawing/geometry.h"
+#include "drawing/mline.h"
+#include "drawing/multileader.h"
 #include "drawing/proxy_graphics.h"
 #include "drawing/text_codec.h"
 #include "platform/text_case.h"
@@ -476,11 +478,16 @@ void readHatch(const Groups& r, std::size_t from, Hatch& h) {
             return;
         p = count;
         const long long n = r[count].integer();
-        if (r[flags].integer() & 2) { // polyline loop
+        if (r[flags].integer() & 2) { // polyline loop, a bulge (42) after a vertex's arc
+            Vertices loop;
+            loop.closed = true;
             for (long long v = 0; v < n && next(10) != end; ++v) {
                 double x = realAfter(10), y = realAfter(20);
-                h.points.push_back({x, y, 0});
+                loop.points.push_back({x, y, 0});
+                loop.bulges.push_back(p + 1 < end && r[p + 1].code == 42 ? r[++p].real() : 0);
             }
+            for (const Vec3& point : bulgedPath(loop))
+                h.points.push_back(point);
             continue;
         }
         for (long long edge = 0; edge < n; ++edge) {
@@ -524,6 +531,196 @@ void readHatch(const Groups& r, std::size_t from, Hatch& h) {
         }
     }
 }
+
+// A multileader's record, read group by group: after CONTEXT_DATA{ its context (the content,
+// the arrowhead's size) with a LEADER{ section per branch holding the branch's LEADER_LINE{
+// vertices; after the context's closing 301 its own properties (line type and colour, dogleg,
+// the arrowhead block, the content's colours).
+class MultiLeaderReading {
+  public:
+    void take(const Group& g) {
+        switch (in_) {
+        case In::Start:
+            if (g.code == 300 && g.text() == "CONTEXT_DATA{")
+                in_ = In::Context;
+            break;
+        case In::Context:
+            context(g);
+            break;
+        case In::Branch:
+            branch(g);
+            break;
+        case In::Line:
+            if (g.code == 305)
+                in_ = In::Branch;
+            else if (g.code == 10)
+                m_.branches.back().lines.back().push_back({g.real(), 0, 0});
+            else if ((g.code == 20 || g.code == 30) && !m_.branches.back().lines.back().empty())
+                setPoint(m_.branches.back().lines.back().back(), g, 10);
+            break;
+        case In::Properties:
+            properties(g);
+            break;
+        }
+    }
+
+    Handle textStyle() const { return textStyle_ ? textStyle_ : styleTextStyle_; }
+
+    // The multileader read, its blocks named by their records.
+    MultiLeader finish(const std::unordered_map<Handle, std::string>& blockNames,
+                       const TextDecoder& decoder) {
+        m_.doglegShown &= landing_;
+        if (!contextArrowSize_)
+            m_.arrowSize = styleArrowSize_ * scale_;
+        if (auto arrow = blockNames.find(arrowRecord_); arrow != blockNames.end())
+            m_.arrowBlock = arrow->second;
+        if (hasText_) {
+            text_.text = decoder.decode(content_);
+            text_.rotation = textDirection_.x != 0 || textDirection_.y != 0
+                                 ? directionAngle(textDirection_)
+                                 : textAngle_ * kDeg;
+            m_.text = std::move(text_);
+        }
+        if (auto name = blockNames.find(blockRecord_); hasBlock_ && name != blockNames.end()) {
+            block_.block = name->second;
+            m_.block = std::move(block_);
+        }
+        return std::move(m_);
+    }
+
+  private:
+    void context(const Group& g) {
+        setPoint(text_.position, g, 12);
+        setPoint(textDirection_, g, 13);
+        setPoint(block_.position, g, 15);
+        setPoint(block_.scale, g, 16);
+        switch (g.code) {
+        case 302:
+            m_.branches.emplace_back();
+            landingUnset_ = false;
+            in_ = In::Branch;
+            break;
+        case 301:
+            in_ = In::Properties;
+            break;
+        case 40:
+            scale_ = g.real(1);
+            break;
+        case 140:
+            m_.arrowSize = g.real();
+            contextArrowSize_ = true;
+            break;
+        case 290:
+            hasText_ = g.integer() != 0;
+            break;
+        case 304:
+            content_ += g.value;
+            break;
+        case 340:
+            textStyle_ = g.handle();
+            break;
+        case 41:
+            text_.height = g.real();
+            break;
+        case 43:
+            text_.width = g.real();
+            break;
+        case 42:
+            textAngle_ = g.real(); // radians
+            break;
+        case 171:
+            text_.attachment = std::clamp(g.small(1), 1, 9);
+            break;
+        case 90:
+            m_.textColour = static_cast<PackedColour>(g.integer());
+            break;
+        case 296:
+            hasBlock_ = g.integer() != 0;
+            break;
+        case 341:
+            blockRecord_ = g.handle();
+            break;
+        case 46:
+            block_.rotation = g.real() * kDeg;
+            break;
+        case 93:
+            m_.blockColour = static_cast<PackedColour>(g.integer());
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A branch's last point (10) ends its lines unless 290 says it is not set; the landing
+    // line leaves it along 11 for the length 40.
+    void branch(const Group& g) {
+        MultiLeaderBranch& b = m_.branches.back();
+        if (g.code == 304) {
+            b.lines.emplace_back();
+            in_ = In::Line;
+        } else if (g.code == 303) {
+            if (landingUnset_)
+                b.landing.reset();
+            in_ = In::Context;
+        } else if (g.code == 10 || g.code == 20 || g.code == 30) {
+            setPoint(b.landing ? *b.landing : b.landing.emplace(), g, 10);
+        } else if (g.code == 290) {
+            landingUnset_ = g.integer() == 0;
+        } else if (g.code == 40) {
+            b.doglegLength = g.real();
+        } else {
+            setPoint(b.dogleg, g, 11);
+        }
+    }
+
+    void properties(const Group& g) {
+        switch (g.code) {
+        case 170:
+            m_.linesShown = g.integer() != 0;
+            break;
+        case 91:
+            m_.lineColour = static_cast<PackedColour>(g.integer());
+            break;
+        case 171:
+            m_.lineweight = lineweightOf(&g, kLineweightByBlock);
+            break;
+        case 290:
+            landing_ = g.integer() != 0;
+            break;
+        case 291:
+            m_.doglegShown = g.integer() != 0;
+            break;
+        case 342:
+            arrowRecord_ = g.handle();
+            break;
+        case 42:
+            styleArrowSize_ = g.real();
+            break;
+        case 343:
+            styleTextStyle_ = g.handle();
+            break;
+        case 92:
+            m_.textColour = static_cast<PackedColour>(g.integer());
+            break;
+        case 93:
+            m_.blockColour = static_cast<PackedColour>(g.integer());
+            break;
+        default:
+            break;
+        }
+    }
+
+    enum class In { Start, Context, Branch, Line, Properties } in_ = In::Start;
+    MultiLeader m_;
+    MText text_;
+    Insert block_;
+    std::string content_;
+    Vec3 textDirection_;
+    double textAngle_ = 0, scale_ = 1, styleArrowSize_ = 0;
+    bool hasText_ = false, hasBlock_ = false, contextArrowSize_ = false, landing_ = true;
+    bool landingUnset_ = false; // the branch being read says its last point is not set
+    Handle blockRecord_ = 0, arrowRecord_ = 0, textStyle_ = 0, styleTextStyle_ = 0;
+};
 
 struct LayoutInfo {
     Handle handle = 0;
@@ -607,6 +804,8 @@ class Reader {
                 blockRecord(r);
             else if (type == "STYLE")
                 textStyle(r);
+            else if (type == "DIMSTYLE")
+                dimensionStyle(r);
             else if (type == "LTYPE")
                 linetype(r);
         } else if (section_ == "BLOCKS") {
@@ -621,6 +820,8 @@ class Reader {
             entity(type, r, spaceOf(r));
         } else if (section_ == "OBJECTS" && type == "LAYOUT") {
             layout(r);
+        } else if (section_ == "OBJECTS" && type == "MLINESTYLE") {
+            mlineStyle(r);
         }
     }
 
@@ -641,6 +842,10 @@ class Reader {
                 handseed_ = value.handle();
             else if (name == "$CLAYER")
                 currentLayer = value.text();
+            else if (name == "$DIMTXT")
+                headerDimStyle_.textHeight = value.real(headerDimStyle_.textHeight);
+            else if (name == "$DIMSCALE")
+                headerDimStyle_.scale = value.real(headerDimStyle_.scale);
         }
         // Files from AC1021 on are UTF-8 whatever their code page says.
         const bool utf8 = version_ >= "AC1021";
@@ -654,26 +859,73 @@ class Reader {
     std::string text(const Group& g) const { return decoder_.decode(g.text()); }
     std::string rawText(const Group& g) const { return decoder_.decode(g.value); }
 
-    // A style whose big font or TrueType character set is Chinese holds GB2312 bytes, whatever
-    // the file's code page says: its texts are decoded as such.
+    // A style whose big font or TrueType character set is Chinese holds Chinese bytes (GB2312
+    // for simplified, Big5 for traditional), whatever the file's code page says: its texts are
+    // decoded as such.
     void textStyle(const Groups& r) {
         const Group* name = find(r, 2);
         if (!name || utf8_)
             return;
-        bool chinese = false;
+        const TextDecoder* chinese = nullptr;
         for (const Group& g : r) {
             if (g.code == 4)
-                chinese |= chineseBigFont(g.text());
+                chinese = chinese ? chinese : chineseBigFont(g.text());
             else if (g.code == 1071)
-                chinese |= ((g.integer() >> 8) & 0xFF) == GbCharset;
+                chinese = chinese ? chinese : chineseCharset((g.integer() >> 8) & 0xFF);
         }
-        if (chinese)
-            chineseStyles_.insert(platform::asciiUpper(text(*name)));
+        if (!chinese)
+            return;
+        chineseStyles_.emplace(platform::asciiUpper(text(*name)), chinese);
+        if (const Group* handle = find(r, 5))
+            chineseStyleHandles_.emplace(handle->handle(), chinese);
     }
 
-    static bool chineseBigFont(std::string_view file) {
+    const TextDecoder* chineseBigFont(std::string_view file) const {
         const std::string name = platform::asciiLower(file);
-        return name.starts_with("gbcbig") || name.starts_with("hz") || name.starts_with("tssdchn");
+        if (name.starts_with("chineset"))
+            return &big5Decoder_;
+        if (name.starts_with("gbcbig") || name.starts_with("hz") || name.starts_with("tssdchn"))
+            return &gbDecoder_;
+        return nullptr;
+    }
+
+    const TextDecoder* chineseCharset(long long charset) const {
+        return charset == GbCharset     ? &gbDecoder_
+               : charset == Big5Charset ? &big5Decoder_
+                                        : nullptr;
+    }
+
+    // What a dimension style says of text: its height (DIMTXT, 140) and overall scale
+    // (DIMSCALE, 40).
+    void dimensionStyle(const Groups& r) {
+        const Group* name = find(r, 2);
+        if (!name)
+            return;
+        DimStyle style = headerDimStyle_;
+        if (const Group* height = find(r, 140))
+            style.textHeight = height->real(style.textHeight);
+        if (const Group* scale = find(r, 40))
+            style.scale = scale->real(style.scale);
+        dimStyles_.emplace(platform::asciiUpper(text(*name)), style);
+    }
+
+    // The text height of a dimension-styled entity: its style's (3), with the overrides its
+    // extended data gives (ACAD DSTYLE: 1070 140 / 1070 40, each followed by a 1040 value).
+    double dimensionTextHeight(const Groups& r, std::size_t n) const {
+        DimStyle style = headerDimStyle_;
+        if (const Group* name = find(r, 3))
+            if (auto it = dimStyles_.find(platform::asciiUpper(text(*name)));
+                it != dimStyles_.end())
+                style = it->second;
+        for (std::size_t k = 0; k + 1 < n; ++k)
+            if (r[k].code == 1070 && r[k + 1].code == 1040) {
+                if (r[k].integer() == 140)
+                    style.textHeight = r[k + 1].real(style.textHeight);
+                else if (r[k].integer() == 40)
+                    style.scale = r[k + 1].real(style.scale);
+            }
+        const double height = style.textHeight * (style.scale > 0 ? style.scale : 1);
+        return height > 0 && std::isfinite(height) ? height : 2.5;
     }
 
     // The decoder of a text entity's own strings, by its style (group 7).
@@ -681,8 +933,10 @@ class Reader {
         if (chineseStyles_.empty())
             return decoder_;
         for (std::size_t k = 0; k < n; ++k)
-            if (r[k].code == 7 && chineseStyles_.contains(platform::asciiUpper(text(r[k]))))
-                return gbDecoder_;
+            if (r[k].code == 7)
+                if (auto style = chineseStyles_.find(platform::asciiUpper(text(r[k])));
+                    style != chineseStyles_.end())
+                    return *style->second;
         return decoder_;
     }
 
@@ -719,8 +973,11 @@ class Reader {
         l.lineweight = lineweightOf(find(r, 370), kLineweightDefault);
         if (l.lineweight < 0)
             l.lineweight = kLineweightDefault;
-        if (!l.name.empty())
+        if (!l.name.empty()) {
+            if (l.handle != 0)
+                layerByHandle_.emplace(l.handle, l.name);
             layers_.push_back(std::move(l));
+        }
     }
 
     void linetype(const Groups& r) {
@@ -731,8 +988,10 @@ class Reader {
     void blockRecord(const Groups& r) {
         const Group* h = find(r, 5);
         const Group* name = find(r, 2);
-        if (h && name && h->handle() != 0)
+        if (h && name && h->handle() != 0) {
             recordByName_.emplace(platform::asciiUpper(text(*name)), h->handle());
+            blockNames_.emplace(h->handle(), text(*name));
+        }
     }
 
     void beginBlock(const Groups& r) {
@@ -795,11 +1054,9 @@ class Reader {
             case 62:
                 e.color = g.small(kColorByLayer);
                 break;
-            case 6: {
-                std::string lt(g.text());
-                e.linetype = platform::equalsIgnoringCase(lt, "BYLAYER") ? "" : lt;
+            case 6:
+                e.linetype = linetypeName(g);
                 break;
-            }
             case 370:
                 e.lineweight = lineweightOf(&g, kLineweightByLayer);
                 break;
@@ -816,6 +1073,12 @@ class Reader {
             e.layer = "0";
         if (!finite(e.extrusion) || e.extrusion == Vec3{})
             e.extrusion = {0, 0, 1};
+    }
+
+    // A linetype group's name; by layer is no name.
+    static std::string linetypeName(const Group& g) {
+        std::string lt(g.text());
+        return platform::equalsIgnoringCase(lt, "BYLAYER") ? "" : lt;
     }
 
     // The groups up to an embedded object (group 101), which holds values of its own.
@@ -1050,6 +1313,9 @@ class Reader {
                     v.viewHeight = g.real();
                 else if (g.code == 69)
                     v.id = g.small();
+                else if (g.code == 341)
+                    if (auto layer = layerByHandle_.find(g.handle()); layer != layerByHandle_.end())
+                        v.frozenLayers.push_back(layer->second);
             });
             v.viewCenter.z = 0;
             e.geometry = v;
@@ -1081,6 +1347,11 @@ class Reader {
         } else if (type == "TOLERANCE") {
             e.geometry = toleranceText(r, n);
             e.readAs = ReadAs::Tolerance;
+        } else if (type == "MULTILEADER") {
+            e.geometry = Parts{multiLeaderParts(multiLeader(r, n), e.layer)};
+            e.readAs = ReadAs::MultiLeader;
+        } else if (type == "MLINE") {
+            mline(r, n, e);
         } else if (type == "XLINE" || type == "RAY") {
             Vec3 base, direction;
             for (std::size_t k = 0; k < n; ++k) {
@@ -1356,6 +1627,16 @@ class Reader {
         return path;
     }
 
+    // A multileader, its text decoded by the style it names.
+    MultiLeader multiLeader(const Groups& r, std::size_t n) const {
+        MultiLeaderReading reading;
+        for (std::size_t k = 0; k < n; ++k)
+            reading.take(r[k]);
+        const auto chinese = chineseStyleHandles_.find(reading.textStyle());
+        return reading.finish(blockNames_,
+                              chinese != chineseStyleHandles_.end() ? *chinese->second : decoder_);
+    }
+
     // A raster image is drawn as the frame of its picture: from the insertion point (10) along
     // the pixel vectors (11 across, 12 up) times the size in pixels (13, 23).
     Polyline imageFrame(const Groups& r, std::size_t n) {
@@ -1404,12 +1685,12 @@ class Reader {
     }
 
     // A feature control frame's text (1) from its insertion point (10) along its direction (11),
-    // its compartments' %%v separators shown as vertical bars, at the default dimension text
+    // its compartments' %%v separators shown as vertical bars, at its dimension style's text
     // height.
     MText toleranceText(const Groups& r, std::size_t n) {
         const TextDecoder& decoder = decoderOf(r, n);
         MText text;
-        text.height = 2.5;
+        text.height = dimensionTextHeight(r, n);
         text.attachment = 4; // middle left
         Vec3 direction{1, 0, 0};
         for (std::size_t k = 0; k < n; ++k) {
@@ -1459,6 +1740,117 @@ class Reader {
                                    origin.z + a * u.z + b * v.z});
         }
         return mask;
+    }
+
+    // A multiline style: its flags and fill colour, then per element (from its offset, 49 on)
+    // the offset, colour and linetype.
+    void mlineStyle(const Groups& r) {
+        MLineStyle style;
+        MLineStyle::Element* element = nullptr;
+        for (std::size_t k = 0, n = ownGroups(r); k < n; ++k) {
+            const Group& g = r[k];
+            switch (g.code) {
+            case 5:
+                style.handle = g.handle();
+                break;
+            case 2:
+                style.name = text(g);
+                break;
+            case 70:
+                style.flags = g.small();
+                break;
+            case 49:
+                element = &style.elements.emplace_back();
+                element->offset = g.real();
+                break;
+            case 62:
+                (element ? element->color : style.fillColor) = g.small(kColorByLayer);
+                break;
+            case 6:
+                if (element)
+                    element->linetype = linetypeName(g);
+                break;
+            default:
+                break;
+            }
+        }
+        mlineStyles_.push_back(std::move(style));
+    }
+
+    // A multiline's vertices (11) with their segment (12) and miter (13) directions, and per
+    // element the parameters (41) that follow each 74. Its styles come later in the file, in
+    // the objects section: its parts are made once they are read.
+    void mline(const Groups& r, std::size_t n, Entity& e) {
+        PendingMLine pending;
+        pending.entity = &e;
+        MLine& m = pending.shape;
+        MLineVertex* vertex = nullptr;
+        std::vector<double>* parameters = nullptr;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            switch (g.code) {
+            case 340:
+                pending.style = g.handle();
+                break;
+            case 2:
+                pending.styleName = platform::asciiUpper(text(g));
+                break;
+            case 40:
+                m.scale = g.real(1);
+                break;
+            case 70:
+                m.justification = g.small();
+                break;
+            case 71:
+                m.flags = g.small();
+                break;
+            case 11:
+                vertex = &m.vertices.emplace_back();
+                parameters = nullptr;
+                break;
+            case 74:
+                parameters = vertex ? &vertex->parameters.emplace_back() : nullptr;
+                break;
+            case 41:
+                if (parameters)
+                    parameters->push_back(g.real());
+                break;
+            case 75:
+                parameters = nullptr; // the fill's own parameters (42) follow
+                break;
+            default:
+                break;
+            }
+            if (vertex) {
+                setPoint(vertex->position, g, 11);
+                setPoint(vertex->direction, g, 12);
+                setPoint(vertex->miter, g, 13);
+            }
+        }
+        e.geometry = Parts{};
+        e.readAs = ReadAs::MLine;
+        pendingMLines_.push_back(std::move(pending));
+    }
+
+    // The multilines' parts, each from its style by handle, else by name, else the standard
+    // two lines.
+    void makeMLineParts() {
+        std::unordered_map<Handle, const MLineStyle*> byHandle;
+        std::unordered_map<std::string, const MLineStyle*> byName;
+        for (const MLineStyle& s : mlineStyles_) {
+            byHandle.emplace(s.handle, &s);
+            byName.emplace(platform::asciiUpper(s.name), &s);
+        }
+        const MLineStyle standard = standardMLineStyle();
+        for (const PendingMLine& m : pendingMLines_) {
+            const MLineStyle* style = &standard;
+            if (auto h = byHandle.find(m.style); m.style != 0 && h != byHandle.end())
+                style = h->second;
+            else if (auto name = byName.find(m.styleName); name != byName.end())
+                style = name->second;
+            m.entity->get<Parts>()->entities = mlineParts(m.shape, *style);
+        }
+        std::vector<PendingMLine>().swap(pendingMLines_);
     }
 
     // One width per vertex, none negative or unreadable; none at all for a polyline without
@@ -1512,6 +1904,7 @@ class Reader {
     Handle fresh() { return nextFresh_ = std::max<Handle>({nextFresh_, maxHandle_, 0xFFFFF}) + 1; }
 
     void assemble(Document& doc) {
+        makeMLineParts();
         gatherHandles();
         for (auto& l : layers_) {
             if (doc.findLayer(l.name))
@@ -1646,16 +2039,28 @@ class Reader {
     TextDecoder decoder_{"ANSI_1252"};
     bool utf8_ = false;
     static constexpr int GbCharset = 134;
+    static constexpr int Big5Charset = 136;
     TextDecoder gbDecoder_{"ANSI_936"};
-    std::unordered_set<std::string> chineseStyles_; // upper-cased style names
+    TextDecoder big5Decoder_{"ANSI_950"};
+    // Styles of Chinese texts by upper-cased name, with their decoder; and by handle.
+    std::unordered_map<std::string, const TextDecoder*> chineseStyles_;
+    std::unordered_map<Handle, const TextDecoder*> chineseStyleHandles_;
     double ltscale_ = 1;
+    struct DimStyle {
+        double textHeight = 2.5;
+        double scale = 1;
+    };
+    DimStyle headerDimStyle_;                             // the drawing's current settings
+    std::unordered_map<std::string, DimStyle> dimStyles_; // upper-cased style names
     std::string currentLayer_;
     Handle handseed_ = 0;
 
     std::vector<Layer> layers_;
     std::vector<std::string> linetypes_; // table order
     std::optional<ProxyGraphicsTables> proxyTables_;
-    std::unordered_map<std::string, Handle> recordByName_; // upper-cased block name
+    std::unordered_map<Handle, std::string> layerByHandle_; // as the file gives them
+    std::unordered_map<std::string, Handle> recordByName_;  // upper-cased block name
+    std::unordered_map<Handle, std::string> blockNames_;    // by block record
     std::vector<std::unique_ptr<BlockInfo>> blocks_;
     std::unique_ptr<BlockInfo> modelEntities_, paperEntities_;
     BlockInfo* block_ = nullptr; // the block being read
@@ -1669,6 +2074,16 @@ class Reader {
     bool polyface_ = false;
 
     std::unordered_map<Handle, Entity*> columnOf_; // a column's handle, its first text
+
+    // A multiline waiting for the styles, which the file gives after its entities.
+    struct PendingMLine {
+        Entity* entity = nullptr;
+        MLine shape;
+        Handle style = 0;
+        std::string styleName; // upper-cased
+    };
+    std::vector<PendingMLine> pendingMLines_;
+    std::vector<MLineStyle> mlineStyles_;
     std::vector<Handle> wanted_;
     std::unordered_set<Handle> claimedTwice_; // handles given more than once, once claimed
     Handle maxHandle_ = 0, nextFresh_ = 0;

@@ -266,7 +266,7 @@ void writeAttributes(Out& o, const Entity& e, const Insert& insert, bool paper) 
     spaceAndLayer(o, e, paper);
 }
 
-void writeEntity(Out& o, const Entity& e, bool paper) {
+void writeEntity(Out& o, const Document& doc, const Entity& e, bool paper) {
     writeHeader(o, e, paper, dxfTypeName(e.type()));
     e.visit([&](const auto& g) {
         using Kind = std::decay_t<decltype(g)>;
@@ -357,6 +357,9 @@ void writeEntity(Out& o, const Entity& e, bool paper) {
             o.integer(69, g.id);
             o.point(12, g.viewCenter);
             o.real(45, g.viewHeight);
+            for (const std::string& name : g.frozenLayers)
+                if (const Layer* layer = doc.findLayer(name); layer && layer->handle != 0)
+                    o.handle(341, layer->handle);
         } else if constexpr (std::is_same_v<Kind, Region>) {
             o.pair(100, "AcDbModelerGeometry");
             o.integer(70, 1);
@@ -397,7 +400,7 @@ void writeEntities(Out& o, const Document& doc, const Block& b, bool paper) {
     // kinds the reader does not take are not); nor is a kind known only by its parts.
     for (Handle h : b.entities)
         if (auto* e = doc.entity(h); e && e->readAs == ReadAs::Itself && !e->get<Parts>())
-            writeEntity(o, *e, paper);
+            writeEntity(o, doc, *e, paper);
 }
 
 void writeBlocks(Out& o, const Document& doc) {

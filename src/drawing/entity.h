@@ -168,7 +168,8 @@ struct Viewport { // on the paper
     double height = 0;
     Vec3 viewCenter; // the model-space view shown
     double viewHeight = 0;
-    int id = 0; // 1 is the paper space's own overall viewport
+    int id = 0;                            // 1 is the paper space's own overall viewport
+    std::vector<std::string> frozenLayers; // layers frozen in this viewport only
 };
 
 struct Region {};
@@ -191,8 +192,8 @@ struct Parts {
     std::vector<Entity> entities;
     // A kind known only by its proxy graphics keeps its own DXF type and class names here
     // (empty: the names of its read-as kind).
-    std::string dxfType;
-    std::string className;
+    std::string dxfType{};
+    std::string className{};
 };
 
 // A kind's geometry kept on the heap, with the value's copy semantics: kinds larger than a
@@ -278,7 +279,9 @@ enum class ReadAs : std::uint8_t {
     Image,
     Shape,
     Tolerance,
-    Proxy, // its proxy graphics as parts (an entity of a class not known here reads so too)
+    MultiLeader, // Parts: its leader lines, arrowheads and landing lines, then its text or block
+    MLine,       // Parts: its elements, caps and fill from its style
+    Proxy,       // Parts: its proxy graphics (an entity of a class not known here reads so too)
 };
 
 struct Entity {
@@ -356,9 +359,13 @@ inline bool endless(const Entity& entity) {
 
 // The DXF type name of this entity, a kind read as another kind included.
 inline const char* dxfTypeName(const Entity& entity) {
-    static const char* const names[] = {
-        nullptr, "ACAD_TABLE", "LEADER", "WIPEOUT", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
-        "XLINE", "RAY",        "IMAGE",  "SHAPE",   "TOLERANCE",     "ACAD_PROXY_ENTITY"};
+    static const char* const names[] = {nullptr,         "ACAD_TABLE",
+                                        "LEADER",        "WIPEOUT",
+                                        "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
+                                        "XLINE",         "RAY",
+                                        "IMAGE",         "SHAPE",
+                                        "TOLERANCE",     "MULTILEADER",
+                                        "MLINE",         "ACAD_PROXY_ENTITY"};
     if (auto* parts = entity.get<Parts>(); parts && !parts->dxfType.empty())
         return parts->dxfType.c_str();
     if (entity.readAs != ReadAs::Itself)
@@ -373,7 +380,8 @@ inline const char* className(const Entity& entity) {
         nullptr,       "AcDbTable",        "AcDbLeader",
         "AcDbWipeout", "AcDbArcDimension", "AcDbRadialDimensionLarge",
         "AcDbXline",   "AcDbRay",          "AcDbRasterImage",
-        "AcDbShape",   "AcDbFcf",          "AcDbProxyEntity"};
+        "AcDbShape",   "AcDbFcf",          "AcDbMLeader",
+        "AcDbMline",   "AcDbProxyEntity"};
     if (auto* parts = entity.get<Parts>(); parts && !parts->className.empty())
         return parts->className.c_str();
     if (entity.readAs != ReadAs::Itself)

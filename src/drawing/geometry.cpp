@@ -1,5 +1,7 @@
 #include "drawing/geometry.h"
 
+#include "drawing/text_layout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -47,7 +49,8 @@ void emit(Walk& w, const Transform& t, std::vector<Vec3> points, bool closed) {
     w.sink(Path{std::move(points), closed});
 }
 
-// Polyline vertices with their bulges as a point path.
+} // namespace
+
 std::vector<Vec3> bulgedPath(const Vertices& e) {
     std::vector<Vec3> out;
     const auto n = e.points.size();
@@ -82,6 +85,8 @@ std::vector<Vec3> bulgedPath(const Vertices& e) {
     }
     return out;
 }
+
+namespace {
 
 Vec3 cross(const Vec3& u, const Vec3& v) {
     return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
@@ -213,7 +218,8 @@ void walkEntity(Walk& w, const Entity& e, const Transform& outer) {
     });
 }
 
-// Columns of a text line: wide (East Asian) characters count one height, others 0.6.
+// Columns of a text line for its box: wide (East Asian) characters count one height, others
+// 0.6 (selections by window count on these boxes).
 double textColumns(const std::string& s) {
     double cols = 0;
     for (std::size_t i = 0; i < s.size();) {
@@ -223,19 +229,6 @@ double textColumns(const std::string& s) {
         i += len;
     }
     return cols;
-}
-
-std::vector<std::string> mtextLines(const std::string& text) {
-    std::vector<std::string> lines(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'P' || text[i + 1] == 'p')) {
-            lines.emplace_back();
-            ++i;
-        } else if (text[i] != '{' && text[i] != '}') {
-            lines.back() += text[i];
-        }
-    }
-    return lines;
 }
 
 } // namespace
@@ -344,6 +337,17 @@ Box boundingBox(const Document& drawing, const Entity& entity, const Transform& 
             if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
                 box.add(v);
     });
+    // A wide polyline's stroke reaches half its width beyond its path.
+    if (const Vertices* v = entity.vertices(); v && !box.empty()) {
+        double widest = 0;
+        for (const SegmentWidth& w : v->widths)
+            widest = std::max({widest, w.start, w.end});
+        const double reach = widest / 2 * toWorld.scale();
+        if (reach > 0 && std::isfinite(reach)) {
+            box.min = {box.min.x - reach, box.min.y - reach, box.min.z};
+            box.max = {box.max.x + reach, box.max.y + reach, box.max.z};
+        }
+    }
     return box;
 }
 
@@ -373,12 +377,12 @@ std::vector<Vec3> turnedBox(const Vec3& anchor, double rotationDeg, double left,
 std::vector<Vec3> textCorners(const MText& e) {
     double h = e.height > 0 ? e.height : 1;
     double w = 0;
-    auto lines = mtextLines(e.text);
+    const std::vector<std::string> lines = mtextRows(e);
     for (auto& l : lines)
         w = std::max(w, textColumns(l) * h);
     if (e.width > 0)
-        w = std::max(std::min(w, e.width), e.width);
-    double total = h * (1 + 1.66 * (lines.size() - 1));
+        w = std::max(w, e.width);
+    double total = h * (1 + kLineSpacing * (lines.size() - 1));
     int att = std::clamp(e.attachment, 1, 9) - 1;
     double left = -w * (att % 3) / 2.0;
     double top = att / 3 == 0 ? 0 : att / 3 == 1 ? total / 2 : total;

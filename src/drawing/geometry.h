@@ -38,6 +38,10 @@ Transform insertTransform(const Document& drawing, const Entity& insert, int col
 void forEachInsertCopy(const Document& drawing, const Entity& insert,
                        const std::function<void(const Transform&)>& place, long limit = 100000);
 
+// Polyline vertices with their bulges as a point path (arcs as short segments), the closing
+// segment's arc included when closed; the first point is not repeated at the end.
+std::vector<Vec3> bulgedPath(const Vertices& vertices);
+
 // One outline of an entity: points in order, closed when the last joins the first.
 struct Path {
     std::vector<Vec3> points;

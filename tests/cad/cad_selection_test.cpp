@@ -188,6 +188,27 @@ TEST(CadGeometry, TextBoxesFollowTheirJustification) {
         EXPECT_NEAR(b.max.x, c.hi.x, 1e-9) << c.what;
         EXPECT_NEAR(b.max.y, c.hi.y, 1e-9) << c.what;
     }
+    // A paragraph wrapped at its reference width: three rows of 10 below the top, 1.66 apart.
+    Entity wrapped;
+    wrapped.geometry = MText{"AB CD EF", {}, 10, 20};
+    const Box b = boundingBox(d, wrapped);
+    EXPECT_NEAR(b.min.y, -10 * (1 + 2 * 1.66), 1e-9);
+    EXPECT_NEAR(b.max.x, 20, 1e-9);
+}
+
+// A wide polyline's box holds its stroke: half its width beyond its path.
+TEST(CadGeometry, WidePolylineBoxesHoldTheirStroke) {
+    LwPolyline bar;
+    bar.points = {{0, 0, 0}, {10, 0, 0}};
+    bar.bulges = {0, 0};
+    bar.widths = {{2, 2}, {2, 2}};
+    Entity e;
+    e.geometry = bar;
+    const Box b = boundingBox(Document{}, e);
+    EXPECT_NEAR(b.min.x, -1, 1e-9);
+    EXPECT_NEAR(b.min.y, -1, 1e-9);
+    EXPECT_NEAR(b.max.x, 11, 1e-9);
+    EXPECT_NEAR(b.max.y, 1, 1e-9);
 }
 
 class ScriptedPick : public PickProvider {

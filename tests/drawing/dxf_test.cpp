@@ -345,6 +345,33 @@ TEST(CadDxf, HatchBoundariesOfBothKindsAreRead) {
     EXPECT_NEAR(b.max.y, 12, 1e-9);
 }
 
+// A tolerance's text takes its dimension style's text height times its overall scale, the
+// overrides of its extended data, or the drawing's own settings for a style it does not have.
+TEST(CadDxf, TolerancesTakeTheirDimensionStylesTextHeight) {
+    auto tolerance = [](const char* handle, const char* style, const std::string& xdata) {
+        return std::string("0\nTOLERANCE\n5\n") + handle + "\n8\n0\n100\nAcDbFcf\n3\n" + style +
+               "\n10\n0\n20\n0\n30\n0\n1\nPOS\n" + xdata;
+    };
+    const std::string dxf =
+        "0\nSECTION\n2\nHEADER\n9\n$DIMTXT\n40\n0.18\n9\n$DIMSCALE\n40\n1\n0\nENDSEC\n"
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nDIMSTYLE\n0\nDIMSTYLE\n2\nBig\n40\n2\n140\n5\n"
+        "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+        tolerance("A1", "BIG", "") +
+        tolerance("A2", "Big",
+                  "1001\nACAD\n1000\nDSTYLE\n1002\n{\n1070\n140\n1040\n3.5\n1002\n}\n") +
+        tolerance("A3", "Missing", "") + "0\nENDSEC\n0\nEOF\n";
+    const Document d = parseDxf(dxf);
+    const struct {
+        Handle handle;
+        double height;
+    } cases[] = {{0xA1, 10}, {0xA2, 7}, {0xA3, 0.18}};
+    for (const auto& c : cases) {
+        const Entity* e = d.entity(c.handle);
+        ASSERT_TRUE(e && e->get<MText>()) << c.handle;
+        EXPECT_NEAR(e->get<MText>()->height, c.height, 1e-9) << c.handle;
+    }
+}
+
 TEST(CadDxf, FilesThatAreNotDrawingsFailToOpen) {
     tests::TempFolder tmp;
     DxfBuilder b;

@@ -2,6 +2,7 @@
 #include "scene.h"
 
 #include "drawing/dxf.h"
+#include "drawing/dxf_writer.h"
 #include "drawing/geometry.h"
 #include "drawing/spatial_index.h"
 #include "hosts/cad/plot/devices.h"
@@ -10,6 +11,7 @@
 #include "hosts/cad/plot/render.h"
 #include "hosts/cad/plot/styles.h"
 #include "platform/processes.h"
+#include "support/mline_dxf.h"
 #include "support/proxy_recording.h"
 #include "support/temp_folder.h"
 
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <numbers>
 #include <random>
 #include <sys/resource.h>
 
@@ -608,6 +611,30 @@ TEST(PlotFrontEnd, ViewportShowsModelSpaceClippedAtItsScale) {
     EXPECT_EQ(raster.inkCount(0, 152, 210, 297), 0);
 }
 
+// A layer frozen in one viewport only is missing from that viewport and shown in the other;
+// the freeze is kept through a save and a reopen.
+TEST(PlotFrontEnd, ViewportFrozenLayersStayOutOfTheirViewport) {
+    TempFolder folder;
+    drawing::DxfBuilder b;
+    b.layer("WALLS", 1);
+    b.model().add(Solid{{{Vec3{-50, -50}, Vec3{50, -50}, Vec3{-50, 50}, Vec3{50, 50}}}}, "WALLS");
+    b.layout("布局1", 1);
+    b.add(Viewport{{50, 100}, 80, 80, {0, 0}, 200, 2, {"WALLS"}});
+    b.add(Viewport{{150, 100}, 80, 80, {0, 0}, 200, 3});
+    const Document d = drawing::parseDxf(b.dxf());
+    const auto paper = std::ranges::find(d.layouts, std::string("布局1"), &Layout::name);
+    ASSERT_NE(paper, d.layouts.end());
+    PlotSettings settings = windowPlot(0, 0, 0, 0);
+    settings.plotType = PlotType::Layout;
+    settings.useStandardScale = true;
+    settings.standardScale = 16;
+    settings.centerPlot = false;
+    ASSERT_TRUE(renderPdf({composePage({d, *paper, "vp.dxf"}, settings)}, folder / "vp.pdf"));
+    Raster raster(folder / "vp.pdf", 1, 50);
+    EXPECT_TRUE(raster.at(150, 100).red());
+    EXPECT_FALSE(raster.at(50, 100).ink());
+}
+
 // A turned layout plot shows the layout's paper as turned (297 x 210 on A4), so it fills the
 // portrait page; the layout's lower-left corner lands at the page's upper left.
 TEST(PlotFrontEnd, TurnedLayoutPlotFillsThePage) {
@@ -755,11 +782,14 @@ TEST(PlotFrontEnd, ChineseStylesPlotTheirCharactersInADrawingOfALatinCodePage) {
         const char* raw;        // the text's bytes
         const char* characters; // what the page shows
     };
-    const std::array<Case, 5> cases{{
+    const std::array<Case, 7> cases{{
         {"2\nHZ\n3\ntxt.shx\n4\ngbcbig.shx\n", "TEXT\n1", "\xCD\xBC\xBA\xC5", "图号"},
         {"2\nHT\n3\ntxt.shx\n4\nHZTXT.SHX\n", "MTEXT\n1", "\xB1\xC8\xC0\xFD", "比例"},
         {"2\nTT\n3\nsimsun.ttf\n4\n\n1001\nACAD\n1000\nSimSun\n1071\n34304\n", "TEXT\n1",
          "\xC9\xF3\xBA\xCB", "审核"},
+        {"2\nTRAD\n3\ntxt.shx\n4\nchineset.shx\n", "TEXT\n1", "\xB9\xCF\xB8\xB9", "圖號"},
+        {"2\nTTTRAD\n3\nmingliu.ttc\n4\n\n1001\nACAD\n1000\nMingLiU\n1071\n34816\n", "TEXT\n1",
+         "\xBC\x66\xAE\xD6", "審核"},
         {"2\nLATIN\n3\ntxt.shx\n4\n\n", "TEXT\n1",
          "20\xB0"
          "C",
@@ -967,6 +997,27 @@ TEST(PlotHatches, SolidFillsAroundItsHolesAndPatternsDrawTheirLinesInside) {
     EXPECT_EQ(lines.inkCount(0, 121, 210, 297), 0);
 }
 
+// A polyline boundary's bulges make its arcs: two vertices with bulge 1 are a circle, so a
+// solid hatch of a 40 mm ring is filled between its circles, not along their chord.
+TEST(PlotHatches, BulgedPolylineBoundariesAreArcs) {
+    TempFolder folder;
+    auto circle = [](double r) {
+        return "92\n7\n72\n1\n73\n1\n93\n2\n10\n" + std::to_string(100 + r) +
+               "\n20\n100\n42\n1\n10\n" + std::to_string(100 - r) + "\n20\n100\n42\n1\n97\n0\n";
+    };
+    const std::string ring = "0\nHATCH\n8\n0\n62\n1\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n2\n"
+                             "SOLID\n70\n1\n71\n0\n91\n2\n" +
+                             circle(40) + circle(20) + "75\n0\n76\n1\n98\n0\n";
+    ASSERT_TRUE(renderPdf({composeFullSize(readEntities(ring))}, folder / "ring.pdf"));
+    const int dpi = 25;
+    Raster raster(folder / "ring.pdf", 1, dpi);
+    EXPECT_TRUE(raster.at(100, 130).red());
+    EXPECT_TRUE(raster.at(70, 100).red());
+    EXPECT_EQ(raster.inkCount(88, 88, 112, 112), 0); // the hole
+    const double mmPerPixel = 25.4 / dpi, ringArea = std::numbers::pi * (40 * 40 - 20 * 20);
+    EXPECT_NEAR(raster.inkTotal() * mmPerPixel * mmPerPixel, ringArea, 300); // edge pixels count
+}
+
 // Dashes of 5 and gaps of 5 along horizontal lines 10 apart; a gradient fills solid with its
 // first colour; a pattern too fine to draw line by line leaves its boundary.
 TEST(PlotHatches, DashesGradientsAndPatternsTooFine) {
@@ -1075,10 +1126,11 @@ TEST(PlotBudget, APageOfFanningInsertsFailsClearlyAndQuickly) {
 
 // ---- kinds drawn through what the file holds for them ----
 
-// A drawing of `blocks` (each "name", then its entities) and `entities` in model space.
+// A drawing of `blocks` (each "name", then its entities) and `entities` in model space, after
+// the `tables` given.
 Document readDrawing(const std::vector<std::pair<std::string, std::string>>& blocks,
-                     const std::string& entities) {
-    std::string dxf = "0\nSECTION\n2\nBLOCKS\n";
+                     const std::string& entities, const std::string& tables = "") {
+    std::string dxf = tables + "0\nSECTION\n2\nBLOCKS\n";
     for (const auto& [name, content] : blocks)
         dxf += "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n1\n10\n0\n20\n0\n30\n0\n3\n" + name + "\n" +
                content + "0\nENDBLK\n8\n0\n";
@@ -1231,6 +1283,122 @@ TEST(PlotKinds, ArchitectureProxiesPlotWithoutTheRestOfTheDrawing) {
         renderPdf({composePage({d, *d.modelLayout(), "plan.dxf"}, settings)}, folder / "plan.pdf"));
     EXPECT_GT(Raster(folder / "plan.pdf", 1, 100).inkTotal(), 2000);
     EXPECT_NE(pdfText(folder / "plan.pdf").find("M0921"), std::string::npos);
+}
+
+// A multileader whose leader lines start at `starts` and end at its landing (100, 150), which
+// goes on 8 to the right; its arrowheads are 12 long, the arrowhead block it names is not in the
+// drawing. `content`: the text or block groups of its context.
+std::string multiLeaderGroups(const std::vector<std::array<double, 2>>& starts,
+                              const std::string& content) {
+    std::string g = "0\nMULTILEADER\n8\n0\n100\nAcDbEntity\n100\nAcDbMLeader\n270\n2\n"
+                    "300\nCONTEXT_DATA{\n40\n1\n140\n12\n" +
+                    content +
+                    "302\nLEADER{\n290\n1\n291\n1\n10\n100\n20\n150\n30\n0\n"
+                    "11\n1\n21\n0\n31\n0\n40\n8\n";
+    for (auto [x, y] : starts)
+        g += "304\nLEADER_LINE{\n10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) +
+             "\n30\n0\n91\n0\n305\n}\n";
+    return g + "303\n}\n301\n}\n170\n1\n290\n1\n291\n1\n41\n8\n342\n2FF\n42\n12\n";
+}
+
+// A multileader plots each leader line up to the landing and the landing line on from there,
+// a filled arrowhead at the start of each line pointing along it, and its text in place.
+TEST(PlotKinds, MultileaderDrawsItsLeadersArrowheadsAndText) {
+    TempFolder folder;
+    const auto pdf = folder / "multileader.pdf";
+    const std::array<std::array<double, 2>, 2> starts = {{{60, 120}, {60, 190}}};
+    const Raster raster = plottedFullSize(
+        multiLeaderGroups({starts.begin(), starts.end()},
+                          "290\n1\n304\nNOTE\n12\n110\n22\n152.5\n32\n0\n13\n1\n23\n0\n33\n0\n"
+                          "41\n5\n43\n0\n171\n1\n"),
+        pdf);
+    auto inked = [&](double x, double y) {
+        return raster.inkCount(x - 0.2, y - 0.2, x + 0.2, y + 0.2) > 0;
+    };
+    for (const auto& [x, y] : starts) {
+        SCOPED_TRACE(y);
+        // `along` the line from its start, `aside` of it.
+        const double length = std::hypot(100 - x, 150 - y);
+        const double ux = (100 - x) / length, uy = (150 - y) / length;
+        auto at = [&](double along, double aside) {
+            return inked(x + ux * along - uy * aside, y + uy * along + ux * aside);
+        };
+        EXPECT_TRUE(at(length - 1, 0)); // the line reaches the landing
+        EXPECT_TRUE(at(9, 0.9));        // the arrowhead is filled on either side of the line
+        EXPECT_TRUE(at(9, -0.9));
+        EXPECT_FALSE(at(20, 0.9)); // and ends 12 from the start
+    }
+    EXPECT_TRUE(inked(104, 150)); // the landing line
+    EXPECT_FALSE(inked(109, 150));
+    EXPECT_NE(pdfTextIn(pdf, 108, 145, 140, 155).find("NOTE"), std::string::npos);
+    EXPECT_EQ(pdfTextIn(pdf, 108, 155, 140, 170).find("NOTE"), std::string::npos);
+}
+
+// A multileader of block content shows the block its record names where the file places it,
+// scaled, in the colour it gives the block.
+TEST(PlotKinds, MultileaderShowsItsBlock) {
+    TempFolder folder;
+    const std::string square =
+        "0\nSOLID\n8\n0\n62\n0\n10\n-5\n20\n-5\n30\n0\n11\n5\n21\n-5\n31\n0\n"
+        "12\n-5\n22\n5\n32\n0\n13\n5\n23\n5\n33\n0\n";
+    const Document d = readDrawing(
+        {{"TAG", square}},
+        multiLeaderGroups({{60, 120}}, "290\n0\n296\n1\n341\n1F0\n15\n120\n25\n150\n35\n0\n"
+                                       "16\n2\n26\n2\n36\n2\n46\n0\n93\n-1023410175\n"),
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n0\nBLOCK_RECORD\n5\n1F0\n2\nTAG\n"
+        "0\nENDTAB\n0\nENDSEC\n");
+    ASSERT_TRUE(renderPdf({composeFullSize(d)}, folder / "block.pdf"));
+    Raster raster(folder / "block.pdf", 1, 100);
+    EXPECT_TRUE(raster.at(120, 150).red()); // colour index 1
+    EXPECT_TRUE(raster.at(128, 157).red()); // twice the block's size
+    EXPECT_EQ(raster.inkCount(131, 140, 140, 160), 0);
+}
+
+// A multiline of three elements round a corner, in a style with fill and square caps: each
+// element's stroke at its offset (the parameters carry the scale of 2), in its colour, the
+// corner on the miter, the caps across the ends, the fill under them all.
+TEST(PlotKinds, MultilinesDrawTheirStylesElementsCapsAndFill) {
+    TempFolder folder;
+    const double m = std::sqrt(0.5), d = 3 / m; // along the corner's miter to 3 off the axis
+    const std::string styles =
+        tests::mlineStyleGroups("40", "WALL", 1 | 16 | 256, 3, {{1.5, 1}, {0, 256}, {-1.5, 5}});
+    const std::string mline =
+        tests::mlineGroups("40", "WALL", 2, 1, 1,
+                           {{20, 100, 1, 0, 0, 1, {{3, 0}, {0, 0}, {-3, 0}}},
+                            {120, 100, 0, 1, -m, m, {{d, 0}, {0, 0}, {-d, 0}}},
+                            {120, 200, 0, 1, -1, 0, {{3, 0}, {0, 0}, {-3, 0}}}});
+    const PlotPage page = composeFullSize(drawing::parseDxf(tests::mlineDrawing(mline, styles)));
+    using Points = std::vector<std::pair<double, double>>;
+    std::vector<std::pair<Points, Rgb>> strokes;
+    for (const PagePolyline& l : page.polylines) {
+        strokes.emplace_back(Points{}, l.colour);
+        for (const PagePoint& p : l.points)
+            strokes.back().first.emplace_back(std::round(p.x * 100) / 100,
+                                              std::round(p.y * 100) / 100);
+    }
+    const Rgb red{255, 0, 0}, black{0, 0, 0}, blue{0, 0, 255};
+    EXPECT_EQ(strokes,
+              (std::vector<std::pair<Points, Rgb>>{{{{20, 103}, {117, 103}, {117, 200}}, red},
+                                                   {{{20, 100}, {120, 100}, {120, 200}}, black},
+                                                   {{{20, 97}, {123, 97}, {123, 200}}, blue},
+                                                   {{{20, 103}, {20, 97}}, black},
+                                                   {{{117, 200}, {123, 200}}, black}}));
+    ASSERT_EQ(page.fills.size(), 1u);
+    EXPECT_EQ(page.fills[0].colour, (Rgb{0, 255, 0}));
+    ASSERT_TRUE(renderPdf({page}, folder / "mline.pdf"));
+    Raster raster(folder / "mline.pdf", 1, 100);
+    for (auto [x, y] : {std::pair{60.0, 101.5}, {60.0, 98.5}, {121.5, 150.0}, {118.5, 150.0}})
+        EXPECT_TRUE(raster.at(x, y).g > 200 && raster.at(x, y).r < 80) << x << " " << y; // green
+    auto strokeBetween = [&](double x, double y0, double y1, auto colour) {
+        for (double y = y0; y <= y1; y += 0.1)
+            if ((raster.at(x, y).*colour)())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(strokeBetween(60, 102.5, 103.5, &Pixel::red));
+    EXPECT_TRUE(strokeBetween(60, 99.5, 100.5, &Pixel::black));
+    EXPECT_EQ(raster.inkCount(30, 104, 110, 190), 0); // inside the corner, clear of it
+    EXPECT_EQ(raster.inkCount(30, 0, 110, 96), 0);
 }
 
 // A text is clipped by its box, not its anchor: one that starts on the window's edge shows,

@@ -1,6 +1,7 @@
 #include "hosts/cad/plot/plotter.h"
 
 #include "drawing/geometry.h"
+#include "drawing/text_layout.h"
 #include "hosts/cad/plot/papers.h"
 #include "hosts/cad/plot/styles.h"
 #include "platform/fonts.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 constexpr double kDeg = std::numbers::pi / 180.0;
-// MTEXT lines follow each other at this multiple of the text height.
-constexpr double kLineSpacing = 1.66;
 // What one page may cost: entities visited (inserts that fan out through nested blocks end
 // there) and shapes held, counted and in bytes. A page beyond any of them is not plotted at
 // all, rather than plotted with whatever came first.
@@ -131,99 +130,6 @@ std::vector<PagePoint> clipPolygon(std::vector<PagePoint> polygon, const Rect& r
     side([&](const PagePoint& p) { return p.y >= r.y0; }, atY(r.y0));
     side([&](const PagePoint& p) { return p.y <= r.y1; }, atY(r.y1));
     return polygon;
-}
-
-// Codes of multiline texts: paragraph breaks split lines, formatting codes and grouping
-// braces go, stacked fractions read "a/b".
-std::vector<std::string> mtextLines(const std::string& text) {
-    std::vector<std::string> lines(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '{' || c == '}')
-            continue;
-        if (c != '\\' || i + 1 == text.size()) {
-            lines.back() += c;
-            continue;
-        }
-        const char code = text[++i];
-        switch (code) {
-        case 'P':
-            lines.emplace_back();
-            break;
-        case '~':
-            lines.back() += ' ';
-            break;
-        case '\\':
-        case '{':
-        case '}':
-            lines.back() += code;
-            break;
-        case 'S': { // \Sa^b; or \Sa/b; or \Sa#b;
-            const std::size_t end = text.find(';', i);
-            std::string stack = text.substr(i + 1, end == std::string::npos ? end : end - i - 1);
-            std::replace(stack.begin(), stack.end(), '^', '/');
-            std::replace(stack.begin(), stack.end(), '#', '/');
-            lines.back() += stack;
-            i = end == std::string::npos ? text.size() : end;
-            break;
-        }
-        case 'f':
-        case 'F':
-        case 'H':
-        case 'W':
-        case 'Q':
-        case 'T':
-        case 'A':
-        case 'C':
-        case 'c':
-        case 'p': { // codes with a value up to ';'
-            const std::size_t end = text.find(';', i);
-            i = end == std::string::npos ? text.size() : end;
-            break;
-        }
-        default: // toggles such as \L \l \O \o \K \k
-            break;
-        }
-    }
-    return lines;
-}
-
-// "%%c", "%%d", "%%p" are the diameter, degree and plus-minus signs; "%%u" and "%%o" toggle
-// under- and overlining, which is not drawn. Control characters plot as spaces.
-std::string specialCharacters(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) < 0x20) { // control characters (caret codes)
-            out += ' ';
-            continue;
-        }
-        if (text.compare(i, 2, "%%") != 0 || i + 2 >= text.size()) {
-            out += text[i];
-            continue;
-        }
-        switch (std::tolower(static_cast<unsigned char>(text[i + 2]))) {
-        case 'c':
-            out += "\u00d8";
-            break;
-        case 'd':
-            out += "\u00b0";
-            break;
-        case 'p':
-            out += "\u00b1";
-            break;
-        case '%':
-            out += "%";
-            break;
-        case 'u':
-        case 'o':
-            break;
-        default:
-            out += text.substr(i, 3);
-            break;
-        }
-        i += 2;
-    }
-    return out;
 }
 
 // Points along a uniform B-spline of degree up to 3 over `control`, by de Boor's algorithm.
@@ -369,52 +275,6 @@ std::optional<std::vector<Segment>> patternSegments(const Hatch& h,
     if (out.empty() && lines == 0)
         return std::nullopt;
     return out;
-}
-
-// A line's length in text heights, about: ideographs take a full em of the CJK font, other
-// characters (of its Latin faces) three quarters of the height.
-double textLength(std::string_view text) {
-    double length = 0;
-    for (const char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if ((c & 0xc0) == 0x80)
-            continue; // a continuation byte of a UTF-8 character
-        length += c >= 0xe2 ? platform::EmPerCapHeight : 0.75;
-    }
-    return length;
-}
-
-// A paragraph broken into lines of at most `width` text heights: Chinese between any two
-// characters, Latin at spaces (a word longer than the width keeps a line of its own).
-std::vector<std::string> wrappedLines(const std::string& paragraph, double width) {
-    auto ideograph = [](char c) { return static_cast<unsigned char>(c) >= 0xe2; };
-    std::vector<std::string> lines(1);
-    double length = 0;
-    for (std::size_t i = 0; i < paragraph.size();) {
-        std::size_t start = i;
-        while (start < paragraph.size() && paragraph[start] == ' ')
-            ++start;
-        std::size_t end = start;
-        if (end < paragraph.size() && ideograph(paragraph[end])) {
-            end += static_cast<unsigned char>(paragraph[end]) >= 0xf0 ? 4 : 3;
-        } else {
-            while (end < paragraph.size() && paragraph[end] != ' ' && !ideograph(paragraph[end]))
-                ++end;
-        }
-        end = std::min(end, paragraph.size());
-        std::string_view gap(paragraph.data() + i, start - i);
-        const std::string_view word(paragraph.data() + start, end - start);
-        if (!lines.back().empty() && !word.empty() &&
-            length + textLength(gap) + textLength(word) > width) {
-            lines.emplace_back();
-            length = 0;
-            gap = {};
-        }
-        lines.back().append(gap).append(word);
-        length += textLength(gap) + textLength(word);
-        i = end;
-    }
-    return lines;
 }
 
 // About where a text's glyphs lie on the page, from the anchor as the text is aligned.
@@ -912,14 +772,7 @@ class Composer {
     void drawMText(const MText& e, const Transform& t, const Rect& clip, int colour) {
         const double h = e.height > 0 ? e.height : 1;
         // Paragraphs wrap at the reference width; the attachment point holds the whole block.
-        std::vector<std::string> lines;
-        for (const std::string& paragraph : mtextLines(e.text)) {
-            const std::string shown = specialCharacters(paragraph);
-            if (e.width > 0)
-                std::ranges::move(wrappedLines(shown, e.width / h), std::back_inserter(lines));
-            else
-                lines.push_back(shown);
-        }
+        const std::vector<std::string> lines = mtextRows(e);
         const int attachment = std::clamp(e.attachment, 1, 9) - 1;
         const double total = h * (1 + kLineSpacing * (lines.size() - 1));
         // The top of the first line, below the attachment point by the rows above it.
@@ -976,8 +829,18 @@ class Composer {
             shown.add({vp.viewCenter.x + hw, vp.viewCenter.y + hh, 0});
             near = source_.modelNear(shown);
         }
+        // Layers frozen in this viewport alone are frozen while it is drawn.
+        std::vector<std::pair<LayerState*, LayerState>> thawed;
+        for (const std::string& name : vp.frozenLayers)
+            if (auto it = layers_.find(name); it != layers_.end() && !it->second.frozen) {
+                thawed.emplace_back(&it->second, it->second);
+                it->second.frozen = true;
+                it->second.visible = false;
+            }
         drawSpace(*model, source_.modelNear ? &near : nullptr, t.after(modelToPaper), inside,
                   false);
+        for (auto& [state, before] : thawed)
+            *state = before;
     }
 
     const PlotSource& source_;
