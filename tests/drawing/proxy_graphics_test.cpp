@@ -166,6 +166,24 @@ TEST(ProxyGraphics, ArcsByCentreAndThroughThreePoints) {
     EXPECT_NEAR(c->radius, 1, 1e-9);
 }
 
+// An elliptic arc: centre, normal, the half axes, start and end, and the major axis's tilt
+// from the plane's x axis (a surface's profile ellipse, as a drawing records it).
+TEST(ProxyGraphics, EllipticArcByHalfAxesAndTilt) {
+    Recording r;
+    r.add(44, R::point(1791.25, 1740.37) + kNormal + R::real(123.3057) + R::real(76.543) +
+                  R::real(-std::numbers::pi) + R::real(std::numbers::pi) + R::real(0.0283) +
+                  R::i32(0));
+    const ProxyGraphics g = decode(r);
+    ASSERT_EQ(g.parts.size(), 1u);
+    const Ellipse* e = g.parts[0].get<Ellipse>();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->center, (Vec3{1791.25, 1740.37, 0}));
+    EXPECT_NEAR(std::hypot(e->majorAxis.x, e->majorAxis.y), 123.3057, 1e-9);
+    EXPECT_NEAR(std::atan2(e->majorAxis.y, e->majorAxis.x), 0.0283, 1e-9);
+    EXPECT_NEAR(e->ratio, 76.543 / 123.3057, 1e-9);
+    EXPECT_NEAR(e->endParam - e->startParam, 2 * std::numbers::pi, 1e-9);
+}
+
 // With fill on, polygons and shell faces are solid fills (a face's hole a loop of its own);
 // with it off, closed outlines.
 TEST(ProxyGraphics, FilledAreasAndOutlines) {
