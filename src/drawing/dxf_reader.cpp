@@ -4,6 +4,9 @@
 
 #include "drawing/dxf.h"
 #include "drawing/geometry.h"
+#include "drawing/mline.h"
+#include "drawing/multileader.h"
+#include "drawing/proxy_graphics.h"
 #include "drawing/text_codec.h"
 #include "platform/text_case.h"
 
@@ -16,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <type_traits>
@@ -50,6 +54,7 @@ struct Group {
     std::string_view value;
     double number = 0;
     bool binaryNumber = false;
+    bool rawBytes = false; // a binary group of a binary file: its bytes as they stand
 
     std::string_view text() const { return trim(value); }
     double real(double fallback = 0) const {
@@ -136,6 +141,7 @@ class GroupStream {
             throw DxfError("truncated file");
         g.code = code;
         g.binaryNumber = false;
+        g.rawBytes = false;
         return true;
     }
 
@@ -163,6 +169,7 @@ class GroupStream {
             throw DxfError("damaged binary file: group code " + std::to_string(code));
         g.code = code;
         g.binaryNumber = true;
+        g.rawBytes = false;
         g.value = {};
         switch (valueKind(code)) {
         case Kind::Text: {
@@ -195,8 +202,10 @@ class GroupStream {
             const std::size_t n = take<std::uint8_t>();
             if (pos_ + n > data_.size())
                 throw DxfError("truncated binary file");
+            g.value = data_.substr(pos_, n);
             pos_ += n;
             g.binaryNumber = false;
+            g.rawBytes = true;
             break;
         }
         }
@@ -247,6 +256,44 @@ const Group* after(const Groups& r, std::string_view marker, int code) {
                 if (r[j].code == code)
                     return &r[j];
     return nullptr;
+}
+
+// The bytes of a binary group: as a binary file holds them, or from a text file's hex digits
+// (up to the first that is none).
+void appendBytes(const Group& g, std::string& out) {
+    if (g.rawBytes) {
+        out += g.value;
+        return;
+    }
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : -1;
+    };
+    const std::string_view hex = g.text();
+    for (std::size_t k = 0; k + 1 < hex.size(); k += 2) {
+        const int high = digit(hex[k]), low = digit(hex[k + 1]);
+        if (high < 0 || low < 0)
+            return;
+        out += static_cast<char>(high << 4 | low);
+    }
+}
+
+// An entity's proxy graphics: the binary chunks (310) right after their byte count (92, or
+// 160 in newer files), joined up to that count; empty when it has none.
+std::string proxyGraphicsOf(const Groups& r, std::size_t n) {
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        if ((r[k].code != 92 && r[k].code != 160) || r[k + 1].code != 310)
+            continue;
+        const long long size = r[k].integer(0);
+        std::string data;
+        for (std::size_t j = k + 1;
+             j < n && r[j].code == 310 && static_cast<long long>(data.size()) < size; ++j)
+            appendBytes(r[j], data);
+        return data;
+    }
+    return {};
 }
 
 int intOf(const Groups& r, int code, int fallback = 0) {
@@ -485,6 +532,196 @@ void readHatch(const Groups& r, std::size_t from, Hatch& h) {
     }
 }
 
+// A multileader's record, read group by group: after CONTEXT_DATA{ its context (the content,
+// the arrowhead's size) with a LEADER{ section per branch holding the branch's LEADER_LINE{
+// vertices; after the context's closing 301 its own properties (line type and colour, dogleg,
+// the arrowhead block, the content's colours).
+class MultiLeaderReading {
+  public:
+    void take(const Group& g) {
+        switch (in_) {
+        case In::Start:
+            if (g.code == 300 && g.text() == "CONTEXT_DATA{")
+                in_ = In::Context;
+            break;
+        case In::Context:
+            context(g);
+            break;
+        case In::Branch:
+            branch(g);
+            break;
+        case In::Line:
+            if (g.code == 305)
+                in_ = In::Branch;
+            else if (g.code == 10)
+                m_.branches.back().lines.back().push_back({g.real(), 0, 0});
+            else if ((g.code == 20 || g.code == 30) && !m_.branches.back().lines.back().empty())
+                setPoint(m_.branches.back().lines.back().back(), g, 10);
+            break;
+        case In::Properties:
+            properties(g);
+            break;
+        }
+    }
+
+    Handle textStyle() const { return textStyle_ ? textStyle_ : styleTextStyle_; }
+
+    // The multileader read, its blocks named by their records.
+    MultiLeader finish(const std::unordered_map<Handle, std::string>& blockNames,
+                       const TextDecoder& decoder) {
+        m_.doglegShown &= landing_;
+        if (!contextArrowSize_)
+            m_.arrowSize = styleArrowSize_ * scale_;
+        if (auto arrow = blockNames.find(arrowRecord_); arrow != blockNames.end())
+            m_.arrowBlock = arrow->second;
+        if (hasText_) {
+            text_.text = decoder.decode(content_);
+            text_.rotation = textDirection_.x != 0 || textDirection_.y != 0
+                                 ? directionAngle(textDirection_)
+                                 : textAngle_ * kDeg;
+            m_.text = std::move(text_);
+        }
+        if (auto name = blockNames.find(blockRecord_); hasBlock_ && name != blockNames.end()) {
+            block_.block = name->second;
+            m_.block = std::move(block_);
+        }
+        return std::move(m_);
+    }
+
+  private:
+    void context(const Group& g) {
+        setPoint(text_.position, g, 12);
+        setPoint(textDirection_, g, 13);
+        setPoint(block_.position, g, 15);
+        setPoint(block_.scale, g, 16);
+        switch (g.code) {
+        case 302:
+            m_.branches.emplace_back();
+            landingUnset_ = false;
+            in_ = In::Branch;
+            break;
+        case 301:
+            in_ = In::Properties;
+            break;
+        case 40:
+            scale_ = g.real(1);
+            break;
+        case 140:
+            m_.arrowSize = g.real();
+            contextArrowSize_ = true;
+            break;
+        case 290:
+            hasText_ = g.integer() != 0;
+            break;
+        case 304:
+            content_ += g.value;
+            break;
+        case 340:
+            textStyle_ = g.handle();
+            break;
+        case 41:
+            text_.height = g.real();
+            break;
+        case 43:
+            text_.width = g.real();
+            break;
+        case 42:
+            textAngle_ = g.real(); // radians
+            break;
+        case 171:
+            text_.attachment = std::clamp(g.small(1), 1, 9);
+            break;
+        case 90:
+            m_.textColour = static_cast<PackedColour>(g.integer());
+            break;
+        case 296:
+            hasBlock_ = g.integer() != 0;
+            break;
+        case 341:
+            blockRecord_ = g.handle();
+            break;
+        case 46:
+            block_.rotation = g.real() * kDeg;
+            break;
+        case 93:
+            m_.blockColour = static_cast<PackedColour>(g.integer());
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A branch's last point (10) ends its lines unless 290 says it is not set; the landing
+    // line leaves it along 11 for the length 40.
+    void branch(const Group& g) {
+        MultiLeaderBranch& b = m_.branches.back();
+        if (g.code == 304) {
+            b.lines.emplace_back();
+            in_ = In::Line;
+        } else if (g.code == 303) {
+            if (landingUnset_)
+                b.landing.reset();
+            in_ = In::Context;
+        } else if (g.code == 10 || g.code == 20 || g.code == 30) {
+            setPoint(b.landing ? *b.landing : b.landing.emplace(), g, 10);
+        } else if (g.code == 290) {
+            landingUnset_ = g.integer() == 0;
+        } else if (g.code == 40) {
+            b.doglegLength = g.real();
+        } else {
+            setPoint(b.dogleg, g, 11);
+        }
+    }
+
+    void properties(const Group& g) {
+        switch (g.code) {
+        case 170:
+            m_.linesShown = g.integer() != 0;
+            break;
+        case 91:
+            m_.lineColour = static_cast<PackedColour>(g.integer());
+            break;
+        case 171:
+            m_.lineweight = lineweightOf(&g, kLineweightByBlock);
+            break;
+        case 290:
+            landing_ = g.integer() != 0;
+            break;
+        case 291:
+            m_.doglegShown = g.integer() != 0;
+            break;
+        case 342:
+            arrowRecord_ = g.handle();
+            break;
+        case 42:
+            styleArrowSize_ = g.real();
+            break;
+        case 343:
+            styleTextStyle_ = g.handle();
+            break;
+        case 92:
+            m_.textColour = static_cast<PackedColour>(g.integer());
+            break;
+        case 93:
+            m_.blockColour = static_cast<PackedColour>(g.integer());
+            break;
+        default:
+            break;
+        }
+    }
+
+    enum class In { Start, Context, Branch, Line, Properties } in_ = In::Start;
+    MultiLeader m_;
+    MText text_;
+    Insert block_;
+    std::string content_;
+    Vec3 textDirection_;
+    double textAngle_ = 0, scale_ = 1, styleArrowSize_ = 0;
+    bool hasText_ = false, hasBlock_ = false, contextArrowSize_ = false, landing_ = true;
+    bool landingUnset_ = false; // the branch being read says its last point is not set
+    Handle blockRecord_ = 0, arrowRecord_ = 0, textStyle_ = 0, styleTextStyle_ = 0;
+};
+
 struct LayoutInfo {
     Handle handle = 0;
     std::string name;
@@ -571,6 +808,8 @@ class Reader {
                 textStyle(r);
             else if (type == "DIMSTYLE")
                 dimensionStyle(r);
+            else if (type == "LTYPE")
+                linetype(r);
         } else if (section_ == "BLOCKS") {
             if (type == "BLOCK")
                 beginBlock(r);
@@ -583,6 +822,8 @@ class Reader {
             entity(type, r, spaceOf(r));
         } else if (section_ == "OBJECTS" && type == "LAYOUT") {
             layout(r);
+        } else if (section_ == "OBJECTS" && type == "MLINESTYLE") {
+            mlineStyle(r);
         }
     }
 
@@ -636,8 +877,11 @@ class Reader {
             else if (g.code == 1071)
                 chinese = chinese ? chinese : chineseCharset((g.integer() >> 8) & 0xFF);
         }
-        if (chinese)
-            chineseStyles_.emplace(platform::asciiUpper(text(*name)), chinese);
+        if (!chinese)
+            return;
+        chineseStyles_.emplace(platform::asciiUpper(text(*name)), chinese);
+        if (const Group* handle = find(r, 5))
+            chineseStyleHandles_.emplace(handle->handle(), chinese);
     }
 
     const TextDecoder* chineseBigFont(std::string_view file) const {
@@ -744,6 +988,8 @@ class Reader {
     // linetype that hold a shape or a text (74 not 0) keep their dash or gap; the shape or text
     // is left out. By block and by layer are no linetypes of their own.
     void linetype(const Groups& r) {
+        if (const Group* name = find(r, 2))
+            linetypes_.push_back(text(*name));
         Linetype l;
         long long count = -1;
         for (const Group& g : r) {
@@ -762,17 +1008,19 @@ class Reader {
         if (l.name.empty() || platform::equalsIgnoringCase(l.name, "BYBLOCK") ||
             platform::equalsIgnoringCase(l.name, "BYLAYER"))
             return;
-        for (const Linetype& known : linetypes_)
+        for (const Linetype& known : linetypeRecords_)
             if (platform::equalsIgnoringCase(known.name, l.name))
                 return;
-        linetypes_.push_back(std::move(l));
+        linetypeRecords_.push_back(std::move(l));
     }
 
     void blockRecord(const Groups& r) {
         const Group* h = find(r, 5);
         const Group* name = find(r, 2);
-        if (h && name && h->handle() != 0)
+        if (h && name && h->handle() != 0) {
             recordByName_.emplace(platform::asciiUpper(text(*name)), h->handle());
+            blockNames_.emplace(h->handle(), text(*name));
+        }
     }
 
     void beginBlock(const Groups& r) {
@@ -835,11 +1083,9 @@ class Reader {
             case 62:
                 e.color = g.small(kColorByLayer);
                 break;
-            case 6: {
-                std::string lt(g.text());
-                e.linetype = platform::equalsIgnoringCase(lt, "BYLAYER") ? "" : lt;
+            case 6:
+                e.linetype = linetypeName(g);
                 break;
-            }
             case 48: {
                 const double scale = g.real(1);
                 e.linetypeScale = scale > 0 ? scale : 1;
@@ -861,6 +1107,12 @@ class Reader {
             e.layer = "0";
         if (!finite(e.extrusion) || e.extrusion == Vec3{})
             e.extrusion = {0, 0, 1};
+    }
+
+    // A linetype group's name; by layer is no name.
+    static std::string linetypeName(const Group& g) {
+        std::string lt(g.text());
+        return platform::equalsIgnoringCase(lt, "BYLAYER") ? "" : lt;
     }
 
     // The groups up to an embedded object (group 101), which holds values of its own.
@@ -1129,6 +1381,11 @@ class Reader {
         } else if (type == "TOLERANCE") {
             e.geometry = toleranceText(r, n);
             e.readAs = ReadAs::Tolerance;
+        } else if (type == "MULTILEADER") {
+            e.geometry = Parts{multiLeaderParts(multiLeader(r, n), e.layer)};
+            e.readAs = ReadAs::MultiLeader;
+        } else if (type == "MLINE") {
+            mline(r, n, e);
         } else if (type == "XLINE" || type == "RAY") {
             Vec3 base, direction;
             for (std::size_t k = 0; k < n; ++k) {
@@ -1143,8 +1400,39 @@ class Reader {
                                base.z + direction.z / length}};
             e.readAs = type == "XLINE" ? ReadAs::XLine : ReadAs::Ray;
         } else {
-            return false;
+            return proxy(type, r, n, e);
         }
+        return true;
+    }
+
+    // A proxy entity, or an entity of a class this reader does not know, drawn by the proxy
+    // graphics it carries, under its own type and class (its last subclass marker); without
+    // any it is a kind not read. Graphics cut short by damage are drawn as far as they go and
+    // counted. Lights and cameras never plot, whatever their graphics show.
+    bool proxy(std::string_view type, const Groups& r, std::size_t n, Entity& e) {
+        if (type == "LIGHT" || type == "CAMERA")
+            return false;
+        const std::string data = proxyGraphicsOf(r, n);
+        if (data.empty())
+            return false;
+        if (!proxyTables_) {
+            proxyTables_.emplace();
+            for (const Layer& l : layers_)
+                proxyTables_->layers.push_back(l.name);
+            proxyTables_->linetypes = linetypes_;
+            proxyTables_->decodeText = [this](std::string_view s) { return decoder_.decode(s); };
+        }
+        ProxyGraphics graphics = decodeProxyGraphics(data, *proxyTables_);
+        if (graphics.damaged)
+            ++kindsNotRead_[std::string(type) + " (damaged graphics)"];
+        if (graphics.parts.empty())
+            return false;
+        Parts parts{std::move(graphics.parts), std::string(type), {}};
+        for (std::size_t k = 0; k < n; ++k)
+            if (r[k].code == 100)
+                parts.className = text(r[k]);
+        e.geometry = std::move(parts);
+        e.readAs = ReadAs::Proxy;
         return true;
     }
 
@@ -1373,6 +1661,16 @@ class Reader {
         return path;
     }
 
+    // A multileader, its text decoded by the style it names.
+    MultiLeader multiLeader(const Groups& r, std::size_t n) const {
+        MultiLeaderReading reading;
+        for (std::size_t k = 0; k < n; ++k)
+            reading.take(r[k]);
+        const auto chinese = chineseStyleHandles_.find(reading.textStyle());
+        return reading.finish(blockNames_,
+                              chinese != chineseStyleHandles_.end() ? *chinese->second : decoder_);
+    }
+
     // A raster image is drawn as the frame of its picture: from the insertion point (10) along
     // the pixel vectors (11 across, 12 up) times the size in pixels (13, 23).
     Polyline imageFrame(const Groups& r, std::size_t n) {
@@ -1478,6 +1776,117 @@ class Reader {
         return mask;
     }
 
+    // A multiline style: its flags and fill colour, then per element (from its offset, 49 on)
+    // the offset, colour and linetype.
+    void mlineStyle(const Groups& r) {
+        MLineStyle style;
+        MLineStyle::Element* element = nullptr;
+        for (std::size_t k = 0, n = ownGroups(r); k < n; ++k) {
+            const Group& g = r[k];
+            switch (g.code) {
+            case 5:
+                style.handle = g.handle();
+                break;
+            case 2:
+                style.name = text(g);
+                break;
+            case 70:
+                style.flags = g.small();
+                break;
+            case 49:
+                element = &style.elements.emplace_back();
+                element->offset = g.real();
+                break;
+            case 62:
+                (element ? element->color : style.fillColor) = g.small(kColorByLayer);
+                break;
+            case 6:
+                if (element)
+                    element->linetype = linetypeName(g);
+                break;
+            default:
+                break;
+            }
+        }
+        mlineStyles_.push_back(std::move(style));
+    }
+
+    // A multiline's vertices (11) with their segment (12) and miter (13) directions, and per
+    // element the parameters (41) that follow each 74. Its styles come later in the file, in
+    // the objects section: its parts are made once they are read.
+    void mline(const Groups& r, std::size_t n, Entity& e) {
+        PendingMLine pending;
+        pending.entity = &e;
+        MLine& m = pending.shape;
+        MLineVertex* vertex = nullptr;
+        std::vector<double>* parameters = nullptr;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            switch (g.code) {
+            case 340:
+                pending.style = g.handle();
+                break;
+            case 2:
+                pending.styleName = platform::asciiUpper(text(g));
+                break;
+            case 40:
+                m.scale = g.real(1);
+                break;
+            case 70:
+                m.justification = g.small();
+                break;
+            case 71:
+                m.flags = g.small();
+                break;
+            case 11:
+                vertex = &m.vertices.emplace_back();
+                parameters = nullptr;
+                break;
+            case 74:
+                parameters = vertex ? &vertex->parameters.emplace_back() : nullptr;
+                break;
+            case 41:
+                if (parameters)
+                    parameters->push_back(g.real());
+                break;
+            case 75:
+                parameters = nullptr; // the fill's own parameters (42) follow
+                break;
+            default:
+                break;
+            }
+            if (vertex) {
+                setPoint(vertex->position, g, 11);
+                setPoint(vertex->direction, g, 12);
+                setPoint(vertex->miter, g, 13);
+            }
+        }
+        e.geometry = Parts{};
+        e.readAs = ReadAs::MLine;
+        pendingMLines_.push_back(std::move(pending));
+    }
+
+    // The multilines' parts, each from its style by handle, else by name, else the standard
+    // two lines.
+    void makeMLineParts() {
+        std::unordered_map<Handle, const MLineStyle*> byHandle;
+        std::unordered_map<std::string, const MLineStyle*> byName;
+        for (const MLineStyle& s : mlineStyles_) {
+            byHandle.emplace(s.handle, &s);
+            byName.emplace(platform::asciiUpper(s.name), &s);
+        }
+        const MLineStyle standard = standardMLineStyle();
+        for (const PendingMLine& m : pendingMLines_) {
+            const MLineStyle* style = &standard;
+            if (auto h = byHandle.find(m.style); m.style != 0 && h != byHandle.end())
+                style = h->second;
+            else if (auto name = byName.find(m.styleName); name != byName.end())
+                style = name->second;
+            m.entity->get<Parts>()->entities = mlineParts(m.shape, *style);
+        }
+        std::vector<PendingMLine>().swap(pendingMLines_);
+    }
+
     // One width per vertex, none negative or unreadable; none at all for a polyline without
     // width.
     static void fitWidths(Vertices& v) {
@@ -1502,7 +1911,7 @@ class Reader {
     void gatherHandles() {
         for (const Layer& l : layers_)
             wanted_.push_back(l.handle);
-        for (const Linetype& l : linetypes_)
+        for (const Linetype& l : linetypeRecords_)
             wanted_.push_back(l.handle);
         for (const auto& [name, h] : recordByName_)
             wanted_.push_back(h);
@@ -1531,6 +1940,7 @@ class Reader {
     Handle fresh() { return nextFresh_ = std::max<Handle>({nextFresh_, maxHandle_, 0xFFFFF}) + 1; }
 
     void assemble(Document& doc) {
+        makeMLineParts();
         gatherHandles();
         for (auto& l : layers_) {
             if (doc.findLayer(l.name))
@@ -1540,7 +1950,7 @@ class Reader {
         }
         if (!doc.findLayer("0"))
             doc.layers.insert(doc.layers.begin(), Layer{"0"});
-        for (auto& l : linetypes_) {
+        for (auto& l : linetypeRecords_) {
             l.handle = claim(l.handle);
             doc.linetypes.push_back(std::move(l));
         }
@@ -1673,8 +2083,9 @@ class Reader {
     static constexpr int Big5Charset = 136;
     TextDecoder gbDecoder_{"ANSI_936"};
     TextDecoder big5Decoder_{"ANSI_950"};
-    // Styles of Chinese texts by upper-cased name, with their decoder.
+    // Styles of Chinese texts by upper-cased name, with their decoder; and by handle.
     std::unordered_map<std::string, const TextDecoder*> chineseStyles_;
+    std::unordered_map<Handle, const TextDecoder*> chineseStyleHandles_;
     double ltscale_ = 1;
     bool psltscale_ = true;
     struct DimStyle {
@@ -1687,9 +2098,12 @@ class Reader {
     Handle handseed_ = 0;
 
     std::vector<Layer> layers_;
-    std::vector<Linetype> linetypes_;
+    std::vector<std::string> linetypes_;    // every record's name, table order
+    std::vector<Linetype> linetypeRecords_; // the drawing's linetypes, for its table
+    std::optional<ProxyGraphicsTables> proxyTables_;
     std::unordered_map<Handle, std::string> layerByHandle_; // as the file gives them
     std::unordered_map<std::string, Handle> recordByName_;  // upper-cased block name
+    std::unordered_map<Handle, std::string> blockNames_;    // by block record
     std::vector<std::unique_ptr<BlockInfo>> blocks_;
     std::unique_ptr<BlockInfo> modelEntities_, paperEntities_;
     BlockInfo* block_ = nullptr; // the block being read
@@ -1703,6 +2117,16 @@ class Reader {
     bool polyface_ = false;
 
     std::unordered_map<Handle, Entity*> columnOf_; // a column's handle, its first text
+
+    // A multiline waiting for the styles, which the file gives after its entities.
+    struct PendingMLine {
+        Entity* entity = nullptr;
+        MLine shape;
+        Handle style = 0;
+        std::string styleName; // upper-cased
+    };
+    std::vector<PendingMLine> pendingMLines_;
+    std::vector<MLineStyle> mlineStyles_;
     std::vector<Handle> wanted_;
     std::unordered_set<Handle> claimedTwice_; // handles given more than once, once claimed
     Handle maxHandle_ = 0, nextFresh_ = 0;

@@ -190,6 +190,10 @@ struct Entity;
 // reference's. They are drawn in their order.
 struct Parts {
     std::vector<Entity> entities;
+    // A kind known only by its proxy graphics keeps its own DXF type and class names here
+    // (empty: the names of its read-as kind).
+    std::string dxfType{};
+    std::string className{};
 };
 
 // A kind's geometry kept on the heap, with the value's copy semantics: kinds larger than a
@@ -232,7 +236,7 @@ using Geometry =
     std::variant<Stored<Line>, Stored<LwPolyline>, Stored<Polyline>, Stored<Circle>, Stored<Arc>,
                  Stored<Ellipse>, Stored<Spline>, Stored<Text>, Stored<MText>, Stored<AttDef>,
                  Stored<Insert>, Stored<Solid>, Stored<Trace>, Stored<Face3d>, Stored<Hatch>,
-                 Stored<Viewport>, Stored<Region>, Stored<Dimension>, Stored<Point>, Parts>;
+                 Stored<Viewport>, Stored<Region>, Stored<Dimension>, Stored<Point>, Stored<Parts>>;
 
 enum class EntityType {
     Line,
@@ -260,8 +264,9 @@ enum class EntityType {
 // Kinds the reader takes in the geometry of another kind, which draws them the same way (a
 // table as the reference of its block, a leader as its path, a wipeout as a paper-coloured
 // fill, a raster image as the frame it lies in, a shape as a square of its size, a
-// tolerance as its text, boxed where it is plotted). They keep their
-// own DXF type, so selections and automation never take a table for a block reference.
+// tolerance as its text, boxed where it is plotted, a proxy entity as the parts of its
+// graphics). They keep their own DXF type, so selections and automation never take a table
+// for a block reference.
 enum class ReadAs : std::uint8_t {
     Itself,
     Table,
@@ -273,7 +278,10 @@ enum class ReadAs : std::uint8_t {
     Ray,   // the same, endless from the base point on
     Image,
     Shape,
-    Tolerance
+    Tolerance,
+    MultiLeader, // Parts: its leader lines, arrowheads and landing lines, then its text or block
+    MLine,       // Parts: its elements, caps and fill from its style
+    Proxy,       // Parts: its proxy graphics (an entity of a class not known here reads so too)
 };
 
 struct Entity {
@@ -352,9 +360,15 @@ inline bool endless(const Entity& entity) {
 
 // The DXF type name of this entity, a kind read as another kind included.
 inline const char* dxfTypeName(const Entity& entity) {
-    static const char* const names[] = {
-        nullptr, "ACAD_TABLE", "LEADER", "WIPEOUT", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
-        "XLINE", "RAY",        "IMAGE",  "SHAPE",   "TOLERANCE"};
+    static const char* const names[] = {nullptr,         "ACAD_TABLE",
+                                        "LEADER",        "WIPEOUT",
+                                        "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
+                                        "XLINE",         "RAY",
+                                        "IMAGE",         "SHAPE",
+                                        "TOLERANCE",     "MULTILEADER",
+                                        "MLINE",         "ACAD_PROXY_ENTITY"};
+    if (auto* parts = entity.get<Parts>(); parts && !parts->dxfType.empty())
+        return parts->dxfType.c_str();
     if (entity.readAs != ReadAs::Itself)
         return names[static_cast<int>(entity.readAs)];
     return dxfTypeName(entity.type());
@@ -367,7 +381,10 @@ inline const char* className(const Entity& entity) {
         nullptr,       "AcDbTable",        "AcDbLeader",
         "AcDbWipeout", "AcDbArcDimension", "AcDbRadialDimensionLarge",
         "AcDbXline",   "AcDbRay",          "AcDbRasterImage",
-        "AcDbShape",   "AcDbFcf"};
+        "AcDbShape",   "AcDbFcf",          "AcDbMLeader",
+        "AcDbMline",   "AcDbProxyEntity"};
+    if (auto* parts = entity.get<Parts>(); parts && !parts->className.empty())
+        return parts->className.c_str();
     if (entity.readAs != ReadAs::Itself)
         return names[static_cast<int>(entity.readAs)];
     if (auto* d = entity.get<Dimension>(); d && d->aligned)

@@ -233,15 +233,22 @@ double textColumns(const std::string& s) {
 
 } // namespace
 
-Transform ocsTransform(const Vec3& extrusion) {
+Axes arbitraryAxes(const Vec3& extrusion) {
     const Vec3 n = unit(extrusion);
     if (n.x == 0 && n.y == 0 && n.z > 0)
-        return {};
+        return {{1, 0, 0}, {0, 1, 0}, n};
     constexpr double kArbitraryBound = 1.0 / 64;
     const Vec3 ax = unit(std::abs(n.x) < kArbitraryBound && std::abs(n.y) < kArbitraryBound
                              ? cross({0, 1, 0}, n)
                              : cross({0, 0, 1}, n));
-    const Vec3 ay = unit(cross(n, ax));
+    return {ax, unit(cross(n, ax)), n};
+}
+
+Transform ocsTransform(const Vec3& extrusion) {
+    const Vec3 n = unit(extrusion);
+    if (n.x == 0 && n.y == 0 && n.z > 0)
+        return {};
+    const auto [ax, ay, z] = arbitraryAxes(n);
     Transform t;
     t.a = ax.x;
     t.b = ax.y;

@@ -13,8 +13,15 @@ namespace morvane::drawing {
 // Deepest insert nesting followed; deeper levels are ignored.
 inline constexpr int kMaxInsertDepth = 64;
 
-// The object coordinate system of an extrusion direction (the arbitrary-axis algorithm), as
-// a transform onto the world's XY plane.
+// The axes of the object coordinate system of an extrusion direction (the arbitrary-axis
+// algorithm), unit vectors in world coordinates; z is the extrusion.
+struct Axes {
+    Vec3 x, y, z;
+};
+Axes arbitraryAxes(const Vec3& extrusion);
+
+// The object coordinate system of an extrusion direction, as a transform onto the world's XY
+// plane.
 Transform ocsTransform(const Vec3& extrusion);
 
 // The entity's own coordinates to its owner's: its object coordinate system for the planar

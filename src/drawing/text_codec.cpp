@@ -249,4 +249,24 @@ bool validUtf8(std::string_view text) {
     return true;
 }
 
+std::string utf16ToUtf8(std::string_view bytes) {
+    std::string out;
+    auto unitAt = [&](std::size_t k) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[k]) |
+                                     static_cast<unsigned char>(bytes[k + 1]) << 8);
+    };
+    for (std::size_t k = 0; k + 1 < bytes.size(); k += 2) {
+        char32_t u = unitAt(k);
+        if (u >= 0xD800 && u < 0xDC00 && k + 3 < bytes.size()) {
+            const char32_t low = unitAt(k + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+                k += 2;
+            }
+        }
+        appendUtf8(out, u);
+    }
+    return out;
+}
+
 } // namespace morvane::drawing

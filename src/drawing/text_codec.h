@@ -30,4 +30,7 @@ class TextDecoder {
 // Whether the text is well-formed UTF-8.
 bool validUtf8(std::string_view text);
 
+// UTF-16LE bytes as UTF-8; a lone surrogate becomes U+FFFD, an odd last byte is dropped.
+std::string utf16ToUtf8(std::string_view bytes);
+
 } // namespace morvane::drawing

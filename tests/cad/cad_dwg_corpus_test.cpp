@@ -119,16 +119,18 @@ Summary summarise(const Document& d) {
         auto& types = s.typesByLayout[l.name];
         if (const Block* b = d.blockByHandle(l.block))
             for (Handle h : b->entities)
-                if (const Entity* e = d.entity(h))
+                if (const Entity* e = d.entity(h); e && e->readAs != drawing::ReadAs::Proxy)
                     ++types[dxfTypeName(*e)];
     }
     return s;
 }
 
 // The reference DXF without the entities of kinds the converter does not always carry over
-// from a DWG (tables, wipeouts and images).
+// from a DWG (tables, wipeouts, images and multileaders). Nor does it carry proxy graphics:
+// what is drawn by them is not counted on either side.
 Document readWithoutUncarriedKinds(const fs::path& dxf) {
-    static const std::set<std::string> uncarried = {"ACAD_TABLE", "WIPEOUT", "IMAGE"};
+    static const std::set<std::string> uncarried = {"ACAD_TABLE", "WIPEOUT", "IMAGE",
+                                                    "MULTILEADER"};
     std::ifstream in(dxf, std::ios::binary);
     std::string code, value, kept;
     bool skipping = false;
@@ -186,7 +188,8 @@ TEST_F(DwgCorpus, DrawingsReadLikeTheDxfTheirSourceSaved) {
         for (const std::string& block : dxf.namedBlocks)
             EXPECT_TRUE(dwg.blocks.count(block)) << name << " " << block;
         EXPECT_EQ(dwg.layouts, dxf.layouts) << name;
-        // The converter leaves out the tables, wipeouts and images of some versions (R2004).
+        // The converter leaves out the tables, wipeouts, images and multileaders of some
+        // versions (R2004).
         if (dwg.typesByLayout != dxf.typesByLayout)
             EXPECT_EQ(dwg.typesByLayout, summarise(readWithoutUncarriedKinds(ref)).typesByLayout)
                 << name;
@@ -228,8 +231,29 @@ TEST_F(DwgCorpus, EachDrawingWithContentPlotsAPageThatIsNotBlank) {
         EXPECT_TRUE(plotsInk(*o.drawing, o.file.filename().string())) << o.file;
     }
     // Most have an area to plot; those that have none hold only points, infinite lines or
-    // kinds of entity the server does not draw (multilines, helices, solids).
+    // kinds of entity the server does not draw (helices, solids).
     EXPECT_GE(plotted * 3, static_cast<int>(corpus_->size()) * 2) << plotted << " plotted";
+}
+
+// The multiline drawings read their multilines, each drawn from its style, and plot them.
+TEST_F(DwgCorpus, MultilinesAreReadFromTheirStyles) {
+    int drawings = 0;
+    for (const Opened& o : *corpus_) {
+        if (o.file.filename().string().find("_Multiline") == std::string::npos)
+            continue;
+        ++drawings;
+        ASSERT_TRUE(o.drawing) << o.file << ": " << o.refusal;
+        EXPECT_FALSE(o.drawing->kindsNotRead.count("MLINE")) << o.file;
+        int mlines = 0;
+        for (const Entity& e : o.drawing->entities)
+            if (e.readAs == ReadAs::MLine) {
+                ++mlines;
+                EXPECT_GE(e.get<Parts>()->entities.size(), 2u) << o.file;
+            }
+        EXPECT_GT(mlines, 0) << o.file;
+        EXPECT_TRUE(plotsInk(*o.drawing, o.file.filename().string())) << o.file;
+    }
+    EXPECT_GE(drawings, 2);
 }
 
 } // namespace

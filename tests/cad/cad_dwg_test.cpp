@@ -208,7 +208,9 @@ TEST_F(CadDwgTest, SavingNeverWritesOverADwgTheDxfGoesBesideIt) {
                                                              "AcDbRay",
                                                              "AcDbRasterImage",
                                                              "AcDbShape",
-                                                             "AcDbFcf"};
+                                                             "AcDbFcf",
+                                                             "AcDbMLeader",
+                                                             "AcDbMline"};
         int entities = 0;
         for (auto e : *doc->ModelSpace())
             entities += drawnAsAnother.count(e->EntityName()) == 0;

@@ -70,8 +70,8 @@ TEST_F(CadServerTest, KindsNotDrawnAreLoggedPerDrawing) {
     server_->setLogFile(log);
     const std::string entities = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
                                  "0\n3DSOLID\n8\n0\n100\nAcDbModelerGeometry\n70\n1\n"
-                                 "0\nMLINE\n8\n0\n100\nAcDbMline\n2\nSTANDARD\n72\n0\n73\n0\n"
-                                 "0\nMLINE\n8\n0\n100\nAcDbMline\n2\nSTANDARD\n72\n0\n73\n0\n";
+                                 "0\nMESH\n8\n0\n100\nAcDbSubDMesh\n71\n2\n72\n0\n"
+                                 "0\nMESH\n8\n0\n100\nAcDbSubDMesh\n71\n2\n72\n0\n";
     const auto odd = tmp_.file("odd.dxf");
     std::ofstream(odd) << "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
     server_->shellOpen(odd);
@@ -82,7 +82,7 @@ TEST_F(CadServerTest, KindsNotDrawnAreLoggedPerDrawing) {
     ASSERT_NE(app()->ActiveDocument(), nullptr);
     std::ifstream in(log);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(text, odd + ": not drawn: 1 3DSOLID, 2 MLINE\n");
+    EXPECT_EQ(text, odd + ": not drawn: 1 3DSOLID, 2 MESH\n");
 }
 
 TEST_F(CadServerTest, DocumentsOpenCloseAndSaveUnderTheirNames) {

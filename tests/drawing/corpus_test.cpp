@@ -31,7 +31,8 @@ const std::set<std::string> kSupported = {
     "SPLINE", "TEXT",       "MTEXT",    "ATTDEF",   "INSERT",        "SOLID",
     "TRACE",  "3DFACE",     "HATCH",    "VIEWPORT", "REGION",        "DIMENSION",
     "POINT",  "ACAD_TABLE", "LEADER",   "WIPEOUT",  "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
-    "XLINE",  "RAY",        "IMAGE",    "SHAPE",    "TOLERANCE"};
+    "XLINE",  "RAY",        "IMAGE",    "SHAPE",    "TOLERANCE",     "MULTILEADER",
+    "MLINE"};
 
 fs::path corpusFolder() {
     return fs::path(MORVANE_CORPUS_DIR) / "dxf";
@@ -44,11 +45,13 @@ QJsonObject reference(const fs::path& drawing) {
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+// Kinds drawn by their proxy graphics are left out: they are kinds we do not support, drawn
+// where they carry graphics, which the other library's counts do not tell.
 std::map<std::string, int> countsOf(const Document& d, const Block* space) {
     std::map<std::string, int> counts;
     if (space)
         for (Handle h : space->entities)
-            if (const Entity* e = d.entity(h))
+            if (const Entity* e = d.entity(h); e && e->readAs != ReadAs::Proxy)
                 ++counts[dxfTypeName(*e)];
     return counts;
 }
@@ -156,6 +159,30 @@ TEST(DrawingCorpus, OpensAndCountsAsAnotherLibraryDoes) {
     }
     EXPECT_GE(files, 70);
     EXPECT_GE(measured, 10);
+}
+
+// A drawing's multileaders are read, each as its leader line from its vertex to the landing,
+// the arrowhead there, the landing line and its text.
+TEST(DrawingCorpus, MultileadersAreReadAsTheirLeadersAndTexts) {
+    const Document d = readDxf(corpusFolder() / "ezx_uncommon.dxf");
+    EXPECT_FALSE(d.kindsNotRead.contains("MULTILEADER"));
+    int multileaders = 0;
+    for (const Entity& e : d.entities) {
+        if (e.readAs != ReadAs::MultiLeader)
+            continue;
+        ++multileaders;
+        EXPECT_STREQ(dxfTypeName(e), "MULTILEADER");
+        EXPECT_STREQ(className(e), "AcDbMLeader");
+        const std::vector<Entity>& parts = e.get<Parts>()->entities;
+        ASSERT_EQ(parts.size(), 4u);
+        ASSERT_TRUE(parts[0].vertices());
+        EXPECT_EQ(parts[0].vertices()->points.size(), 2u);
+        EXPECT_TRUE(parts[1].get<Solid>());
+        EXPECT_EQ(parts[2].vertices()->points.front(), parts[0].vertices()->points.back());
+        ASSERT_TRUE(parts[3].get<MText>());
+        EXPECT_EQ(parts[3].get<MText>()->text, "LEADER");
+    }
+    EXPECT_EQ(multileaders, 2);
 }
 
 } // namespace

@@ -5,9 +5,13 @@
 #include "drawing/dxf.h"
 #include "drawing/filter.h"
 #include "drawing/geometry.h"
+#include "support/mline_dxf.h"
+#include "support/proxy_recording.h"
 
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -152,33 +156,49 @@ TEST(DxfRead, EmbeddedObjectOfMultilineTextLeavesItsValues) {
 }
 
 // A binary DXF: the sentinel, then groups with one-byte codes (R12) or two-byte codes.
-std::string binaryDrawing(bool shortCodes) {
-    std::string out("AutoCAD Binary DXF\r\n\x1a\0", 22);
-    auto code = [&](int c) {
-        if (shortCodes) {
-            out += static_cast<char>(c);
+class BinaryDxf {
+  public:
+    explicit BinaryDxf(bool shortCodes) : shortCodes_(shortCodes) {}
+    BinaryDxf& str(int c, const std::string& s) {
+        code(c);
+        out_ += s;
+        out_ += '\0';
+        return *this;
+    }
+    BinaryDxf& real(int c, double v) { return value(c, v); }
+    BinaryDxf& int32(int c, std::int32_t v) { return value(c, v); }
+    // A binary chunk: its length in a byte, then its bytes.
+    BinaryDxf& chunk(int c, const std::string& bytes) {
+        code(c);
+        out_ += static_cast<char>(bytes.size());
+        out_ += bytes;
+        return *this;
+    }
+    const std::string& bytes() const { return out_; }
+
+  private:
+    void code(int c) {
+        if (shortCodes_) {
+            out_ += static_cast<char>(c);
         } else {
             const std::int16_t v = static_cast<std::int16_t>(c);
-            out.append(reinterpret_cast<const char*>(&v), 2);
+            out_.append(reinterpret_cast<const char*>(&v), 2);
         }
-    };
-    auto str = [&](int c, const std::string& s) {
+    }
+    template <class T> BinaryDxf& value(int c, T v) {
         code(c);
-        out += s;
-        out += '\0';
-    };
-    auto real = [&](int c, double v) {
-        code(c);
-        out.append(reinterpret_cast<const char*>(&v), 8);
-    };
-    str(0, "SECTION");
-    str(2, "ENTITIES");
-    str(0, "LINE");
-    str(8, "WALL");
-    real(10, 1), real(20, 2), real(30, 0), real(11, 4), real(21, 6), real(31, 0);
-    str(0, "ENDSEC");
-    str(0, "EOF");
-    return out;
+        out_.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return *this;
+    }
+    bool shortCodes_;
+    std::string out_{"AutoCAD Binary DXF\r\n\x1a\0", 22};
+};
+
+std::string binaryDrawing(bool shortCodes) {
+    BinaryDxf out(shortCodes);
+    out.str(0, "SECTION").str(2, "ENTITIES").str(0, "LINE").str(8, "WALL");
+    out.real(10, 1).real(20, 2).real(30, 0).real(11, 4).real(21, 6).real(31, 0);
+    return out.str(0, "ENDSEC").str(0, "EOF").bytes();
 }
 
 TEST(DxfRead, BinaryDrawingsOpen) {
@@ -192,6 +212,51 @@ TEST(DxfRead, BinaryDrawingsOpen) {
     }
     const std::string cut = binaryDrawing(true);
     EXPECT_THROW(parseDxf(cut.substr(0, cut.size() - 30)), DxfError);
+}
+
+// A proxy entity and an add-on's entity are drawn by their proxy graphics (the chunks after
+// 92, in a text file as hex digits, in a binary one as they stand) and keep their own names;
+// one without graphics is a kind not read (and a light, which never plots, whatever it
+// carries), one whose graphics are cut short is drawn as far as they go and counted.
+TEST(DxfRead, ProxyGraphicsAreReadAsParts) {
+    const std::string picture = tests::smallPicture();
+    const std::string graphics = tests::proxyGraphicsGroups(picture);
+    const std::string proxyHead =
+        "100\nAcDbEntity\n8\nWALL\n100\nAcDbProxyEntity\n90\n498\n91\n500\n";
+    const std::string cut = tests::proxyGraphicsGroups(picture.substr(0, picture.size() - 20));
+    const Document d =
+        parseDxf(drawing("0\nACAD_PROXY_ENTITY\n5\nA1\n" + proxyHead + graphics + "93\n0\n94\n0\n" +
+                         "0\nTCH_WALL\n5\nA2\n100\nAcDbEntity\n8\nWALL\n" + graphics +
+                         "100\nTDbWall\n10\n0\n" + "0\nACAD_PROXY_ENTITY\n5\nA3\n" + proxyHead +
+                         "93\n0\n94\n0\n" + "0\nTCH_DOOR\n5\nA4\n100\nAcDbEntity\n8\n0\n" + cut +
+                         "0\nLIGHT\n5\nA5\n100\nAcDbEntity\n8\n0\n" + graphics));
+    const std::vector<Handle>& read = d.modelSpace()->entities;
+    ASSERT_EQ(read.size(), 3u);
+    const Entity& proxy = *d.entity(read[0]);
+    EXPECT_EQ(proxy.readAs, ReadAs::Proxy);
+    EXPECT_STREQ(dxfTypeName(proxy), "ACAD_PROXY_ENTITY");
+    EXPECT_STREQ(className(proxy), "AcDbProxyEntity");
+    EXPECT_EQ(proxy.layer, "WALL");
+    ASSERT_EQ(proxy.get<Parts>()->entities.size(), 3u);
+    EXPECT_EQ(proxy.get<Parts>()->entities[2].get<Text>()->text, "DOOR");
+    const Entity& wall = *d.entity(read[1]);
+    EXPECT_STREQ(dxfTypeName(wall), "TCH_WALL");
+    EXPECT_STREQ(className(wall), "TDbWall");
+    EXPECT_EQ(wall.get<Parts>()->entities.size(), 3u);
+    EXPECT_EQ(d.entity(read[2])->get<Parts>()->entities.size(), 2u); // the text is lost
+    EXPECT_EQ(d.kindsNotRead,
+              (std::map<std::string, int>{
+                  {"ACAD_PROXY_ENTITY", 1}, {"LIGHT", 1}, {"TCH_DOOR (damaged graphics)", 1}}));
+
+    BinaryDxf binary(false);
+    binary.str(0, "SECTION").str(2, "ENTITIES").str(0, "ACAD_PROXY_ENTITY").str(8, "0");
+    binary.str(100, "AcDbProxyEntity").int32(92, static_cast<std::int32_t>(picture.size()));
+    for (std::size_t k = 0; k < picture.size(); k += 127)
+        binary.chunk(310, picture.substr(k, 127));
+    binary.str(0, "ENDSEC").str(0, "EOF");
+    const Document fromBinary = parseDxf(binary.bytes());
+    ASSERT_EQ(fromBinary.modelSpace()->entities.size(), 1u);
+    EXPECT_EQ(first(fromBinary).get<Parts>()->entities.size(), 3u);
 }
 
 TEST(DxfRead, LongLinesAndAMissingEofAreAccepted) {
@@ -247,7 +312,8 @@ TEST(DxfRead, KindsReadAsAnotherKeepTheirOwnType) {
         parseDxf(drawing("0\nACAD_TABLE\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n"
                          "0\nLEADER\n8\n0\n10\n0\n20\n0\n30\n0\n10\n5\n20\n5\n30\n0\n"
                          "0\nWIPEOUT\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n"
-                         "12\n0\n22\n10\n32\n0\n"));
+                         "12\n0\n22\n10\n32\n0\n"
+                         "0\nMLINE\n8\n0\n100\nAcDbMline\n2\nSTANDARD\n72\n0\n73\n0\n"));
     std::vector<std::string> types, classes;
     const SelectionFilter frames = SelectionFilter::parse(
         {-4, 0, 0, 0, 0, -4}, {"<Or", "INSERT", "LWPOLYLINE", "POLYLINE", "HATCH", "Or>"});
@@ -257,9 +323,193 @@ TEST(DxfRead, KindsReadAsAnotherKeepTheirOwnType) {
         classes.push_back(className(e));
         EXPECT_FALSE(frames.matches(e)) << types.back();
     }
-    EXPECT_EQ(types, (std::vector<std::string>{"ACAD_TABLE", "LEADER", "WIPEOUT"}));
-    EXPECT_EQ(classes, (std::vector<std::string>{"AcDbTable", "AcDbLeader", "AcDbWipeout"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"ACAD_TABLE", "LEADER", "WIPEOUT", "MLINE"}));
+    EXPECT_EQ(classes,
+              (std::vector<std::string>{"AcDbTable", "AcDbLeader", "AcDbWipeout", "AcDbMline"}));
     EXPECT_TRUE(parseDxf(formatDxf(d)).modelSpace()->entities.empty());
+}
+
+// A multileader's text is decoded by the style it names, as other texts are: GB2312 bytes in
+// a Chinese style of a Latin drawing, the drawing's code page otherwise; its codes stay.
+TEST(DxfRead, MultileaderTextsAreDecodedByTheirStyle) {
+    auto multiLeader = [](const std::string& style, const std::string& raw) {
+        return "0\nMULTILEADER\n8\n0\n100\nAcDbMLeader\n300\nCONTEXT_DATA{\n290\n1\n304\n" + raw +
+               "\n340\n" + style + "\n301\n}\n";
+    };
+    const Document d =
+        parseDxf("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1018\n9\n$DWGCODEPAGE\n3\nANSI_1252\n"
+                 "0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n"
+                 "0\nSTYLE\n5\n30\n2\nHZ\n70\n0\n3\ntxt.shx\n4\ngbcbig.shx\n"
+                 "0\nSTYLE\n5\n31\n2\nLATIN\n70\n0\n3\ntxt.shx\n0\nENDTAB\n0\nENDSEC\n"
+                 "0\nSECTION\n2\nENTITIES\n" +
+                 multiLeader("30", "\xCD\xBC\\P\xBA\xC5") + multiLeader("31", "25\xB0") +
+                 "0\nENDSEC\n0\nEOF\n");
+    std::vector<std::string> texts;
+    for (Handle h : d.modelSpace()->entities)
+        texts.push_back(d.entity(h)->get<Parts>()->entities.back().get<MText>()->text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"图\\P号", "25°"}));
+}
+
+// A multileader's arrowhead block, named by its record, is placed at the start of each leader
+// line and turned along it, at the style's arrowhead size times the multileader's scale.
+TEST(DxfRead, MultileaderArrowheadsAreTheBlockItNames) {
+    const Document d = parseDxf(
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n0\nBLOCK_RECORD\n5\n1A\n2\n_Open30\n"
+        "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n_Open30\n10\n0\n20\n0\n30\n0\n"
+        "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nMULTILEADER\n8\n0\n100\nAcDbMLeader\n"
+        "300\nCONTEXT_DATA{\n40\n2\n302\nLEADER{\n290\n1\n10\n10\n20\n5\n30\n0\n"
+        "304\nLEADER_LINE{\n10\n0\n20\n5\n30\n0\n305\n}\n303\n}\n301\n}\n342\n1A\n42\n1.25\n"
+        "0\nENDSEC\n0\nEOF\n");
+    const std::vector<Entity>& parts = first(d).get<Parts>()->entities;
+    ASSERT_EQ(parts.size(), 2u);
+    const Insert* arrow = parts[1].get<Insert>();
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(arrow->block, "_Open30");
+    EXPECT_EQ(arrow->position, (Vec3{0, 5, 0}));
+    EXPECT_DOUBLE_EQ(arrow->rotation, 180);
+    EXPECT_EQ(arrow->scale, (Vec3{2.5, 2.5, 2.5}));
+}
+
+// A multileader's colours say by layer, by block, an index or a true colour in their top byte:
+// by block takes the multileader's colour, by layer (and a true colour, as the reader keeps
+// none) its layer's.
+TEST(DxfRead, MultileaderColoursTakeTheLayerTheBlockOrAnIndex) {
+    struct Case {
+        const char* packed;
+        std::string layer;
+        int colour;
+    } cases[] = {{"-1073741824", "NOTES", kColorByLayer},  // 0xC0000000
+                 {"-1056964608", "0", kColorByBlock},      // 0xC1000000
+                 {"-1023410173", "0", 3},                  // 0xC3000003
+                 {"-1023475712", "NOTES", kColorByLayer}}; // 0xC2FF0000
+    for (const Case& c : cases) {
+        const Document d = parseDxf(drawing(
+            std::string("0\nMULTILEADER\n8\nNOTES\n62\n5\n100\nAcDbMLeader\n300\nCONTEXT_DATA{\n"
+                        "290\n1\n304\nA\n301\n}\n92\n") +
+            c.packed + "\n"));
+        const Entity& text = first(d).get<Parts>()->entities.back();
+        EXPECT_EQ(text.layer, c.layer) << c.packed;
+        EXPECT_EQ(text.color, c.colour) << c.packed;
+    }
+}
+
+// ---- multilines ----
+
+using tests::mlineGroups;
+using tests::mlineStyleGroups;
+using tests::MLineVertexGroups;
+
+// Each part of a multiline: its points (x, y) and whether it closes.
+struct PartPath {
+    std::vector<std::pair<double, double>> points;
+    bool closed = false;
+    bool operator==(const PartPath&) const = default;
+};
+std::vector<PartPath> partPaths(const Entity& mline) {
+    std::vector<PartPath> paths;
+    for (const Entity& part : mline.get<Parts>()->entities) {
+        PartPath path;
+        const std::vector<Vec3>& points =
+            part.vertices() ? part.vertices()->points : part.get<Hatch>()->points;
+        for (const Vec3& p : points)
+            path.points.emplace_back(std::round(p.x * 1000) / 1000, std::round(p.y * 1000) / 1000);
+        path.closed = part.vertices() && part.vertices()->closed;
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+// Ten units along x from the origin, with these parameters per element at both vertices.
+std::vector<MLineVertexGroups> straightRun(const std::vector<std::vector<double>>& parameters) {
+    return {{0, 0, 1, 0, 0, 1, parameters}, {10, 0, 1, 0, 0, 1, parameters}};
+}
+
+// A multiline takes its style by handle (whatever name it gives), else by name, else the two
+// lines the CAD program draws for a missing style, justified as the multiline is.
+TEST(DxfRead, MultilinesTakeTheirStyleByHandleThenNameElseTheStandardTwoLines) {
+    const std::string styles =
+        mlineStyleGroups("A1", "WALL", 0, 256, {{1, 1}, {0, 256}, {-1, 0, "DASHED"}}) +
+        mlineStyleGroups("B2", "THIN", 0, 256, {{0.25}, {-0.25}}) +
+        mlineStyleGroups("C3", "LOW", 0, 256, {{-1}, {-3}});
+    const std::vector<std::vector<double>> three = {{1, 0}, {0, 0}, {-1, 0}};
+    const Document d = parseDxf(tests::mlineDrawing(
+        mlineGroups("A1", "THIN", 1, 1, 1, straightRun(three)) +
+            mlineGroups("FF", "thin", 1, 1, 1, straightRun({{0.25, 0}, {-0.25, 0}})) +
+            mlineGroups("FF", "GONE", 4, 0, 1, straightRun(three)) +
+            mlineGroups("C3", "LOW", 1, 0, 1, straightRun({})),
+        styles));
+    ASSERT_EQ(d.modelSpace()->entities.size(), 4u);
+    EXPECT_TRUE(d.kindsNotRead.empty());
+    auto line = [](double y) { return PartPath{{{0, y}, {10, y}}, false}; };
+    const Entity& byHandle = *d.entity(d.modelSpace()->entities[0]);
+    EXPECT_EQ(partPaths(byHandle), (std::vector{line(1), line(0), line(-1)}));
+    const auto& parts = byHandle.get<Parts>()->entities;
+    EXPECT_EQ(parts[0].color, 1);
+    EXPECT_EQ(parts[1].color, kColorByLayer);
+    EXPECT_EQ(parts[2].color, kColorByBlock);
+    EXPECT_EQ(parts[2].linetype, "DASHED");
+    EXPECT_EQ(parts[0].linetype, "");
+    EXPECT_EQ(parts[0].layer, "0");
+    EXPECT_EQ(partPaths(*d.entity(d.modelSpace()->entities[1])),
+              (std::vector{line(0.25), line(-0.25)}));
+    // Scale 4, top justified: the upper line on the vertices, the other 4 below.
+    EXPECT_EQ(partPaths(*d.entity(d.modelSpace()->entities[2])), (std::vector{line(0), line(-4)}));
+    // Without parameters, top justified, both elements below the axis: the upper on the vertices.
+    EXPECT_EQ(partPaths(*d.entity(d.modelSpace()->entities[3])), (std::vector{line(0), line(-2)}));
+}
+
+// An element the file cuts draws its pieces; a closed multiline draws rings, its fill the ring
+// between the outer ones, and no caps; round caps and inner arcs bulge away from the ends,
+// and joints show where the style asks.
+TEST(DxfRead, MultilinesDrawTheirCutsRingsFillAndCaps) {
+    const std::string styles =
+        mlineStyleGroups("C3", "CAPPED", 1 | 16 | 256, 3, {{1, 1}, {-1, 5}}) +
+        mlineStyleGroups("D4", "ROUND", 2 | 64 | 1024 | 512, 256, {{1}, {-0.5}, {-1}, {0.5}});
+    // A square anticlockwise, the first element inside: the miters point in at 45 degrees.
+    const double r = std::sqrt(2.0), m = 1 / r;
+    const std::vector<MLineVertexGroups> square = {{0, 0, 1, 0, m, m, {{r}, {-r}}},
+                                                   {10, 0, 0, 1, -m, m, {{r}, {-r}}},
+                                                   {10, 10, -1, 0, -m, -m, {{r}, {-r}}},
+                                                   {0, 10, 0, -1, m, -m, {{r}, {-r}}}};
+    const Document d = parseDxf(tests::mlineDrawing(
+        mlineGroups("C3", "CAPPED", 1, 1, 1, straightRun({{1, 0, 3, 6}, {-1}})) +
+            mlineGroups("C3", "CAPPED", 1, 1, 1 | 2, square) +
+            mlineGroups("D4", "ROUND", 1, 1, 1,
+                        {{0, 0, 1, 0, 0, 1, {}}, {10, 0, 1, 0, 0, 1, {}}, {20, 0, 1, 0, 0, 1, {}}}),
+        styles));
+    ASSERT_EQ(d.modelSpace()->entities.size(), 3u);
+    using Points = std::vector<std::pair<double, double>>;
+    const std::vector<PartPath> cut = partPaths(*d.entity(d.modelSpace()->entities[0]));
+    EXPECT_EQ(cut, (std::vector<PartPath>{{{{0, 1}, {10, 1}, {10, -1}, {0, -1}}},
+                                          {{{0, 1}, {3, 1}}},
+                                          {{{6, 1}, {10, 1}}},
+                                          {{{0, -1}, {10, -1}}},
+                                          {{{0, 1}, {0, -1}}},
+                                          {{{10, 1}, {10, -1}}}}));
+    const Entity& closed = *d.entity(d.modelSpace()->entities[1]);
+    const Points inner = {{1, 1}, {9, 1}, {9, 9}, {1, 9}};
+    const Points outer = {{-1, -1}, {11, -1}, {11, 11}, {-1, 11}};
+    Points both = inner;
+    both.insert(both.end(), outer.rbegin(), outer.rend());
+    EXPECT_EQ(partPaths(closed), (std::vector<PartPath>{{both}, {inner, true}, {outer, true}}));
+    const Hatch& fill = *closed.get<Parts>()->entities[0].get<Hatch>();
+    EXPECT_TRUE(fill.solidFill);
+    EXPECT_EQ(fill.loopStarts, (std::vector<std::size_t>{0, 4}));
+    EXPECT_EQ(closed.get<Parts>()->entities[0].color, 3);
+
+    const Entity& round = *d.entity(d.modelSpace()->entities[2]);
+    EXPECT_EQ(partPaths(round), (std::vector<PartPath>{{{{0, 1}, {10, 1}, {20, 1}}},
+                                                       {{{0, -0.5}, {10, -0.5}, {20, -0.5}}},
+                                                       {{{0, -1}, {10, -1}, {20, -1}}},
+                                                       {{{0, 0.5}, {10, 0.5}, {20, 0.5}}},
+                                                       {{{10, 1}, {10, -1}}},
+                                                       {{{0, 1}, {0, -1}}},
+                                                       {{{20, 1}, {20, -1}}},
+                                                       {{{20, 0.5}, {20, -0.5}}}}));
+    const Box box = boundingBox(d, round);
+    EXPECT_NEAR(box.min.x, -1, 0.01);
+    EXPECT_NEAR(box.max.x, 21, 0.01);
+    EXPECT_NEAR(boundingBox(d, round.get<Parts>()->entities.back()).max.x, 20.5, 0.01);
 }
 
 } // namespace

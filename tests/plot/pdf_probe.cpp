@@ -54,12 +54,33 @@ std::vector<PdfPageBox> pdfPages(const std::filesystem::path& pdf) {
     return pages;
 }
 
-std::string pdfText(const std::filesystem::path& pdf) {
+namespace {
+
+std::string pdftotext(const std::filesystem::path& pdf, std::vector<std::string> options) {
     const std::filesystem::path out = scratchFile(".txt");
-    platform::runAndWait(tool("pdftotext"), {"-enc", "UTF-8", pdf.string(), out.string()});
+    options.insert(options.end(), {"-enc", "UTF-8", pdf.string(), out.string()});
+    platform::runAndWait(tool("pdftotext"), options);
     std::string text = readAll(out);
     std::filesystem::remove(out);
     return text;
+}
+
+} // namespace
+
+std::string pdfText(const std::filesystem::path& pdf) {
+    return pdftotext(pdf, {});
+}
+
+std::string pdfTextIn(const std::filesystem::path& pdf, double x0, double y0, double x1,
+                      double y1) {
+    const std::vector<PdfPageBox> pages = pdfPages(pdf);
+    if (pages.empty())
+        return {};
+    // pdftotext crops at 72 dpi in points from the page's upper-left corner.
+    auto points = [](double mm) { return std::to_string(std::lround(mm * 72 / 25.4)); };
+    return pdftotext(pdf, {"-f", "1", "-l", "1", "-r", "72", "-x", points(x0), "-y",
+                           points(pages[0].heightPt * 25.4 / 72 - y1), "-W", points(x1 - x0), "-H",
+                           points(y1 - y0)});
 }
 
 Raster::Raster(const std::filesystem::path& pdf, int page, int dpi) : dpi_(dpi) {

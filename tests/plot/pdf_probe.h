@@ -19,6 +19,9 @@ struct PdfPageBox {
 std::vector<PdfPageBox> pdfPages(const std::filesystem::path& pdf);
 // The text of all pages (pdftotext).
 std::string pdfText(const std::filesystem::path& pdf);
+// The text of the first page within a rectangle of the paper (millimetres from its lower-left
+// corner).
+std::string pdfTextIn(const std::filesystem::path& pdf, double x0, double y0, double x1, double y1);
 
 struct Pixel {
     std::uint8_t r = 255, g = 255, b = 255;

@@ -11,6 +11,8 @@
 #include "hosts/cad/plot/render.h"
 #include "hosts/cad/plot/styles.h"
 #include "platform/processes.h"
+#include "support/mline_dxf.h"
+#include "support/proxy_recording.h"
 #include "support/temp_folder.h"
 
 #include <gmock/gmock.h>
@@ -1393,10 +1395,11 @@ TEST(PlotLinetypes, ARealDrawingsDashedArcsCarryTheirPattern) {
 
 // ---- kinds drawn through what the file holds for them ----
 
-// A drawing of `blocks` (each "name", then its entities) and `entities` in model space.
+// A drawing of `blocks` (each "name", then its entities) and `entities` in model space, after
+// the `tables` given.
 Document readDrawing(const std::vector<std::pair<std::string, std::string>>& blocks,
-                     const std::string& entities) {
-    std::string dxf = "0\nSECTION\n2\nBLOCKS\n";
+                     const std::string& entities, const std::string& tables = "") {
+    std::string dxf = tables + "0\nSECTION\n2\nBLOCKS\n";
     for (const auto& [name, content] : blocks)
         dxf += "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n1\n10\n0\n20\n0\n30\n0\n3\n" + name + "\n" +
                content + "0\nENDBLK\n8\n0\n";
@@ -1504,6 +1507,167 @@ TEST(PlotKinds, ToleranceDrawsItsTextInABox) {
     EXPECT_GT(raster.inkCount(82, 136, 88, 138), 0); // its bottom edge
     EXPECT_GT(raster.inkCount(82, 142, 88, 144), 0); // its top edge
     EXPECT_EQ(raster.inkCount(60, 130, 76, 150), 0); // nothing before it
+}
+
+// A proxy entity plots its graphics: the red polyline and circle where they lie, its text
+// written there.
+TEST(PlotKinds, ProxyEntityPlotsItsGraphics) {
+    TempFolder folder;
+    const Raster raster =
+        plottedFullSize("0\nACAD_PROXY_ENTITY\n8\n0\n100\nAcDbProxyEntity\n90\n498\n" +
+                            tests::proxyGraphicsGroups(tests::smallPicture()),
+                        folder / "proxy.pdf");
+    auto redNear = [&](double x, double y) { // within half a millimetre
+        for (double dx = -0.5; dx <= 0.5; dx += 0.1)
+            for (double dy = -0.5; dy <= 0.5; dy += 0.1)
+                if (raster.at(x + dx, y + dy).red())
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(redNear(50, 150));                     // the polyline's first leg
+    EXPECT_TRUE(redNear(80, 165));                     // its second
+    EXPECT_GT(raster.inkCount(159, 158, 161, 162), 0); // the circle's right side
+    EXPECT_GT(raster.inkCount(148, 149, 152, 151), 0); // its bottom
+    EXPECT_EQ(raster.inkCount(144, 154, 156, 166), 0);
+    EXPECT_GT(raster.inkCount(40, 100, 55, 106), 0); // the text
+    EXPECT_EQ(raster.inkCount(20, 152, 78, 180), 0); // nothing else
+    EXPECT_NE(pdfText(folder / "proxy.pdf").find("DOOR"), std::string::npos);
+}
+
+// The walls, doors and windows of an architecture add-on, kept as proxy entities, plot on
+// their own: the page holds their lines and the windows' labels.
+TEST(PlotKinds, ArchitectureProxiesPlotWithoutTheRestOfTheDrawing) {
+    TempFolder folder;
+    Document d = drawing::readDxf(std::filesystem::path(MORVANE_CORPUS_DIR) / "dxf" /
+                                  "lrd_2013_gh109_1.dxf");
+    std::vector<Handle>& model = d.blockByHandle(d.modelLayout()->block)->entities;
+    std::erase_if(model, [&](Handle h) { return d.entity(h)->readAs != ReadAs::Proxy; });
+    ASSERT_GE(model.size(), 20u);
+    Box box;
+    for (Handle h : model)
+        box.merge(drawing::boundingBox(d, *d.entity(h)));
+    ASSERT_FALSE(box.empty());
+    const PlotSettings settings = windowPlot(box.min.x, box.min.y, box.max.x, box.max.y, kA3);
+    ASSERT_TRUE(
+        renderPdf({composePage({d, *d.modelLayout(), "plan.dxf"}, settings)}, folder / "plan.pdf"));
+    EXPECT_GT(Raster(folder / "plan.pdf", 1, 100).inkTotal(), 2000);
+    EXPECT_NE(pdfText(folder / "plan.pdf").find("M0921"), std::string::npos);
+}
+
+// A multileader whose leader lines start at `starts` and end at its landing (100, 150), which
+// goes on 8 to the right; its arrowheads are 12 long, the arrowhead block it names is not in the
+// drawing. `content`: the text or block groups of its context.
+std::string multiLeaderGroups(const std::vector<std::array<double, 2>>& starts,
+                              const std::string& content) {
+    std::string g = "0\nMULTILEADER\n8\n0\n100\nAcDbEntity\n100\nAcDbMLeader\n270\n2\n"
+                    "300\nCONTEXT_DATA{\n40\n1\n140\n12\n" +
+                    content +
+                    "302\nLEADER{\n290\n1\n291\n1\n10\n100\n20\n150\n30\n0\n"
+                    "11\n1\n21\n0\n31\n0\n40\n8\n";
+    for (auto [x, y] : starts)
+        g += "304\nLEADER_LINE{\n10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) +
+             "\n30\n0\n91\n0\n305\n}\n";
+    return g + "303\n}\n301\n}\n170\n1\n290\n1\n291\n1\n41\n8\n342\n2FF\n42\n12\n";
+}
+
+// A multileader plots each leader line up to the landing and the landing line on from there,
+// a filled arrowhead at the start of each line pointing along it, and its text in place.
+TEST(PlotKinds, MultileaderDrawsItsLeadersArrowheadsAndText) {
+    TempFolder folder;
+    const auto pdf = folder / "multileader.pdf";
+    const std::array<std::array<double, 2>, 2> starts = {{{60, 120}, {60, 190}}};
+    const Raster raster = plottedFullSize(
+        multiLeaderGroups({starts.begin(), starts.end()},
+                          "290\n1\n304\nNOTE\n12\n110\n22\n152.5\n32\n0\n13\n1\n23\n0\n33\n0\n"
+                          "41\n5\n43\n0\n171\n1\n"),
+        pdf);
+    auto inked = [&](double x, double y) {
+        return raster.inkCount(x - 0.2, y - 0.2, x + 0.2, y + 0.2) > 0;
+    };
+    for (const auto& [x, y] : starts) {
+        SCOPED_TRACE(y);
+        // `along` the line from its start, `aside` of it.
+        const double length = std::hypot(100 - x, 150 - y);
+        const double ux = (100 - x) / length, uy = (150 - y) / length;
+        auto at = [&](double along, double aside) {
+            return inked(x + ux * along - uy * aside, y + uy * along + ux * aside);
+        };
+        EXPECT_TRUE(at(length - 1, 0)); // the line reaches the landing
+        EXPECT_TRUE(at(9, 0.9));        // the arrowhead is filled on either side of the line
+        EXPECT_TRUE(at(9, -0.9));
+        EXPECT_FALSE(at(20, 0.9)); // and ends 12 from the start
+    }
+    EXPECT_TRUE(inked(104, 150)); // the landing line
+    EXPECT_FALSE(inked(109, 150));
+    EXPECT_NE(pdfTextIn(pdf, 108, 145, 140, 155).find("NOTE"), std::string::npos);
+    EXPECT_EQ(pdfTextIn(pdf, 108, 155, 140, 170).find("NOTE"), std::string::npos);
+}
+
+// A multileader of block content shows the block its record names where the file places it,
+// scaled, in the colour it gives the block.
+TEST(PlotKinds, MultileaderShowsItsBlock) {
+    TempFolder folder;
+    const std::string square =
+        "0\nSOLID\n8\n0\n62\n0\n10\n-5\n20\n-5\n30\n0\n11\n5\n21\n-5\n31\n0\n"
+        "12\n-5\n22\n5\n32\n0\n13\n5\n23\n5\n33\n0\n";
+    const Document d = readDrawing(
+        {{"TAG", square}},
+        multiLeaderGroups({{60, 120}}, "290\n0\n296\n1\n341\n1F0\n15\n120\n25\n150\n35\n0\n"
+                                       "16\n2\n26\n2\n36\n2\n46\n0\n93\n-1023410175\n"),
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n0\nBLOCK_RECORD\n5\n1F0\n2\nTAG\n"
+        "0\nENDTAB\n0\nENDSEC\n");
+    ASSERT_TRUE(renderPdf({composeFullSize(d)}, folder / "block.pdf"));
+    Raster raster(folder / "block.pdf", 1, 100);
+    EXPECT_TRUE(raster.at(120, 150).red()); // colour index 1
+    EXPECT_TRUE(raster.at(128, 157).red()); // twice the block's size
+    EXPECT_EQ(raster.inkCount(131, 140, 140, 160), 0);
+}
+
+// A multiline of three elements round a corner, in a style with fill and square caps: each
+// element's stroke at its offset (the parameters carry the scale of 2), in its colour, the
+// corner on the miter, the caps across the ends, the fill under them all.
+TEST(PlotKinds, MultilinesDrawTheirStylesElementsCapsAndFill) {
+    TempFolder folder;
+    const double m = std::sqrt(0.5), d = 3 / m; // along the corner's miter to 3 off the axis
+    const std::string styles =
+        tests::mlineStyleGroups("40", "WALL", 1 | 16 | 256, 3, {{1.5, 1}, {0, 256}, {-1.5, 5}});
+    const std::string mline =
+        tests::mlineGroups("40", "WALL", 2, 1, 1,
+                           {{20, 100, 1, 0, 0, 1, {{3, 0}, {0, 0}, {-3, 0}}},
+                            {120, 100, 0, 1, -m, m, {{d, 0}, {0, 0}, {-d, 0}}},
+                            {120, 200, 0, 1, -1, 0, {{3, 0}, {0, 0}, {-3, 0}}}});
+    const PlotPage page = composeFullSize(drawing::parseDxf(tests::mlineDrawing(mline, styles)));
+    using Points = std::vector<std::pair<double, double>>;
+    std::vector<std::pair<Points, Rgb>> strokes;
+    for (const PagePolyline& l : page.polylines) {
+        strokes.emplace_back(Points{}, l.colour);
+        for (const PagePoint& p : l.points)
+            strokes.back().first.emplace_back(std::round(p.x * 100) / 100,
+                                              std::round(p.y * 100) / 100);
+    }
+    const Rgb red{255, 0, 0}, black{0, 0, 0}, blue{0, 0, 255};
+    EXPECT_EQ(strokes,
+              (std::vector<std::pair<Points, Rgb>>{{{{20, 103}, {117, 103}, {117, 200}}, red},
+                                                   {{{20, 100}, {120, 100}, {120, 200}}, black},
+                                                   {{{20, 97}, {123, 97}, {123, 200}}, blue},
+                                                   {{{20, 103}, {20, 97}}, black},
+                                                   {{{117, 200}, {123, 200}}, black}}));
+    ASSERT_EQ(page.fills.size(), 1u);
+    EXPECT_EQ(page.fills[0].colour, (Rgb{0, 255, 0}));
+    ASSERT_TRUE(renderPdf({page}, folder / "mline.pdf"));
+    Raster raster(folder / "mline.pdf", 1, 100);
+    for (auto [x, y] : {std::pair{60.0, 101.5}, {60.0, 98.5}, {121.5, 150.0}, {118.5, 150.0}})
+        EXPECT_TRUE(raster.at(x, y).g > 200 && raster.at(x, y).r < 80) << x << " " << y; // green
+    auto strokeBetween = [&](double x, double y0, double y1, auto colour) {
+        for (double y = y0; y <= y1; y += 0.1)
+            if ((raster.at(x, y).*colour)())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(strokeBetween(60, 102.5, 103.5, &Pixel::red));
+    EXPECT_TRUE(strokeBetween(60, 99.5, 100.5, &Pixel::black));
+    EXPECT_EQ(raster.inkCount(30, 104, 110, 190), 0); // inside the corner, clear of it
+    EXPECT_EQ(raster.inkCount(30, 0, 110, 96), 0);
 }
 
 // A text is clipped by its box, not its anchor: one that starts on the window's edge shows,
