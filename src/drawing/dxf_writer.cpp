@@ -53,14 +53,21 @@ class Out {
     std::string text_;
 };
 
-void writeLinetype(Out& o, const Linetype& l) {
-    o.pair(0, "LTYPE");
-    if (l.handle)
-        o.handle(5, l.handle);
+// The groups a table record starts with: its type, handle (when it has one), subclass, name
+// and flags.
+void beginRecord(Out& o, const char* type, Handle handle, const char* subclass,
+                 const std::string& name, int flags) {
+    o.pair(0, type);
+    if (handle)
+        o.handle(5, handle);
     o.pair(100, "AcDbSymbolTableRecord");
-    o.pair(100, "AcDbLinetypeTableRecord");
-    o.pair(2, l.name);
-    o.integer(70, 0);
+    o.pair(100, subclass);
+    o.pair(2, name);
+    o.integer(70, flags);
+}
+
+void writeLinetype(Out& o, const Linetype& l) {
+    beginRecord(o, "LTYPE", l.handle, "AcDbLinetypeTableRecord", l.name, 0);
     o.pair(3, l.description);
     o.integer(72, 'A');
     o.integer(73, static_cast<long long>(l.pattern.size()));
@@ -113,13 +120,7 @@ void writeLayers(Out& o, const Document& doc) {
     o.pair(2, "LAYER");
     o.integer(70, static_cast<long long>(doc.layers.size()));
     for (auto& l : doc.layers) {
-        o.pair(0, "LAYER");
-        if (l.handle)
-            o.handle(5, l.handle);
-        o.pair(100, "AcDbSymbolTableRecord");
-        o.pair(100, "AcDbLayerTableRecord");
-        o.pair(2, l.name);
-        o.integer(70, l.frozen ? 1 : 0);
+        beginRecord(o, "LAYER", l.handle, "AcDbLayerTableRecord", l.name, l.frozen ? 1 : 0);
         o.integer(62, l.on ? l.color : -l.color);
         o.pair(6, l.linetype.empty() ? "CONTINUOUS" : l.linetype);
         o.integer(290, l.plottable ? 1 : 0);
