@@ -254,6 +254,28 @@ TEST_F(CadServerTest, CommandTextsDoWhatTheyName) {
         }
 }
 
+// The lines an exploded polyline becomes keep its linetype and its linetype scale.
+TEST_F(CadServerTest, ExplodedPolylineKeepsItsLinetypeAndScale) {
+    DxfBuilder b;
+    LwPolyline path;
+    path.points = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+    Entity polyline;
+    polyline.geometry = std::move(path);
+    polyline.linetype = "DASHED";
+    polyline.linetypeScale = 2;
+    b.add(std::move(polyline));
+    auto doc = open(b);
+    doc->SendCommand("_ai_selall\rX\r");
+    doc->Close(true, tmp_.file("exploded.dxf"));
+    const Document saved = readDxf(tmp_.file("exploded.dxf"));
+    ASSERT_EQ(saved.modelSpace()->entities.size(), 2u);
+    for (Handle h : saved.modelSpace()->entities) {
+        EXPECT_EQ(saved.entity(h)->type(), EntityType::Line);
+        EXPECT_EQ(saved.entity(h)->linetype, "DASHED");
+        EXPECT_EQ(saved.entity(h)->linetypeScale, 2);
+    }
+}
+
 TEST_F(CadServerTest, PlotConfigurationOfALayout) {
     DxfBuilder b;
     b.rect(0, 0, 297, 210);

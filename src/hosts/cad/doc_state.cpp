@@ -107,6 +107,7 @@ Entity segmentEntity(const Entity& poly, const Vec3& p, const Vec3& q, double bu
     e.layer = poly.layer;
     e.color = poly.color;
     e.linetype = poly.linetype;
+    e.linetypeScale = poly.linetypeScale;
     e.lineweight = poly.lineweight; // the width is dropped, as the CAD program does
     e.extrusion = poly.extrusion;
     double chord = std::hypot(q.x - p.x, q.y - p.y);
