@@ -1183,8 +1183,8 @@ TEST(PlotLinetypes, DashesLieWhereTheLinetypePutsThemOnThePaper) {
         // When set, the line lies in a block inserted with this linetype on insertLayer.
         const char* insertLinetype;
         const char* insertLayer;
-        double scale; // the line's linetype scale
-        double from;
+        double scale;                 // the line's linetype scale
+        double from;                  // where the line starts; the window begins at 0
         std::vector<double> expected; // on the paper at $LTSCALE 1
         bool polyline;
     };
@@ -1197,6 +1197,7 @@ TEST(PlotLinetypes, DashesLieWhereTheLinetypePutsThemOnThePaper) {
         {"its own scale", "DASHED", "0", nullptr, "", 2, 20, {20, -10}, false},
         {"beginning with a gap", "GAPFIRST", "0", nullptr, "", 1, 20, {-5, 10}, false},
         {"with a dot", "DASHDOT", "0", nullptr, "", 1, 20, {10, -4, 0, -4}, false},
+        {"of dashes and gaps in a row", "DOUBLED", "0", nullptr, "", 1, 20, dashed, false},
         {"continuous on a dashed layer", "CONTINUOUS", "HIDDEN", nullptr, "", 1, 20, {}, false},
         {"a name the table lacks", "NOSUCH", "0", nullptr, "", 1, 20, {}, false},
         {"too dense to show", "FINE", "0", nullptr, "", 1, 20, {}, false},
@@ -1209,6 +1210,7 @@ TEST(PlotLinetypes, DashesLieWhereTheLinetypePutsThemOnThePaper) {
                                   {"DASHED", "", dashed},
                                   {"GAPFIRST", "", {-5, 10}},
                                   {"DASHDOT", "", {10, -4, 0, -4}},
+                                  {"DOUBLED", "", {4, 6, -2, -3}},
                                   {"FINE", "", {0.05, -0.05}}};
     auto rowOf = [](std::size_t k) { return 280.0 - 15.0 * static_cast<double>(k); };
     for (std::size_t k = 0; k < std::size(cases); ++k) {

@@ -113,13 +113,14 @@ struct CairoDashes {
     double offset = 0;
 };
 
-// How long a dot is dashed: the round caps draw it round. cairo leaves dashes of no length out
-// of the PDF, so a dot is this long, taken off the gap after it.
+// How long a dot is dashed, its round caps making it round: cairo leaves dashes of no length
+// out of the PDF.
 constexpr double kDotMm = 0.01;
 
-// Consecutive dashes (or gaps) merge, the last with the first too, as the pattern repeats; a
-// pattern that begins with a gap starts that far into the dashes instead. Nothing for a continuous
-// line: a pattern of dashes or of gaps alone, or without length.
+// The dashes of a pattern. Consecutive dashes (or gaps) merge, the last with the first too, as
+// the pattern repeats; a pattern that begins with a gap starts that far into the dashes instead;
+// a dot is a dash kDotMm long, taken off the gap after it. Nothing for a continuous line: a
+// pattern of dashes or of gaps alone, or without length.
 std::optional<CairoDashes> cairoDashes(const LinePattern& pattern) {
     std::vector<std::pair<bool, double>> runs; // on or off, and how long
     double period = 0;
