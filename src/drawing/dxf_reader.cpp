@@ -730,6 +730,27 @@ struct LayoutInfo {
     PlotSettings plot;
 };
 
+// What a dimension style says of its texts and arrows, by the group codes of its variables.
+struct DimStyle {
+    double textHeight = 2.5;
+    double arrowSize = 2.5;
+    double scale = 1;
+    // Takes the value of a dimension variable by its group code.
+    void set(int code, const Group& g) {
+        if (code == 140)
+            textHeight = g.real(textHeight);
+        else if (code == 41)
+            arrowSize = g.real(arrowSize);
+        else if (code == 40)
+            scale = g.real(scale);
+    }
+    // A length of the style as drawn: times its overall scale; `fallback` when unusable.
+    double scaled(double length, double fallback) const {
+        const double drawn = length * (scale > 0 ? scale : 1);
+        return drawn > 0 && std::isfinite(drawn) ? drawn : fallback;
+    }
+};
+
 // A block as read, with its entities in file order.
 struct BlockInfo {
     std::string name;
@@ -848,6 +869,8 @@ class Reader {
                 currentLayer = value.text();
             else if (name == "$DIMTXT")
                 headerDimStyle_.textHeight = value.real(headerDimStyle_.textHeight);
+            else if (name == "$DIMASZ")
+                headerDimStyle_.arrowSize = value.real(headerDimStyle_.arrowSize);
             else if (name == "$DIMSCALE")
                 headerDimStyle_.scale = value.real(headerDimStyle_.scale);
         }
@@ -899,37 +922,30 @@ class Reader {
                                         : nullptr;
     }
 
-    // What a dimension style says of text: its height (DIMTXT, 140) and overall scale
-    // (DIMSCALE, 40).
+    // What a dimension style says of text and arrows: text height (DIMTXT, 140), arrow size
+    // (DIMASZ, 41) and overall scale (DIMSCALE, 40).
     void dimensionStyle(const Groups& r) {
         const Group* name = find(r, 2);
         if (!name)
             return;
         DimStyle style = headerDimStyle_;
-        if (const Group* height = find(r, 140))
-            style.textHeight = height->real(style.textHeight);
-        if (const Group* scale = find(r, 40))
-            style.scale = scale->real(style.scale);
+        for (const Group& g : r)
+            style.set(g.code, g);
         dimStyles_.emplace(platform::asciiUpper(text(*name)), style);
     }
 
-    // The text height of a dimension-styled entity: its style's (3), with the overrides its
-    // extended data gives (ACAD DSTYLE: 1070 140 / 1070 40, each followed by a 1040 value).
-    double dimensionTextHeight(const Groups& r, std::size_t n) const {
+    // The dimension style of a dimension-styled entity: its style's (3), with the overrides its
+    // extended data gives (ACAD DSTYLE: 1070 code, then a 1040 value).
+    DimStyle dimensionStyleOf(const Groups& r, std::size_t n) const {
         DimStyle style = headerDimStyle_;
         if (const Group* name = find(r, 3))
             if (auto it = dimStyles_.find(platform::asciiUpper(text(*name)));
                 it != dimStyles_.end())
                 style = it->second;
         for (std::size_t k = 0; k + 1 < n; ++k)
-            if (r[k].code == 1070 && r[k + 1].code == 1040) {
-                if (r[k].integer() == 140)
-                    style.textHeight = r[k + 1].real(style.textHeight);
-                else if (r[k].integer() == 40)
-                    style.scale = r[k + 1].real(style.scale);
-            }
-        const double height = style.textHeight * (style.scale > 0 ? style.scale : 1);
-        return height > 0 && std::isfinite(height) ? height : 2.5;
+            if (r[k].code == 1070 && r[k + 1].code == 1040)
+                style.set(static_cast<int>(r[k].integer()), r[k + 1]);
+        return style;
     }
 
     // The decoder of a text entity's own strings, by its style (group 7).
@@ -1367,7 +1383,7 @@ class Reader {
             e.geometry = tableReference(r, n);
             e.readAs = ReadAs::Table;
         } else if (type == "LEADER") {
-            e.geometry = leaderPath(r, n);
+            e.geometry = leaderParts(r, n);
             e.readAs = ReadAs::Leader;
         } else if (type == "WIPEOUT") {
             e.geometry = wipeoutMask(r, n);
@@ -1646,8 +1662,9 @@ class Reader {
         return table;
     }
 
-    // A leader's line through its vertices (10), in world coordinates.
-    Polyline leaderPath(const Groups& r, std::size_t n) {
+    // A leader: its line through its vertices (10), in world coordinates, and where its
+    // arrowhead is on (71), a closed filled arrow of its dimension style's size at the first.
+    Parts leaderParts(const Groups& r, std::size_t n) {
         Polyline path;
         path.is3d = true;
         for (std::size_t k = 0; k < n; ++k) {
@@ -1658,7 +1675,22 @@ class Reader {
                 setPoint(path.points.back(), g, 10);
         }
         path.bulges.assign(path.points.size(), 0);
-        return path;
+        Parts parts;
+        auto add = [&](Geometry geometry) {
+            Entity& part = parts.entities.emplace_back();
+            part.color = kColorByBlock;
+            part.lineweight = kLineweightByBlock;
+            part.geometry = std::move(geometry);
+        };
+        const bool arrow =
+            intOf(r, 71, 1) != 0 && path.points.size() >= 2 && !(path.points[0] == path.points[1]);
+        const Vec3 tip = arrow ? path.points[0] : Vec3{}, from = arrow ? path.points[1] : Vec3{};
+        add(std::move(path));
+        if (arrow) {
+            const DimStyle style = dimensionStyleOf(r, n);
+            add(closedArrow(tip, from, style.scaled(style.arrowSize, 2.5)));
+        }
+        return parts;
     }
 
     // A multileader, its text decoded by the style it names.
@@ -1724,7 +1756,8 @@ class Reader {
     MText toleranceText(const Groups& r, std::size_t n) {
         const TextDecoder& decoder = decoderOf(r, n);
         MText text;
-        text.height = dimensionTextHeight(r, n);
+        const DimStyle style = dimensionStyleOf(r, n);
+        text.height = style.scaled(style.textHeight, 2.5);
         text.attachment = 4; // middle left
         Vec3 direction{1, 0, 0};
         for (std::size_t k = 0; k < n; ++k) {
@@ -2088,10 +2121,6 @@ class Reader {
     std::unordered_map<Handle, const TextDecoder*> chineseStyleHandles_;
     double ltscale_ = 1;
     bool psltscale_ = true;
-    struct DimStyle {
-        double textHeight = 2.5;
-        double scale = 1;
-    };
     DimStyle headerDimStyle_;                             // the drawing's current settings
     std::unordered_map<std::string, DimStyle> dimStyles_; // upper-cased style names
     std::string currentLayer_;

@@ -351,6 +351,18 @@ Box boundingBox(const Document& drawing, const Entity& entity, const Transform& 
     return box;
 }
 
+Solid closedArrow(const Vec3& tip, const Vec3& from, double size) {
+    const double dx = tip.x - from.x, dy = tip.y - from.y, length = std::hypot(dx, dy);
+    const double ux = length > 0 ? dx / length : 1, uy = length > 0 ? dy / length : 0;
+    const Vec3 base{tip.x - ux * size, tip.y - uy * size, tip.z};
+    const double wx = -uy * size / 6, wy = ux * size / 6;
+    Solid solid;
+    solid.corners = {tip, Vec3{base.x + wx, base.y + wy, base.z},
+                     Vec3{base.x - wx, base.y - wy, base.z},
+                     Vec3{base.x - wx, base.y - wy, base.z}};
+    return solid;
+}
+
 Box blockExtents(const Document& drawing, const Block& block) {
     Box box;
     for (Handle h : block.entities)

@@ -42,6 +42,10 @@ void forEachInsertCopy(const Document& drawing, const Entity& insert,
 // segment's arc included when closed; the first point is not repeated at the end.
 std::vector<Vec3> bulgedPath(const Vertices& vertices);
 
+// The closed filled arrowhead of leaders: a triangle `size` long with its point at `tip`,
+// pointing away from `from`, a sixth of its length wide on either side.
+Solid closedArrow(const Vec3& tip, const Vec3& from, double size);
+
 // One outline of an entity: points in order, closed when the last joins the first.
 struct Path {
     std::vector<Vec3> points;

@@ -1,5 +1,7 @@
 #include "drawing/multileader.h"
 
+#include "drawing/geometry.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -54,13 +56,7 @@ Geometry arrowhead(const MultiLeader& m, const Vec3& tip, const Vec3& from) {
         arrow.rotation = std::atan2(uy, ux) * 180 / std::numbers::pi;
         return arrow;
     }
-    const Vec3 base{tip.x - ux * s, tip.y - uy * s, tip.z};
-    const double wx = -uy * s / 6, wy = ux * s / 6;
-    Solid solid;
-    solid.corners = {tip, Vec3{base.x + wx, base.y + wy, base.z},
-                     Vec3{base.x - wx, base.y - wy, base.z},
-                     Vec3{base.x - wx, base.y - wy, base.z}};
-    return solid;
+    return closedArrow(tip, from, s);
 }
 
 } // namespace

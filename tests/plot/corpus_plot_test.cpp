@@ -32,8 +32,7 @@ std::vector<fs::path> corpusDrawings() {
 
 TEST(PlotCorpus, EveryLayoutOfEveryDrawingRendersToAWholePdf) {
     const std::vector<fs::path> drawings = corpusDrawings();
-    if (drawings.empty())
-        GTEST_SKIP() << "no corpus at " << MORVANE_CORPUS_DIR;
+    ASSERT_FALSE(drawings.empty()) << "no corpus at " << MORVANE_CORPUS_DIR;
     morvane::tests::TempFolder folder;
     PlotSettings settings;
     settings.canonicalMediaName = "ISO_A3_(297.00_x_420.00_MM)";

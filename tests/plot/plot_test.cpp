@@ -1434,6 +1434,25 @@ TEST(PlotKinds, TablesDimensionsAndLeadersAreDrawn) {
                                                        std::array<double, 4>{20, 40, 70, 40},
                                                        std::array<double, 4>{100, 100, 150, 100},
                                                        std::array<double, 4>{150, 200, 180, 210}));
+    // The leader's arrowhead: a filled arrow of the default size 2.5 with its point at the
+    // first vertex, lying along the first segment.
+    ASSERT_EQ(page.fills.size(), 1u);
+    const auto [x0, y0, x1, y1] = boxOf(page.fills[0]);
+    EXPECT_NEAR(x0, 150, 1e-6);
+    EXPECT_NEAR(y0, 200, 1e-6);
+    EXPECT_GT(x1, 151.5);
+    EXPECT_LT(x1, 152.5);
+    EXPECT_GT(y1, 201.5);
+    EXPECT_LT(y1, 202.5);
+}
+
+// A leader with its arrowhead off (71 = 0) draws only its line.
+TEST(PlotKinds, LeadersWithoutArrowheadsDrawTheirLineOnly) {
+    const PlotPage page =
+        composeFullSize(readEntities("0\nLEADER\n8\n0\n100\nAcDbLeader\n3\nStandard\n71\n0\n76\n2\n"
+                                     "10\n150\n20\n200\n30\n0\n10\n160\n20\n210\n30\n0\n"));
+    EXPECT_EQ(page.polylines.size(), 1u);
+    EXPECT_TRUE(page.fills.empty());
 }
 
 // A wipeout paints the paper over what was drawn before it, and what comes after it shows.
