@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libcairo2-dev libqpdf-dev libxlsxwriter-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk poppler-utils xdg-utils unzip
   qt6-translations-l10n fonts-noto-core fonts-noto-color-emoji
+  python3-ezdxf # the strict reader the saved-drawing tests check DXF files with
 )
 missing=()
 for p in "${packages[@]}"; do

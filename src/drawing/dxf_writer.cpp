@@ -53,21 +53,64 @@ class Out {
     std::string text_;
 };
 
-// The groups a table record starts with: its type, handle (when it has one), subclass, name
-// and flags.
-void beginRecord(Out& o, const char* type, Handle handle, const char* subclass,
+// Handles for what a file holds that the document does not keep (table heads, the records
+// every drawing has, the dictionaries), from past the highest handle the document uses: they
+// are fresh in the file, and saving the same drawing again gives them the same.
+class Handles {
+  public:
+    explicit Handles(const Document& doc) {
+        Handle last = 0;
+        for (const Layer& l : doc.layers)
+            last = std::max(last, l.handle);
+        for (const Linetype& l : doc.linetypes)
+            last = std::max(last, l.handle);
+        for (const Block& b : doc.blocks)
+            last = std::max({last, b.handle, b.layout});
+        for (const Layout& l : doc.layouts)
+            last = std::max({last, l.handle, l.block});
+        for (const Entity& e : doc.entities)
+            last = std::max({last, e.handle, e.owner});
+        next_ = last + 1;
+    }
+    Handle fresh() { return next_++; }
+    Handle orFresh(Handle h) { return h != 0 ? h : fresh(); }
+    // The header's seed: past every handle the file holds and the document has given.
+    Handle seed(const Document& doc) const { return std::max(doc.nextHandle, next_); }
+
+  private:
+    Handle next_ = 1;
+};
+
+// A table's head, owned by no one, counting its records; returns its handle, the records'
+// owner.
+Handle beginTable(Out& o, Handles& ids, const char* name, std::size_t records) {
+    const Handle table = ids.fresh();
+    o.pair(0, "TABLE");
+    o.pair(2, name);
+    o.handle(5, table);
+    o.handle(330, 0);
+    o.pair(100, "AcDbSymbolTable");
+    o.integer(70, static_cast<long long>(records));
+    if (std::string_view(name) == "DIMSTYLE")
+        o.pair(100, "AcDbDimStyleTable");
+    return table;
+}
+
+// The groups a table record starts with: its type, handle (a dimension style's is group
+// 105), owning table, subclass, name and flags.
+void beginRecord(Out& o, const char* type, Handle handle, Handle table, const char* subclass,
                  const std::string& name, int flags) {
     o.pair(0, type);
-    if (handle)
-        o.handle(5, handle);
+    o.handle(std::string_view(type) == "DIMSTYLE" ? 105 : 5, handle);
+    o.handle(330, table);
     o.pair(100, "AcDbSymbolTableRecord");
     o.pair(100, subclass);
     o.pair(2, name);
     o.integer(70, flags);
 }
 
-void writeLinetype(Out& o, const Linetype& l) {
-    beginRecord(o, "LTYPE", l.handle, "AcDbLinetypeTableRecord", l.name, 0);
+void writeLinetype(Out& o, Handles& ids, Handle table, const Linetype& l) {
+    beginRecord(o, "LTYPE", ids.orFresh(l.handle), table, "AcDbLinetypeTableRecord", l.name, 0);
     o.pair(3, l.description);
     o.integer(72, 'A');
     o.integer(73, static_cast<long long>(l.pattern.size()));
@@ -90,8 +133,11 @@ bool builtInLinetype(const std::string& name) {
 // The linetype table: by block, by layer and continuous, which every drawing has, then the
 // drawing's own. A name a layer or an entity gives that the table lacks is written as a
 // continuous linetype (as it plots), so the file defines every linetype it names.
-void writeLinetypes(Out& o, const Document& doc) {
+void writeLinetypes(Out& o, Handles& ids, const Document& doc) {
     std::vector<Linetype> table = {{"ByBlock"}, {"ByLayer"}, {"Continuous", "Solid line"}};
+    for (Linetype& l : table) // the drawing's own keeps its handle
+        if (const Linetype* own = doc.findLinetype(l.name))
+            l.handle = own->handle;
     for (const Linetype& l : doc.linetypes)
         if (!builtInLinetype(l.name))
             table.push_back(l);
@@ -107,20 +153,17 @@ void writeLinetypes(Out& o, const Document& doc) {
         define(l.linetype);
     for (const Entity& e : doc.entities)
         define(e.linetype);
-    o.pair(0, "TABLE");
-    o.pair(2, "LTYPE");
-    o.integer(70, static_cast<long long>(table.size()));
+    const Handle head = beginTable(o, ids, "LTYPE", table.size());
     for (const Linetype& l : table)
-        writeLinetype(o, l);
+        writeLinetype(o, ids, head, l);
     o.pair(0, "ENDTAB");
 }
 
-void writeLayers(Out& o, const Document& doc) {
-    o.pair(0, "TABLE");
-    o.pair(2, "LAYER");
-    o.integer(70, static_cast<long long>(doc.layers.size()));
+void writeLayers(Out& o, Handles& ids, const Document& doc) {
+    const Handle table = beginTable(o, ids, "LAYER", doc.layers.size());
     for (auto& l : doc.layers) {
-        beginRecord(o, "LAYER", l.handle, "AcDbLayerTableRecord", l.name, l.frozen ? 1 : 0);
+        beginRecord(o, "LAYER", ids.orFresh(l.handle), table, "AcDbLayerTableRecord", l.name,
+                    l.frozen ? 1 : 0);
         o.integer(62, l.on ? l.color : -l.color);
         o.pair(6, l.linetype.empty() ? "CONTINUOUS" : l.linetype);
         o.integer(290, l.plottable ? 1 : 0);
@@ -130,19 +173,22 @@ void writeLayers(Out& o, const Document& doc) {
     o.pair(0, "ENDTAB");
 }
 
-void writeBlockRecords(Out& o, const Document& doc) {
-    o.pair(0, "TABLE");
-    o.pair(2, "BLOCK_RECORD");
-    o.integer(70, static_cast<long long>(doc.blocks.size()));
+void writeBlockRecords(Out& o, Handles& ids, const Document& doc) {
+    const Handle table = beginTable(o, ids, "BLOCK_RECORD", doc.blocks.size());
     for (auto& b : doc.blocks) {
-        o.pair(0, "BLOCK_RECORD");
-        o.handle(5, b.handle);
-        o.pair(100, "AcDbSymbolTableRecord");
-        o.pair(100, "AcDbBlockTableRecord");
-        o.pair(2, b.name);
+        beginRecord(o, "BLOCK_RECORD", b.handle, table, "AcDbBlockTableRecord", b.name, 0);
         if (b.layout)
             o.handle(340, b.layout);
     }
+    o.pair(0, "ENDTAB");
+}
+
+// A table of one record a CAD program wants in every drawing: the active viewport, the
+// standard text and dimension styles, its own application name.
+void writeOneRecordTable(Out& o, Handles& ids, const char* type, const char* subclass,
+                         const char* name) {
+    const Handle table = beginTable(o, ids, type, 1);
+    beginRecord(o, type, ids.fresh(), table, subclass, name, 0);
     o.pair(0, "ENDTAB");
 }
 
@@ -485,11 +531,22 @@ void writeBlocks(Out& o, const Document& doc) {
     }
 }
 
-void writeLayouts(Out& o, const Document& doc) {
+// An object's owner, which its reactors name too; the root dictionary has none.
+void ownedBy(Out& o, Handle owner) {
+    if (owner != 0) {
+        o.pair(102, "{ACAD_REACTORS");
+        o.handle(330, owner);
+        o.pair(102, "}");
+    }
+    o.handle(330, owner);
+}
+
+void writeLayouts(Out& o, const Document& doc, Handle dictionary) {
     for (auto& l : doc.layouts) {
         const auto& s = l.plot;
         o.pair(0, "LAYOUT");
         o.handle(5, l.handle);
+        ownedBy(o, dictionary);
         o.pair(100, "AcDbPlotSettings");
         o.pair(1, "");
         o.pair(2, s.configName);
@@ -518,6 +575,33 @@ void writeLayouts(Out& o, const Document& doc) {
     }
 }
 
+// A dictionary: `owner` (none for the root) owns it and is told of changes to it.
+void writeDictionary(Out& o, Handle handle, Handle owner,
+                     const std::vector<std::pair<std::string, Handle>>& entries) {
+    o.pair(0, "DICTIONARY");
+    o.handle(5, handle);
+    ownedBy(o, owner);
+    o.pair(100, "AcDbDictionary");
+    o.integer(281, 1);
+    for (const auto& [name, entry] : entries) {
+        o.pair(3, name);
+        o.handle(350, entry);
+    }
+}
+
+// The objects: the root dictionary, the group dictionary (empty) and the layout dictionary
+// owning the layouts.
+void writeObjects(Out& o, Handles& ids, const Document& doc) {
+    const Handle root = ids.fresh(), groups = ids.fresh(), layouts = ids.fresh();
+    writeDictionary(o, root, 0, {{"ACAD_GROUP", groups}, {"ACAD_LAYOUT", layouts}});
+    writeDictionary(o, groups, root, {});
+    std::vector<std::pair<std::string, Handle>> entries;
+    for (const Layout& l : doc.layouts)
+        entries.emplace_back(l.name, l.handle);
+    writeDictionary(o, layouts, root, entries);
+    writeLayouts(o, doc, layouts);
+}
+
 } // namespace
 
 std::string handleText(Handle h) {
@@ -527,26 +611,25 @@ std::string handleText(Handle h) {
 }
 
 std::string formatDxf(const Document& doc) {
+    // The body first: the header's handle seed goes past every handle it gives.
+    Handles ids(doc);
     Out o;
-    o.pair(999, "Morvane");
     o.pair(0, "SECTION");
-    o.pair(2, "HEADER");
-    o.pair(9, "$ACADVER");
-    o.pair(1, "AC1015");
-    o.pair(9, "$HANDSEED");
-    o.handle(5, doc.nextHandle);
-    o.pair(9, "$LTSCALE");
-    o.real(40, doc.ltscale);
-    o.pair(9, "$PSLTSCALE");
-    o.integer(70, doc.psltscale ? 1 : 0);
-    o.pair(9, "$CLAYER");
-    o.pair(8, doc.currentLayer);
+    o.pair(2, "CLASSES");
     o.pair(0, "ENDSEC");
     o.pair(0, "SECTION");
     o.pair(2, "TABLES");
-    writeLinetypes(o, doc);
-    writeLayers(o, doc);
-    writeBlockRecords(o, doc);
+    writeOneRecordTable(o, ids, "VPORT", "AcDbViewportTableRecord", "*Active");
+    writeLinetypes(o, ids, doc);
+    writeLayers(o, ids, doc);
+    writeOneRecordTable(o, ids, "STYLE", "AcDbTextStyleTableRecord", "Standard");
+    for (const char* empty : {"VIEW", "UCS"}) {
+        beginTable(o, ids, empty, 0);
+        o.pair(0, "ENDTAB");
+    }
+    writeOneRecordTable(o, ids, "APPID", "AcDbRegAppTableRecord", "ACAD");
+    writeOneRecordTable(o, ids, "DIMSTYLE", "AcDbDimStyleTableRecord", "Standard");
+    writeBlockRecords(o, ids, doc);
     o.pair(0, "ENDSEC");
     o.pair(0, "SECTION");
     o.pair(2, "BLOCKS");
@@ -565,10 +648,26 @@ std::string formatDxf(const Document& doc) {
     o.pair(0, "ENDSEC");
     o.pair(0, "SECTION");
     o.pair(2, "OBJECTS");
-    writeLayouts(o, doc);
+    writeObjects(o, ids, doc);
     o.pair(0, "ENDSEC");
     o.pair(0, "EOF");
-    return std::move(o.text());
+
+    Out header;
+    header.pair(999, "Morvane");
+    header.pair(0, "SECTION");
+    header.pair(2, "HEADER");
+    header.pair(9, "$ACADVER");
+    header.pair(1, "AC1015");
+    header.pair(9, "$HANDSEED");
+    header.handle(5, ids.seed(doc));
+    header.pair(9, "$LTSCALE");
+    header.real(40, doc.ltscale);
+    header.pair(9, "$PSLTSCALE");
+    header.integer(70, doc.psltscale ? 1 : 0);
+    header.pair(9, "$CLAYER");
+    header.pair(8, doc.currentLayer);
+    header.pair(0, "ENDSEC");
+    return std::move(header.text()) + o.text();
 }
 
 void writeDxf(const Document& doc, const std::filesystem::path& path) {

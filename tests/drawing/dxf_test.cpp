@@ -4,11 +4,14 @@
 #include "drawing/dxf.h"
 #include "drawing/dxf_writer.h"
 #include "drawing/geometry.h"
+#include "platform/processes.h"
 #include "support/temp_folder.h"
 
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 
 namespace morvane::drawing {
 namespace {
@@ -82,6 +85,88 @@ TEST(CadDxf, SavedDrawingReopensWithLayersBlocksLayoutsAndEntities) {
 
     // A second round trip changes nothing that can be seen.
     EXPECT_EQ(formatDxf(d), formatDxf(parseDxf(formatDxf(d))));
+}
+
+// What a strict reader of DXF files (the ezdxf library Debian packages) finds in a file: the
+// warnings of its loading, the errors and repairs of its audit, then the layouts, the layers
+// and how many entities model space holds.
+std::string strictReading(const std::string& path) {
+    const char* script = R"(
+import logging, sys, ezdxf
+logging.basicConfig(level=logging.WARNING, format="log %(message)s")
+sys.stdout.reconfigure(encoding="utf-8")
+doc = ezdxf.readfile(sys.argv[1], encoding="utf-8")
+auditor = doc.audit()
+for error in auditor.errors:
+    print("error", error.code, error.message)
+for fix in auditor.fixes:
+    print("fix", fix.code, fix.message)
+print("layouts", "|".join(sorted(doc.layout_names())))
+# the library adds a "Defpoints" layer of its own
+layers = [layer.dxf.name for layer in doc.layers if layer.dxf.name != "Defpoints"]
+print("layers", "|".join(sorted(layers)))
+print("model", len(doc.modelspace()))
+)";
+    const platform::LimitedRun run =
+        platform::runWithTimeLimit("/usr/bin/python3", {"-c", script, path}, 60000);
+    if (run.end != platform::LimitedRun::End::Exited || run.exitCode != 0)
+        return "failed: " + run.output;
+    return run.output;
+}
+
+// A saved drawing is a whole drawing file for a CAD program: a strict reader loads it, finds
+// no fault in it and sees its layouts, layers and entities; the file still reopens here the same.
+TEST(CadDxf, ASavedDrawingPassesAStrictReadersAudit) {
+    tests::TempFolder tmp;
+    DxfBuilder b;
+    b.layer("TK", 3).layer("Hidden", 5, true);
+    b.block("FRAME", 0, 0).rect(0, 0, 420, 297, "TK");
+    b.model().insert("FRAME", 100, 0, 1, 1, 0, "TK");
+    b.line(0, 0, 100, 50, "Hidden");
+    b.circle(50, 50, 10, "0");
+    b.layout("布局1", 1).rect(0, 0, 297, 210, "TK");
+    b.layout("布局2", 2).text(10, 10, 5, "图号", "TK");
+    Document d = b.document();
+    d.linetypes.push_back({"DASHED", "Dashed __ __", {12.7, -6.35}});
+    d.layers[1].linetype = "DASHED";
+    writeDxf(d, tmp.file("a.dxf"));
+
+    std::set<std::string> layouts, layers;
+    for (const Layout& l : d.layouts)
+        layouts.insert(l.name);
+    for (const Layer& l : d.layers)
+        layers.insert(l.name);
+    auto joined = [](const std::set<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names)
+            text += (text.empty() ? "" : "|") + name;
+        return text;
+    };
+    EXPECT_EQ(strictReading(tmp.file("a.dxf")),
+              "layouts " + joined(layouts) + "\nlayers " + joined(layers) + "\nmodel " +
+                  std::to_string(d.modelSpace()->entities.size()) + "\n");
+
+    // Reopened here, the layers, blocks, layouts and entities keep their handles.
+    const Document back = readDxf(tmp.file("a.dxf"));
+    auto handles = [](const Document& doc) {
+        std::ostringstream out;
+        for (const Layer& l : doc.layers) // layer 0 first, checked apart
+            out << l.name << ' ' << (&l == &doc.layers[0] ? 0 : l.handle) << ' ' << l.linetype
+                << ';';
+        for (const Block& bl : doc.blocks) {
+            out << bl.name << ' ' << bl.handle << ' ' << bl.layout << ':';
+            for (Handle h : bl.entities)
+                out << ' ' << h << ' ' << dxfTypeName(doc.entity(h)->type());
+            out << ';';
+        }
+        for (const Layout& l : doc.layouts)
+            out << l.name << ' ' << l.handle << ' ' << l.block << ';';
+        return out.str();
+    };
+    EXPECT_EQ(handles(back), handles(d));
+    // Layer 0, which the builder gives no handle, has one of its own in the file.
+    EXPECT_NE(back.layers.at(0).handle, 0u);
+    EXPECT_GE(back.nextHandle, d.nextHandle);
 }
 
 // The header's variables: the current layer, the line-type scale and the next handle.
