@@ -216,7 +216,33 @@ void writeExtrusion(Out& o, const Entity& e) {
         o.point(210, e.extrusion);
 }
 
-void writeVertices(Out& o, const Entity& e, const Vertices& v, bool paper, bool lightweight) {
+void writeHeader(Out& o, Handles& ids, const Entity& e, bool paper, const char* type) {
+    o.pair(0, type);
+    o.handle(5, ids.orFresh(e.handle));
+    o.handle(330, e.owner);
+    o.pair(100, "AcDbEntity");
+    spaceAndLayer(o, e, paper);
+    if (!e.linetype.empty())
+        o.pair(6, e.linetype);
+    if (e.color != kColorByLayer)
+        o.integer(62, e.color);
+    if (e.lineweight != kLineweightByLayer)
+        o.integer(370, e.lineweight);
+    if (e.linetypeScale != 1)
+        o.real(48, e.linetypeScale);
+}
+
+// The header of a record that belongs to an entity (a vertex, an attribute, the end of their
+// sequence): a handle of its own, the entity its owner, the entity's layer.
+void writeSubHeader(Out& o, Handles& ids, const Entity& e, bool paper, const char* type) {
+    Entity header;
+    header.layer = e.layer;
+    header.owner = e.handle;
+    writeHeader(o, ids, header, paper, type);
+}
+
+void writeVertices(Out& o, Handles& ids, const Entity& e, const Vertices& v, bool paper,
+                   bool lightweight) {
     const std::optional<double> constant = constantWidth(v);
     auto widthAt = [&](std::size_t k) {
         return k < v.widths.size() ? v.widths[k] : SegmentWidth{};
@@ -247,9 +273,7 @@ void writeVertices(Out& o, const Entity& e, const Vertices& v, bool paper, bool 
     o.integer(70, v.closed ? 1 : 0);
     writeExtrusion(o, e);
     for (std::size_t k = 0; k < v.points.size(); ++k) {
-        o.pair(0, "VERTEX");
-        o.pair(100, "AcDbEntity");
-        spaceAndLayer(o, e, paper);
+        writeSubHeader(o, ids, e, paper, "VERTEX");
         o.pair(100, "AcDbVertex");
         o.pair(100, "AcDb2dVertex");
         o.point(10, v.points[k]);
@@ -335,30 +359,10 @@ void writeMText(Out& o, const MText& m) {
     o.point(11, {std::cos(r), std::sin(r), 0});
 }
 
-void writeHeader(Out& o, const Entity& e, bool paper, const char* type) {
-    o.pair(0, type);
-    if (e.handle != 0) // attributes go without handles of their own
-        o.handle(5, e.handle);
-    o.handle(330, e.owner);
-    o.pair(100, "AcDbEntity");
-    spaceAndLayer(o, e, paper);
-    if (!e.linetype.empty())
-        o.pair(6, e.linetype);
-    if (e.color != kColorByLayer)
-        o.integer(62, e.color);
-    if (e.lineweight != kLineweightByLayer)
-        o.integer(370, e.lineweight);
-    if (e.linetypeScale != 1)
-        o.real(48, e.linetypeScale);
-}
-
 // An insert's attributes follow it, closed by a SEQEND.
-void writeAttributes(Out& o, const Entity& e, const Insert& insert, bool paper) {
+void writeAttributes(Out& o, Handles& ids, const Entity& e, const Insert& insert, bool paper) {
     for (const TaggedText& a : insert.attributes) {
-        Entity header;
-        header.layer = e.layer;
-        header.owner = e.handle;
-        writeHeader(o, header, paper, "ATTRIB");
+        writeSubHeader(o, ids, e, paper, "ATTRIB");
         writeText(o, a);
         o.pair(100, "AcDbAttribute");
         o.pair(2, a.tag);
@@ -366,12 +370,11 @@ void writeAttributes(Out& o, const Entity& e, const Insert& insert, bool paper) 
         o.integer(74, a.vAlign);
         writeExtrusion(o, e);
     }
-    o.pair(0, "SEQEND");
-    spaceAndLayer(o, e, paper);
+    writeSubHeader(o, ids, e, paper, "SEQEND");
 }
 
-void writeEntity(Out& o, const Document& doc, const Entity& e, bool paper) {
-    writeHeader(o, e, paper, dxfTypeName(e.type()));
+void writeEntity(Out& o, Handles& ids, const Document& doc, const Entity& e, bool paper) {
+    writeHeader(o, ids, e, paper, dxfTypeName(e.type()));
     e.visit([&](const auto& g) {
         using Kind = std::decay_t<decltype(g)>;
         if constexpr (std::is_same_v<Kind, Line>) {
@@ -382,11 +385,10 @@ void writeEntity(Out& o, const Document& doc, const Entity& e, bool paper) {
             o.pair(100, "AcDbPoint");
             o.point(10, g.position);
         } else if constexpr (std::is_same_v<Kind, LwPolyline>) {
-            writeVertices(o, e, g, paper, true);
+            writeVertices(o, ids, e, g, paper, true);
         } else if constexpr (std::is_same_v<Kind, Polyline>) {
-            writeVertices(o, e, g, paper, false);
-            o.pair(0, "SEQEND");
-            spaceAndLayer(o, e, paper);
+            writeVertices(o, ids, e, g, paper, false);
+            writeSubHeader(o, ids, e, paper, "SEQEND");
         } else if constexpr (std::is_same_v<Kind, Circle> || std::is_same_v<Kind, Arc>) {
             o.pair(100, "AcDbCircle");
             o.point(10, g.center);
@@ -486,30 +488,31 @@ void writeEntity(Out& o, const Document& doc, const Entity& e, bool paper) {
     if (e.type() != EntityType::Polyline) // a polyline's comes before its vertices
         writeExtrusion(o, e);
     if (auto* insert = e.get<Insert>(); insert && !insert->attributes.empty())
-        writeAttributes(o, e, *insert, paper);
+        writeAttributes(o, ids, e, *insert, paper);
     if (auto* mtext = e.get<MText>()) // further columns as texts of their own
         for (const MText& column : mtext->columns) {
             Entity header;
             header.layer = e.layer;
             header.color = e.color;
             header.owner = e.owner;
-            writeHeader(o, header, paper, "MTEXT");
+            writeHeader(o, ids, header, paper, "MTEXT");
             writeMText(o, column);
         }
 }
 
-void writeEntities(Out& o, const Document& doc, const Block& b, bool paper) {
+void writeEntities(Out& o, Handles& ids, const Document& doc, const Block& b, bool paper) {
     // A kind read as another is only drawn as that kind: written as it, a wipeout would save
     // as a solid fill and a table as a bare block reference, so it is not written (as the
     // kinds the reader does not take are not); nor is a kind known only by its parts.
     for (Handle h : b.entities)
         if (auto* e = doc.entity(h); e && e->readAs == ReadAs::Itself && !e->get<Parts>())
-            writeEntity(o, doc, *e, paper);
+            writeEntity(o, ids, doc, *e, paper);
 }
 
-void writeBlocks(Out& o, const Document& doc) {
+void writeBlocks(Out& o, Handles& ids, const Document& doc) {
     for (auto& b : doc.blocks) {
         o.pair(0, "BLOCK");
+        o.handle(5, ids.fresh());
         o.handle(330, b.handle);
         o.pair(100, "AcDbEntity");
         o.pair(8, "0");
@@ -522,8 +525,9 @@ void writeBlocks(Out& o, const Document& doc) {
         bool inEntities =
             Document::sameName(b.name, kModelSpace) || Document::sameName(b.name, kPaperSpace);
         if (!inEntities)
-            writeEntities(o, doc, b, false);
+            writeEntities(o, ids, doc, b, false);
         o.pair(0, "ENDBLK");
+        o.handle(5, ids.fresh());
         o.handle(330, b.handle);
         o.pair(100, "AcDbEntity");
         o.pair(8, "0");
@@ -633,17 +637,17 @@ std::string formatDxf(const Document& doc) {
     o.pair(0, "ENDSEC");
     o.pair(0, "SECTION");
     o.pair(2, "BLOCKS");
-    writeBlocks(o, doc);
+    writeBlocks(o, ids, doc);
     o.pair(0, "ENDSEC");
     o.pair(0, "SECTION");
     o.pair(2, "ENTITIES");
     for (auto& b : doc.blocks) {
         if (Document::sameName(b.name, kModelSpace))
-            writeEntities(o, doc, b, false);
+            writeEntities(o, ids, doc, b, false);
     }
     for (auto& b : doc.blocks) {
         if (Document::sameName(b.name, kPaperSpace))
-            writeEntities(o, doc, b, true);
+            writeEntities(o, ids, doc, b, true);
     }
     o.pair(0, "ENDSEC");
     o.pair(0, "SECTION");

@@ -88,8 +88,8 @@ TEST(CadDxf, SavedDrawingReopensWithLayersBlocksLayoutsAndEntities) {
 }
 
 // What a strict reader of DXF files (the ezdxf library Debian packages) finds in a file: the
-// warnings of its loading, the errors and repairs of its audit, then the layouts, the layers
-// and how many entities model space holds.
+// warnings of its loading, the errors and repairs of its audit, then the layouts, the layers,
+// how many entities model space holds and how many attributes its inserts carry.
 std::string strictReading(const std::string& path) {
     const char* script = R"(
 import logging, sys, ezdxf
@@ -106,6 +106,7 @@ print("layouts", "|".join(sorted(doc.layout_names())))
 layers = [layer.dxf.name for layer in doc.layers if layer.dxf.name != "Defpoints"]
 print("layers", "|".join(sorted(layers)))
 print("model", len(doc.modelspace()))
+print("attributes", sum(len(insert.attribs) for insert in doc.modelspace().query("INSERT")))
 )";
     const platform::LimitedRun run =
         platform::runWithTimeLimit("/usr/bin/python3", {"-c", script, path}, 60000);
@@ -121,12 +122,20 @@ TEST(CadDxf, ASavedDrawingPassesAStrictReadersAudit) {
     DxfBuilder b;
     b.layer("TK", 3).layer("Hidden", 5, true);
     b.block("FRAME", 0, 0).rect(0, 0, 420, 297, "TK");
-    b.model().insert("FRAME", 100, 0, 1, 1, 0, "TK");
+    const Handle insert = b.model().insert("FRAME", 100, 0, 1, 1, 0, "TK");
     b.line(0, 0, 100, 50, "Hidden");
+    Polyline heavy; // its vertices and their end are records of their own
+    heavy.points = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+    b.add(heavy, "TK");
     b.circle(50, 50, 10, "0");
     b.layout("布局1", 1).rect(0, 0, 297, 210, "TK");
     b.layout("布局2", 2).text(10, 10, 5, "图号", "TK");
     Document d = b.document();
+    TaggedText number;
+    number.tag = "图号";
+    number.text = "A-01";
+    number.height = 5;
+    d.editEntity(insert)->get<Insert>()->attributes.push_back(number);
     d.linetypes.push_back({"DASHED", "Dashed __ __", {12.7, -6.35}});
     d.layers[1].linetype = "DASHED";
     writeDxf(d, tmp.file("a.dxf"));
@@ -144,7 +153,7 @@ TEST(CadDxf, ASavedDrawingPassesAStrictReadersAudit) {
     };
     EXPECT_EQ(strictReading(tmp.file("a.dxf")),
               "layouts " + joined(layouts) + "\nlayers " + joined(layers) + "\nmodel " +
-                  std::to_string(d.modelSpace()->entities.size()) + "\n");
+                  std::to_string(d.modelSpace()->entities.size()) + "\nattributes 1\n");
 
     // Reopened here, the layers, blocks, layouts and entities keep their handles.
     const Document back = readDxf(tmp.file("a.dxf"));
