@@ -115,31 +115,8 @@ print("attributes", sum(len(insert.attribs) for insert in doc.modelspace().query
     return run.output;
 }
 
-// A saved drawing is a whole drawing file for a CAD program: a strict reader loads it, finds
-// no fault in it and sees its layouts, layers and entities; the file still reopens here the same.
-TEST(CadDxf, ASavedDrawingPassesAStrictReadersAudit) {
-    tests::TempFolder tmp;
-    DxfBuilder b;
-    b.layer("TK", 3).layer("Hidden", 5, true);
-    b.block("FRAME", 0, 0).rect(0, 0, 420, 297, "TK");
-    const Handle insert = b.model().insert("FRAME", 100, 0, 1, 1, 0, "TK");
-    b.line(0, 0, 100, 50, "Hidden");
-    Polyline heavy; // its vertices and their end are records of their own
-    heavy.points = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
-    b.add(heavy, "TK");
-    b.circle(50, 50, 10, "0");
-    b.layout("布局1", 1).rect(0, 0, 297, 210, "TK");
-    b.layout("布局2", 2).text(10, 10, 5, "图号", "TK");
-    Document d = b.document();
-    TaggedText number;
-    number.tag = "图号";
-    number.text = "A-01";
-    number.height = 5;
-    d.editEntity(insert)->get<Insert>()->attributes.push_back(number);
-    d.linetypes.push_back({"DASHED", "Dashed __ __", {12.7, -6.35}});
-    d.layers[1].linetype = "DASHED";
-    writeDxf(d, tmp.file("a.dxf"));
-
+// What the strict reader should find in a drawing's file, as strictReading puts it.
+std::string expectedReading(const Document& d) {
     std::set<std::string> layouts, layers;
     for (const Layout& l : d.layouts)
         layouts.insert(l.name);
@@ -151,31 +128,77 @@ TEST(CadDxf, ASavedDrawingPassesAStrictReadersAudit) {
             text += (text.empty() ? "" : "|") + name;
         return text;
     };
-    EXPECT_EQ(strictReading(tmp.file("a.dxf")),
-              "layouts " + joined(layouts) + "\nlayers " + joined(layers) + "\nmodel " +
-                  std::to_string(d.modelSpace()->entities.size()) + "\nattributes 1\n");
+    std::size_t attributes = 0;
+    for (Handle h : d.modelSpace()->entities)
+        if (const Insert* insert = d.entity(h)->get<Insert>())
+            attributes += insert->attributes.size();
+    return "layouts " + joined(layouts) + "\nlayers " + joined(layers) + "\nmodel " +
+           std::to_string(d.modelSpace()->entities.size()) + "\nattributes " +
+           std::to_string(attributes) + "\n";
+}
 
-    // Reopened here, the layers, blocks, layouts and entities keep their handles.
-    const Document back = readDxf(tmp.file("a.dxf"));
-    auto handles = [](const Document& doc) {
-        std::ostringstream out;
-        for (const Layer& l : doc.layers) // layer 0 first, checked apart
-            out << l.name << ' ' << (&l == &doc.layers[0] ? 0 : l.handle) << ' ' << l.linetype
-                << ';';
-        for (const Block& bl : doc.blocks) {
-            out << bl.name << ' ' << bl.handle << ' ' << bl.layout << ':';
-            for (Handle h : bl.entities)
-                out << ' ' << h << ' ' << dxfTypeName(doc.entity(h)->type());
-            out << ';';
+// The handles of a drawing's layers, blocks, entities and layouts, and what they belong to.
+std::string handlesOf(const Document& d) {
+    std::ostringstream out;
+    for (const Layer& l : d.layers)
+        out << l.name << ' ' << l.handle << ' ' << l.linetype << ';';
+    for (const Block& b : d.blocks) {
+        out << b.name << ' ' << b.handle << ' ' << b.layout << ':';
+        for (Handle h : b.entities)
+            out << ' ' << h << ' ' << dxfTypeName(d.entity(h)->type());
+        out << ';';
+    }
+    for (const Layout& l : d.layouts)
+        out << l.name << ' ' << l.handle << ' ' << l.block << ';';
+    return out.str();
+}
+
+// A saved drawing is a whole drawing file for a CAD program: a strict reader loads it, finds
+// no fault in it and sees its layouts, layers, entities and attributes. Reopened here, what had
+// handles keeps them and the layers that had none have one now. Both a drawing built here and
+// one read from an old file without any handles.
+TEST(CadDxf, ASavedDrawingPassesAStrictReadersAudit) {
+    DxfBuilder b;
+    b.layer("TK", 3).layer("Hidden", 5, true);
+    b.block("FRAME", 0, 0).rect(0, 0, 420, 297, "TK");
+    const Handle insert = b.model().insert("FRAME", 100, 0, 1, 1, 0, "TK");
+    b.line(0, 0, 100, 50, "Hidden");
+    Polyline heavy; // its vertices and their end are records of their own
+    heavy.points = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+    b.add(heavy, "TK");
+    b.circle(50, 50, 10, "0");
+    b.layout("布局1", 1).rect(0, 0, 297, 210, "TK");
+    b.layout("布局2", 2).text(10, 10, 5, "图号", "TK");
+    Document built = b.document();
+    TaggedText number;
+    number.tag = "图号";
+    number.text = "A-01";
+    number.height = 5;
+    built.editEntity(insert)->get<Insert>()->attributes.push_back(number);
+    built.linetypes.push_back({"DASHED", "Dashed __ __", {12.7, -6.35}});
+    built.layers[1].linetype = "DASHED";
+    const Document old =
+        parseDxf("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nTK\n70\n0\n62\n"
+                 "2\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                 "0\nLINE\n8\nTK\n10\n0\n20\n0\n11\n10\n21\n0\n"
+                 "0\nLINE\n8\n0\n67\n1\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+
+    tests::TempFolder tmp;
+    for (const Document* d : {static_cast<const Document*>(&built), &old}) {
+        const char* which = d == &built ? "built" : "old";
+        writeDxf(*d, tmp.file("a.dxf"));
+        EXPECT_EQ(strictReading(tmp.file("a.dxf")), expectedReading(*d)) << which;
+
+        const Document back = readDxf(tmp.file("a.dxf"));
+        Document expected = *d;
+        for (std::size_t k = 0; k < expected.layers.size() && k < back.layers.size(); ++k) {
+            EXPECT_NE(back.layers[k].handle, 0u) << which << " " << back.layers[k].name;
+            if (expected.layers[k].handle == 0)
+                expected.layers[k].handle = back.layers[k].handle;
         }
-        for (const Layout& l : doc.layouts)
-            out << l.name << ' ' << l.handle << ' ' << l.block << ';';
-        return out.str();
-    };
-    EXPECT_EQ(handles(back), handles(d));
-    // Layer 0, which the builder gives no handle, has one of its own in the file.
-    EXPECT_NE(back.layers.at(0).handle, 0u);
-    EXPECT_GE(back.nextHandle, d.nextHandle);
+        EXPECT_EQ(handlesOf(back), handlesOf(expected)) << which;
+        EXPECT_GE(back.nextHandle, d->nextHandle) << which;
+    }
 }
 
 // The header's variables: the current layer, the line-type scale and the next handle.
