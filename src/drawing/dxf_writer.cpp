@@ -42,6 +42,10 @@ class Out {
     }
     void integer(int code, long long v) { pair(code, std::to_string(v)); }
     void handle(int code, Handle h) { pair(code, handleText(h)); }
+    void section(std::string_view name) {
+        pair(0, "SECTION");
+        pair(2, name);
+    }
     void point(int code, const Vec3& v) {
         real(code, v.x);
         real(code + 10, v.y);
@@ -618,11 +622,9 @@ std::string formatDxf(const Document& doc) {
     // The body first: the header's handle seed goes past every handle it gives.
     Handles ids(doc);
     Out o;
-    o.pair(0, "SECTION");
-    o.pair(2, "CLASSES");
+    o.section("CLASSES");
     o.pair(0, "ENDSEC");
-    o.pair(0, "SECTION");
-    o.pair(2, "TABLES");
+    o.section("TABLES");
     writeOneRecordTable(o, ids, "VPORT", "AcDbViewportTableRecord", "*Active");
     writeLinetypes(o, ids, doc);
     writeLayers(o, ids, doc);
@@ -635,12 +637,10 @@ std::string formatDxf(const Document& doc) {
     writeOneRecordTable(o, ids, "DIMSTYLE", "AcDbDimStyleTableRecord", "Standard");
     writeBlockRecords(o, ids, doc);
     o.pair(0, "ENDSEC");
-    o.pair(0, "SECTION");
-    o.pair(2, "BLOCKS");
+    o.section("BLOCKS");
     writeBlocks(o, ids, doc);
     o.pair(0, "ENDSEC");
-    o.pair(0, "SECTION");
-    o.pair(2, "ENTITIES");
+    o.section("ENTITIES");
     for (auto& b : doc.blocks) {
         if (Document::sameName(b.name, kModelSpace))
             writeEntities(o, ids, doc, b, false);
@@ -650,16 +650,14 @@ std::string formatDxf(const Document& doc) {
             writeEntities(o, ids, doc, b, true);
     }
     o.pair(0, "ENDSEC");
-    o.pair(0, "SECTION");
-    o.pair(2, "OBJECTS");
+    o.section("OBJECTS");
     writeObjects(o, ids, doc);
     o.pair(0, "ENDSEC");
     o.pair(0, "EOF");
 
     Out header;
     header.pair(999, "Morvane");
-    header.pair(0, "SECTION");
-    header.pair(2, "HEADER");
+    header.section("HEADER");
     header.pair(9, "$ACADVER");
     header.pair(1, "AC1015");
     header.pair(9, "$HANDSEED");
