@@ -2,6 +2,7 @@
 #include "platform/text_case.h"
 
 #include "drawing/dxf.h"
+#include "drawing/text_codec.h"
 
 #include <charconv>
 #include <cmath>
@@ -24,15 +25,19 @@ class Out {
         text_ += std::to_string(code);
         text_ += '\n';
         // Control characters go as caret codes ("^J"), a caret as "^ ": a value stays one line.
+        // Then the text goes in the file's code page, with escapes for what it lacks.
+        std::string line;
+        line.reserve(value.size());
         for (char c : value)
             if (static_cast<unsigned char>(c) < 0x20) {
-                text_ += '^';
-                text_ += static_cast<char>(c + '@');
+                line += '^';
+                line += static_cast<char>(c + '@');
             } else {
-                text_ += c;
+                line += c;
                 if (c == '^')
-                    text_ += ' ';
+                    line += ' ';
             }
+        text_ += codePageText(line);
         text_ += '\n';
     }
     void real(int code, double v) {
@@ -660,6 +665,8 @@ std::string formatDxf(const Document& doc) {
     header.section("HEADER");
     header.pair(9, "$ACADVER");
     header.pair(1, "AC1015");
+    header.pair(9, "$DWGCODEPAGE");
+    header.pair(3, kWrittenCodePage);
     header.pair(9, "$HANDSEED");
     header.handle(5, ids.seed(doc));
     header.pair(9, "$LTSCALE");

@@ -167,8 +167,18 @@ std::string escapesDecoded(std::string_view s) {
             continue;
         }
         if (s.compare(i + 1, 2, "U+") == 0 && hexDigits(s, i + 3, 4)) {
-            appendUtf8(out, static_cast<char32_t>(hexValue(s.substr(i + 3, 4))));
+            char32_t cp = static_cast<char32_t>(hexValue(s.substr(i + 3, 4)));
             i += 6;
+            // A character beyond U+FFFF comes as its two surrogates, each escaped.
+            if (cp >= 0xD800 && cp < 0xDC00 && s.compare(i + 1, 3, "\\U+") == 0 &&
+                hexDigits(s, i + 4, 4)) {
+                const auto low = static_cast<char32_t>(hexValue(s.substr(i + 4, 4)));
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    i += 7;
+                }
+            }
+            appendUtf8(out, cp);
             continue;
         }
         if (s.compare(i + 1, 2, "M+") == 0 && i + 3 < s.size() && hexDigits(s, i + 4, 4)) {
@@ -265,6 +275,65 @@ std::string utf16ToUtf8(std::string_view bytes) {
             }
         }
         appendUtf8(out, u);
+    }
+    return out;
+}
+
+std::string codePageText(std::string_view utf8) {
+    static const char digits[] = "0123456789ABCDEF";
+    struct Encoder {
+        iconv_t cd = iconv_open("GBK", "UTF-8");
+        ~Encoder() {
+            if (cd != reinterpret_cast<iconv_t>(-1))
+                iconv_close(cd);
+        }
+    };
+    thread_local Encoder gbk;
+    std::string out;
+    out.reserve(utf8.size());
+    auto escape = [&](char32_t unit) {
+        out += "\\U+";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out += digits[(unit >> shift) & 0xF];
+    };
+    // One character in GBK; false when GBK has none for it.
+    auto encoded = [&](std::string_view character) {
+        if (gbk.cd == reinterpret_cast<iconv_t>(-1))
+            return false;
+        char buffer[8];
+        char* in = const_cast<char*>(character.data());
+        char* to = buffer;
+        std::size_t inLeft = character.size(), outLeft = sizeof buffer;
+        iconv(gbk.cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(gbk.cd, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1) ||
+            inLeft != 0)
+            return false;
+        out.append(buffer, static_cast<std::size_t>(to - buffer));
+        return true;
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t n = utf8Length(utf8, i);
+        if (n == 1) {
+            out += utf8[i++];
+            continue;
+        }
+        if (n == 0) {
+            escape(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (!encoded(utf8.substr(i, n))) {
+            char32_t cp = static_cast<unsigned char>(utf8[i]) & (0x7F >> n);
+            for (std::size_t k = 1; k < n; ++k)
+                cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+            if (cp > 0xFFFF) {
+                escape(0xD800 + ((cp - 0x10000) >> 10));
+                escape(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            } else {
+                escape(cp);
+            }
+        }
+        i += n;
     }
     return out;
 }

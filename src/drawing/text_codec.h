@@ -30,6 +30,12 @@ class TextDecoder {
 // Whether the text is well-formed UTF-8.
 bool validUtf8(std::string_view text);
 
+// UTF-8 text as the files this program writes carry it (AC1015, code page ANSI_936): in GBK,
+// a character GBK lacks as "\U+XXXX" (beyond U+FFFF: its two UTF-16 surrogates so), bytes
+// that are no character as U+FFFD.
+inline constexpr const char* kWrittenCodePage = "ANSI_936";
+std::string codePageText(std::string_view utf8);
+
 // UTF-16LE bytes as UTF-8; a lone surrogate becomes U+FFFD, an odd last byte is dropped.
 std::string utf16ToUtf8(std::string_view bytes);
 

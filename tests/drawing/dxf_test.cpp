@@ -95,7 +95,7 @@ std::string strictReading(const std::string& path) {
 import logging, sys, ezdxf
 logging.basicConfig(level=logging.WARNING, format="log %(message)s")
 sys.stdout.reconfigure(encoding="utf-8")
-doc = ezdxf.readfile(sys.argv[1], encoding="utf-8")
+doc = ezdxf.readfile(sys.argv[1])
 auditor = doc.audit()
 for error in auditor.errors:
     print("error", error.code, error.message)
@@ -202,6 +202,24 @@ TEST(CadDxf, ASavedDrawingPassesAStrictReadersAudit) {
 }
 
 // The header's variables: the current layer, the line-type scale and the next handle.
+// Texts are saved in the Chinese code page, characters it lacks as escapes: GBK characters
+// whose second byte is a backslash or a caret, a caret, a control character and a character
+// beyond the Basic Multilingual Plane all come back as they were, in names too.
+TEST(CadDxf, TextsOfEveryCharacterSurviveASaveInTheChineseCodePage) {
+    const std::string text = "乗乛 图框^\t\U0001F600 é";
+    DxfBuilder b;
+    b.layer("图层乗", 1);
+    b.text(0, 0, 2.5, text, "图层乗");
+    const std::string file = b.dxf();
+    EXPECT_NE(file.find("ANSI_936"), std::string::npos);
+    EXPECT_NE(file.find("\\U+D83D\\U+DE00"), std::string::npos);
+    EXPECT_EQ(file.find("\xE5\x9B\xBE"), std::string::npos); // no UTF-8 of 图 is left
+    const Document d = parseDxf(file);
+    const Entity& e = only(d, *d.modelSpace());
+    EXPECT_EQ(e.get<Text>()->text, text);
+    EXPECT_EQ(e.layer, "图层乗");
+}
+
 TEST(CadDxf, TheHeaderVariablesSurviveASave) {
     tests::TempFolder tmp;
     DxfBuilder b;
