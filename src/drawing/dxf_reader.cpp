@@ -1156,9 +1156,16 @@ class Reader {
         auto e = std::make_shared<Entity>();
         common(r, *e);
         if (!geometry(type, r, *e)) {
+            // Not drawn, yet kept in its place so that a save loses nothing.
             ++kindsNotRead_[std::string(type)];
-            return;
+            Parts none;
+            none.dxfType = std::string(type);
+            none.className = lastSubclass(r, r.size());
+            e->geometry = std::move(none);
+            e->readAs = ReadAs::Kept;
         }
+        if (e->readAs != ReadAs::Itself || type == "REGION")
+            e->kept = keptGroups(r, e->color);
         if (type == "MTEXT")
             linkColumns(r, e.get());
         owner.entities.push_back(e);
@@ -1443,13 +1450,53 @@ class Reader {
             ++kindsNotRead_[std::string(type) + " (damaged graphics)"];
         if (graphics.parts.empty())
             return false;
-        Parts parts{std::move(graphics.parts), std::string(type), {}};
-        for (std::size_t k = 0; k < n; ++k)
-            if (r[k].code == 100)
-                parts.className = text(r[k]);
+        Parts parts{std::move(graphics.parts), std::string(type), lastSubclass(r, n)};
         e.geometry = std::move(parts);
         e.readAs = ReadAs::Proxy;
         return true;
+    }
+
+    // The last subclass marker of the first n groups: the class of a kind not known here.
+    std::string lastSubclass(const Groups& r, std::size_t n) const {
+        std::string name;
+        for (std::size_t k = 0; k < n; ++k)
+            if (r[k].code == 100)
+                name = text(r[k]);
+        return name;
+    }
+
+    // The groups of an entity this program cannot write as itself, for a save to write them
+    // again: texts decoded as the entity's own are, so the save's code page applies to them;
+    // binary data as hex digits and numbers of a binary file as text, as a text file has them.
+    std::shared_ptr<const KeptGroups> keptGroups(const Groups& r, int color) const {
+        auto kept = std::make_shared<KeptGroups>();
+        kept->color = color;
+        const TextDecoder& decoder = decoderOf(r, r.size());
+        std::string hex;
+        for (const Group& g : r) {
+            if (g.rawBytes) {
+                hex.clear();
+                for (unsigned char c : g.value) {
+                    hex += "0123456789ABCDEF"[c >> 4];
+                    hex += "0123456789ABCDEF"[c & 15];
+                }
+                kept->add(g.code, hex);
+            } else if (g.binaryNumber) {
+                kept->add(g.code, numberText(g.number));
+            } else {
+                kept->add(g.code, decoder.decode(g.value));
+            }
+        }
+        kept->shrink();
+        return kept;
+    }
+
+    static std::string numberText(double v) {
+        if (v == std::trunc(v) && std::abs(v) < 1e15)
+            return std::to_string(static_cast<long long>(v));
+        char buf[32];
+        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        return std::string(buf, p);
     }
 
     LwPolyline lwPolyline(const Groups& r, std::size_t n) {

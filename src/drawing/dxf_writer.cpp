@@ -509,13 +509,52 @@ void writeEntity(Out& o, Handles& ids, const Document& doc, const Entity& e, boo
         }
 }
 
+// The groups the common header of a kept record holds that writeHeader writes from the
+// entity as it is now.
+bool headerGroup(int code) {
+    for (int written : {5, 330, 67, 8, 6, 62, 370, 48})
+        if (code == written)
+            return true;
+    return false;
+}
+
+// An entity written again as it was read, under its handle and owner and with its layer,
+// colour, linetype and lineweight as they are now. Its reactors and extension dictionary go:
+// they name objects this file does not hold.
+void writeKept(Out& o, Handles& ids, const Entity& e, bool paper) {
+    writeHeader(o, ids, e, paper, dxfTypeName(e));
+    const KeptGroups& kept = *e.kept;
+    const bool recoloured = e.color != kept.color;
+    bool header = true; // up to the first subclass after the entity's own
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const int code = kept.code(k);
+        const std::string_view value = kept.value(k);
+        if (code == 102 &&
+            (value.starts_with("{ACAD_REACTORS") || value.starts_with("{ACAD_XDICTIONARY"))) {
+            while (k + 1 < kept.size() && !(kept.code(k) == 102 && kept.value(k) == "}"))
+                ++k;
+            continue;
+        }
+        const bool entityMarker = code == 100 && value.starts_with("AcDbEntity");
+        if (code == 100 && !entityMarker)
+            header = false;
+        if (header &&
+            (entityMarker || headerGroup(code) || (recoloured && (code == 420 || code == 430))))
+            continue;
+        o.pair(code, value);
+    }
+}
+
 void writeEntities(Out& o, Handles& ids, const Document& doc, const Block& b, bool paper) {
-    // A kind read as another is only drawn as that kind: written as it, a wipeout would save
-    // as a solid fill and a table as a bare block reference, so it is not written (as the
-    // kinds the reader does not take are not); nor is a kind known only by its parts.
-    for (Handle h : b.entities)
-        if (auto* e = doc.entity(h); e && e->readAs == ReadAs::Itself && !e->get<Parts>())
+    // A kind read as another, or not read at all, goes as it was read; one known only by its
+    // parts that was not read (made here) has nothing to write.
+    for (Handle h : b.entities) {
+        const Entity* e = doc.entity(h);
+        if (e && e->kept)
+            writeKept(o, ids, *e, paper);
+        else if (e && e->readAs == ReadAs::Itself && !e->get<Parts>())
             writeEntity(o, ids, doc, *e, paper);
+    }
 }
 
 void writeBlocks(Out& o, Handles& ids, const Document& doc) {

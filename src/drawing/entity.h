@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -282,6 +283,36 @@ enum class ReadAs : std::uint8_t {
     MultiLeader, // Parts: its leader lines, arrowheads and landing lines, then its text or block
     MLine,       // Parts: its elements, caps and fill from its style
     Proxy,       // Parts: its proxy graphics (an entity of a class not known here reads so too)
+    Kept,        // Parts of none: a kind nothing here draws, in the model only to be saved again
+};
+
+// The groups of an entity as it was read, for a save to write it again as it stands: codes
+// with their values (texts in UTF-8, binary data as hex digits), the values one after another
+// in one string. Kept only for the kinds the writer cannot write as themselves; shared, never
+// changed, between the copies of the entity.
+class KeptGroups {
+  public:
+    void add(int code, std::string_view value) {
+        values_ += value;
+        groups_.emplace_back(static_cast<std::int16_t>(code),
+                             static_cast<std::uint32_t>(values_.size()));
+    }
+    std::size_t size() const { return groups_.size(); }
+    int code(std::size_t k) const { return groups_[k].first; }
+    std::string_view value(std::size_t k) const {
+        const std::size_t from = k == 0 ? 0 : groups_[k - 1].second;
+        return std::string_view(values_).substr(from, groups_[k].second - from);
+    }
+    void shrink() {
+        values_.shrink_to_fit();
+        groups_.shrink_to_fit();
+    }
+    // The colour as read: the record's true colour (420) stands only while it is unchanged.
+    int color = kColorByLayer;
+
+  private:
+    std::string values_;
+    std::vector<std::pair<std::int16_t, std::uint32_t>> groups_; // code, end of its value
 };
 
 struct Entity {
@@ -295,6 +326,7 @@ struct Entity {
     double linetypeScale = 1;            // the entity's own scale of its linetype's pattern
     Vec3 extrusion{0, 0, 1};
     Geometry geometry;
+    std::shared_ptr<const KeptGroups> kept; // the groups a save writes again (null: none)
 
     EntityType type() const { return static_cast<EntityType>(geometry.index()); }
     template <class Kind> Kind* get() {
@@ -360,13 +392,21 @@ inline bool endless(const Entity& entity) {
 
 // The DXF type name of this entity, a kind read as another kind included.
 inline const char* dxfTypeName(const Entity& entity) {
-    static const char* const names[] = {nullptr,         "ACAD_TABLE",
-                                        "LEADER",        "WIPEOUT",
-                                        "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
-                                        "XLINE",         "RAY",
-                                        "IMAGE",         "SHAPE",
-                                        "TOLERANCE",     "MULTILEADER",
-                                        "MLINE",         "ACAD_PROXY_ENTITY"};
+    static const char* const names[] = {nullptr,
+                                        "ACAD_TABLE",
+                                        "LEADER",
+                                        "WIPEOUT",
+                                        "ARC_DIMENSION",
+                                        "LARGE_RADIAL_DIMENSION",
+                                        "XLINE",
+                                        "RAY",
+                                        "IMAGE",
+                                        "SHAPE",
+                                        "TOLERANCE",
+                                        "MULTILEADER",
+                                        "MLINE",
+                                        "ACAD_PROXY_ENTITY",
+                                        "ACAD_PROXY_ENTITY"};
     if (auto* parts = entity.get<Parts>(); parts && !parts->dxfType.empty())
         return parts->dxfType.c_str();
     if (entity.readAs != ReadAs::Itself)
@@ -382,7 +422,7 @@ inline const char* className(const Entity& entity) {
         "AcDbWipeout", "AcDbArcDimension", "AcDbRadialDimensionLarge",
         "AcDbXline",   "AcDbRay",          "AcDbRasterImage",
         "AcDbShape",   "AcDbFcf",          "AcDbMLeader",
-        "AcDbMline",   "AcDbProxyEntity"};
+        "AcDbMline",   "AcDbProxyEntity",  "AcDbEntity"};
     if (auto* parts = entity.get<Parts>(); parts && !parts->className.empty())
         return parts->className.c_str();
     if (entity.readAs != ReadAs::Itself)

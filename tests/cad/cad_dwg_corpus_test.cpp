@@ -85,7 +85,8 @@ class DwgCorpus : public ::testing::Test {
 
 std::vector<Opened>* DwgCorpus::corpus_ = nullptr;
 
-// What a reader of both files must agree on.
+// What a reader of both files must agree on. Entities drawn by their proxy graphics and those
+// of kinds not drawn at all are left out: the converter does not always carry them over.
 struct Summary {
     std::map<std::string, std::map<std::string, int>> typesByLayout; // layout -> type -> count
     std::set<std::string> layers;
@@ -119,7 +120,8 @@ Summary summarise(const Document& d) {
         auto& types = s.typesByLayout[l.name];
         if (const Block* b = d.blockByHandle(l.block))
             for (Handle h : b->entities)
-                if (const Entity* e = d.entity(h); e && e->readAs != drawing::ReadAs::Proxy)
+                if (const Entity* e = d.entity(h);
+                    e && e->readAs != drawing::ReadAs::Proxy && e->readAs != drawing::ReadAs::Kept)
                     ++types[dxfTypeName(*e)];
     }
     return s;

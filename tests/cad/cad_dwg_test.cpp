@@ -198,22 +198,8 @@ TEST_F(CadDwgTest, SavingNeverWritesOverADwgTheDxfGoesBesideIt) {
         const std::string path = copyOf("ldw_2000_entities-2d.dwg", "plan.dwg");
         const std::string dwgBytes = readBytes(path);
         auto doc = app()->Documents()->Open(path);
-        // A save leaves out the kinds drawn as another kind; it keeps every other one.
-        static const std::set<std::string> drawnAsAnother = {"AcDbTable",
-                                                             "AcDbLeader",
-                                                             "AcDbWipeout",
-                                                             "AcDbArcDimension",
-                                                             "AcDbRadialDimensionLarge",
-                                                             "AcDbXline",
-                                                             "AcDbRay",
-                                                             "AcDbRasterImage",
-                                                             "AcDbShape",
-                                                             "AcDbFcf",
-                                                             "AcDbMLeader",
-                                                             "AcDbMline"};
-        int entities = 0;
-        for (auto e : *doc->ModelSpace())
-            entities += drawnAsAnother.count(e->EntityName()) == 0;
+        // A save keeps every entity, the kinds drawn as another kind or not at all included.
+        const int entities = doc->ModelSpace()->Count();
         doc->Close(true, c.saveAs);
 
         EXPECT_EQ(readBytes(path), dwgBytes) << c.name;

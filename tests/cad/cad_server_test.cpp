@@ -4,8 +4,10 @@
 #include "server_fixture.h"
 
 #include "drawing/dxf.h"
+#include "hosts/cad/plot/plotter.h"
 #include "platform/processes.h"
 #include "platform/shell.h"
+#include "support/kept_kinds_dxf.h"
 
 #include <fstream>
 #include <iterator>
@@ -83,6 +85,43 @@ TEST_F(CadServerTest, KindsNotDrawnAreLoggedPerDrawing) {
     std::ifstream in(log);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(text, odd + ": not drawn: 1 3DSOLID, 2 MESH\n");
+}
+
+// How many fills, polylines, arcs and texts the model's extents plot on A3.
+std::string shapesPlotted(const Document& d) {
+    plot::PlotSettings settings;
+    settings.canonicalMediaName = "ISO_A3_(297.00_x_420.00_MM)";
+    settings.plotType = plot::PlotType::Extents;
+    const plot::PlotPage page = plot::composePage({d, *d.modelLayout(), "plan.dxf"}, settings);
+    return std::to_string(page.fills.size()) + " " + std::to_string(page.polylines.size()) + " " +
+           std::to_string(page.arcs.size()) + " " + std::to_string(page.texts.size());
+}
+
+// A drawing changed and saved in place keeps what the server draws as another kind or not at
+// all (a table, a multileader, proxy entities, a solid): reopened, each is there again with
+// its type, handle and layer, the solid is logged as not drawn as before, and the drawing
+// plots the same shapes.
+TEST_F(CadServerTest, ASaveInPlaceKeepsKindsReadAsAnotherOrNotRead) {
+    const auto log = tmp_.file("cad-server.log");
+    server_->setLogFile(log);
+    const auto path = tmp_.file("plan.dxf");
+    std::ofstream(path, std::ios::binary) << tests::keptKindsDrawing();
+    const Document before = readDxf(path);
+    server_->shellOpen(path);
+    clock_.advance(CadServer::kStartDelayMs);
+    auto doc = app()->ActiveDocument();
+    doc->Layers()->Add("NEW");
+    doc->Close(true, path);
+    app()->Documents()->Open(path);
+
+    const Document after = readDxf(path);
+    ASSERT_NE(after.findLayer("NEW"), nullptr);
+    EXPECT_EQ(tests::entitiesOf(after), tests::entitiesOf(before));
+    EXPECT_EQ(shapesPlotted(after), shapesPlotted(before));
+    EXPECT_NE(shapesPlotted(before), "0 0 0 0");
+    std::ifstream in(log);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(text, path + ": not drawn: 1 3DSOLID\n" + path + ": not drawn: 1 3DSOLID\n");
 }
 
 TEST_F(CadServerTest, DocumentsOpenCloseAndSaveUnderTheirNames) {

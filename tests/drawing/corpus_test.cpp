@@ -8,6 +8,7 @@
 // holds curves, our extents lie within its, grown by 1%.
 
 #include "drawing/dxf.h"
+#include "drawing/dxf_writer.h"
 #include "drawing/geometry.h"
 
 #include <QFile>
@@ -45,13 +46,15 @@ QJsonObject reference(const fs::path& drawing) {
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-// Kinds drawn by their proxy graphics are left out: they are kinds we do not support, drawn
-// where they carry graphics, which the other library's counts do not tell.
+// Kinds drawn by their proxy graphics, and those kept only for a save, are left out: they are
+// kinds we do not support, drawn where they carry graphics, which the other library's counts do
+// not tell.
 std::map<std::string, int> countsOf(const Document& d, const Block* space) {
     std::map<std::string, int> counts;
     if (space)
         for (Handle h : space->entities)
-            if (const Entity* e = d.entity(h); e && e->readAs != ReadAs::Proxy)
+            if (const Entity* e = d.entity(h);
+                e && e->readAs != ReadAs::Proxy && e->readAs != ReadAs::Kept)
                 ++counts[dxfTypeName(*e)];
     return counts;
 }
@@ -159,6 +162,26 @@ TEST(DrawingCorpus, OpensAndCountsAsAnotherLibraryDoes) {
     }
     EXPECT_GE(files, 70);
     EXPECT_GE(measured, 10);
+}
+
+// A drawing saved and reopened holds every entity of every block again, by kind: the kinds
+// drawn as another, by their proxy graphics or not at all included (an architecture drawing's
+// walls, doors and windows, a drawing of uncommon kinds).
+TEST(DrawingCorpus, ASaveKeepsTheEntitiesOfEveryKind) {
+    auto countsByBlock = [](const Document& d) {
+        std::map<std::string, int> counts;
+        for (const Block& b : d.blocks)
+            for (Handle h : b.entities)
+                ++counts[b.name + " " + dxfTypeName(*d.entity(h))];
+        return counts;
+    };
+    for (const char* name : {"lrd_2013_gh109_1.dxf", "ezx_uncommon.dxf"}) {
+        SCOPED_TRACE(name);
+        const Document read = readDxf(corpusFolder() / name);
+        const Document saved = parseDxf(formatDxf(read));
+        EXPECT_EQ(countsByBlock(saved), countsByBlock(read));
+        EXPECT_EQ(saved.kindsNotRead, read.kindsNotRead);
+    }
 }
 
 // A drawing's multileaders are read, each as its leader line from its vertex to the landing,

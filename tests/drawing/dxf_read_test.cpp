@@ -216,8 +216,9 @@ TEST(DxfRead, BinaryDrawingsOpen) {
 
 // A proxy entity and an add-on's entity are drawn by their proxy graphics (the chunks after
 // 92, in a text file as hex digits, in a binary one as they stand) and keep their own names;
-// one without graphics is a kind not read (and a light, which never plots, whatever it
-// carries), one whose graphics are cut short is drawn as far as they go and counted.
+// one without graphics is a kind not read, in the model only for a save to keep it (and a
+// light, which never plots, whatever it carries), one whose graphics are cut short is drawn
+// as far as they go and counted. Saved, a binary file's graphics go as hex digits.
 TEST(DxfRead, ProxyGraphicsAreReadAsParts) {
     const std::string picture = tests::smallPicture();
     const std::string graphics = tests::proxyGraphicsGroups(picture);
@@ -231,7 +232,12 @@ TEST(DxfRead, ProxyGraphicsAreReadAsParts) {
                          "93\n0\n94\n0\n" + "0\nTCH_DOOR\n5\nA4\n100\nAcDbEntity\n8\n0\n" + cut +
                          "0\nLIGHT\n5\nA5\n100\nAcDbEntity\n8\n0\n" + graphics));
     const std::vector<Handle>& read = d.modelSpace()->entities;
-    ASSERT_EQ(read.size(), 3u);
+    ASSERT_EQ(read.size(), 5u);
+    for (std::size_t k : {2, 4}) { // without graphics: in the model only to be saved again
+        EXPECT_EQ(d.entity(read[k])->readAs, ReadAs::Kept);
+        EXPECT_TRUE(d.entity(read[k])->get<Parts>()->entities.empty());
+    }
+    EXPECT_STREQ(dxfTypeName(*d.entity(read[4])), "LIGHT");
     const Entity& proxy = *d.entity(read[0]);
     EXPECT_EQ(proxy.readAs, ReadAs::Proxy);
     EXPECT_STREQ(dxfTypeName(proxy), "ACAD_PROXY_ENTITY");
@@ -243,7 +249,7 @@ TEST(DxfRead, ProxyGraphicsAreReadAsParts) {
     EXPECT_STREQ(dxfTypeName(wall), "TCH_WALL");
     EXPECT_STREQ(className(wall), "TDbWall");
     EXPECT_EQ(wall.get<Parts>()->entities.size(), 3u);
-    EXPECT_EQ(d.entity(read[2])->get<Parts>()->entities.size(), 2u); // the text is lost
+    EXPECT_EQ(d.entity(read[3])->get<Parts>()->entities.size(), 2u); // the text is lost
     EXPECT_EQ(d.kindsNotRead,
               (std::map<std::string, int>{
                   {"ACAD_PROXY_ENTITY", 1}, {"LIGHT", 1}, {"TCH_DOOR (damaged graphics)", 1}}));
@@ -257,6 +263,7 @@ TEST(DxfRead, ProxyGraphicsAreReadAsParts) {
     const Document fromBinary = parseDxf(binary.bytes());
     ASSERT_EQ(fromBinary.modelSpace()->entities.size(), 1u);
     EXPECT_EQ(first(fromBinary).get<Parts>()->entities.size(), 3u);
+    EXPECT_EQ(first(parseDxf(formatDxf(fromBinary))).get<Parts>()->entities.size(), 3u);
 }
 
 TEST(DxfRead, LongLinesAndAMissingEofAreAccepted) {
@@ -306,7 +313,7 @@ TEST(DrawingModel, CopiesShareEntitiesUntilOneChanges) {
 
 // A table, a leader and a wipeout are drawn as a block reference, a path and a fill, yet keep
 // their own type: a selection of block references or polylines (the title-block scan's) never
-// takes them, and a save does not turn them into those kinds.
+// takes them, and a save keeps them as they were read.
 TEST(DxfRead, KindsReadAsAnotherKeepTheirOwnType) {
     const Document d =
         parseDxf(drawing("0\nACAD_TABLE\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n"
@@ -326,7 +333,11 @@ TEST(DxfRead, KindsReadAsAnotherKeepTheirOwnType) {
     EXPECT_EQ(types, (std::vector<std::string>{"ACAD_TABLE", "LEADER", "WIPEOUT", "MLINE"}));
     EXPECT_EQ(classes,
               (std::vector<std::string>{"AcDbTable", "AcDbLeader", "AcDbWipeout", "AcDbMline"}));
-    EXPECT_TRUE(parseDxf(formatDxf(d)).modelSpace()->entities.empty());
+    const Document saved = parseDxf(formatDxf(d));
+    std::vector<std::string> savedTypes;
+    for (Handle h : saved.modelSpace()->entities)
+        savedTypes.push_back(dxfTypeName(*saved.entity(h)));
+    EXPECT_EQ(savedTypes, types);
 }
 
 // A multileader's text is decoded by the style it names, as other texts are: GB2312 bytes in

@@ -5,11 +5,13 @@
 #include "drawing/dxf_writer.h"
 #include "drawing/geometry.h"
 #include "platform/processes.h"
+#include "support/kept_kinds_dxf.h"
 #include "support/temp_folder.h"
 
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -202,6 +204,46 @@ TEST(CadDxf, ASavedDrawingPassesAStrictReadersAudit) {
 }
 
 // The header's variables: the current layer, the line-type scale and the next handle.
+// The kinds a save cannot write from what it draws of them go as they were read, in their
+// place: a table, a multileader, a proxy entity, an entity of an unknown class and a solid
+// reopen with their type, handle, layer, data and graphics, the solid still counted as not
+// drawn. A layer and colour set since go with them; their reactors and extension dictionary,
+// naming objects the file does not hold, do not; their texts go in the file's code page. A
+// second save gives the same file, and a strict reader takes it.
+TEST(CadDxf, KindsReadAsAnotherOrNotReadAreKeptOnSave) {
+    Document read = parseDxf(tests::keptKindsDrawing());
+    read.editEntity(0xA3)->layer = "NOTES";
+    read.editEntity(0xA3)->color = 5;
+    EXPECT_EQ(tests::entitiesOf(read),
+              "ACAD_TABLE A0 TABLES 3;3DSOLID A4 SOLIDS 256;MULTILEADER A1 "
+              "NOTES 256;ACAD_PROXY_ENTITY A2 WALL 256;TCH_WALL A3 NOTES 5;");
+    const std::string saved = formatDxf(read);
+    const Document back = parseDxf(saved);
+    EXPECT_EQ(tests::entitiesOf(back), tests::entitiesOf(read));
+    EXPECT_EQ(back.kindsNotRead, (std::map<std::string, int>{{"3DSOLID", 1}}));
+    EXPECT_EQ(back.entity(0xA2)->get<Parts>()->entities.size(), 3u);
+    EXPECT_EQ(back.entity(0xA3)->get<Parts>()->entities.size(), 3u);
+    EXPECT_EQ(back.entity(0xA1)->get<Parts>()->entities.size(),
+              read.entity(0xA1)->get<Parts>()->entities.size());
+    EXPECT_EQ(back.entity(0xA0)->get<Insert>()->block, "*T1");
+    EXPECT_NE(saved.find("\n1\n\xB1\xED\xCD\xB7\n"), std::string::npos) << "GBK text";
+    EXPECT_NE(saved.find("\n1\n400 26 1 0\n3\n@7 unknown\n100\nAcDb3dSolid\n"), std::string::npos);
+    for (const char* gone : {"ACAD_REACTORS\n330\nF0\n", "\n360\nF1\n"})
+        EXPECT_EQ(saved.find(gone), std::string::npos) << gone;
+    // Saved again, the entities go the same; the file's own records keep their handles since.
+    const std::string again = formatDxf(back);
+    auto entitiesSection = [](const std::string& file) {
+        const std::size_t from = file.find("\nENTITIES\n");
+        return file.substr(from, file.find("\nOBJECTS\n") - from);
+    };
+    EXPECT_EQ(entitiesSection(again), entitiesSection(saved));
+    EXPECT_EQ(formatDxf(parseDxf(again)), again);
+
+    tests::TempFolder tmp;
+    writeDxf(read, tmp.file("a.dxf"));
+    EXPECT_EQ(strictReading(tmp.file("a.dxf")), expectedReading(read));
+}
+
 // Texts are saved in the Chinese code page, characters it lacks as escapes: GBK characters
 // whose second byte is a backslash or a caret, a caret, a control character and a character
 // beyond the Basic Multilingual Plane all come back as they were, in names too.
