@@ -891,7 +891,10 @@ class Reader {
     // decoded as such.
     void textStyle(const Groups& r) {
         const Group* name = find(r, 2);
-        if (!name || utf8_)
+        if (!name)
+            return;
+        keepTextStyle(r, text(*name));
+        if (utf8_)
             return;
         const TextDecoder* chinese = nullptr;
         for (const Group& g : r) {
@@ -905,6 +908,59 @@ class Reader {
         chineseStyles_.emplace(platform::asciiUpper(text(*name)), chinese);
         if (const Group* handle = find(r, 5))
             chineseStyleHandles_.emplace(handle->handle(), chinese);
+    }
+
+    // The style's record as the drawing has it, kept for a save; a name given twice keeps the
+    // first.
+    void keepTextStyle(const Groups& r, std::string name) {
+        for (const TextStyle& known : textStyles_)
+            if (platform::equalsIgnoringCase(known.name, name))
+                return;
+        TextStyle style;
+        style.name = std::move(name);
+        bool family = false;
+        for (const Group& g : r) {
+            switch (g.code) {
+            case 3:
+                style.font = text(g);
+                break;
+            case 4:
+                style.bigFont = text(g);
+                break;
+            case 5:
+                style.handle = g.handle();
+                break;
+            case 40:
+                style.height = g.real();
+                break;
+            case 41:
+                style.widthFactor = g.real(1);
+                break;
+            case 50:
+                style.oblique = g.real();
+                break;
+            case 70:
+                style.flags = g.small();
+                break;
+            case 71:
+                style.generation = g.small();
+                break;
+            case 1001:
+                family = g.text() == "ACAD";
+                break;
+            case 1000:
+                if (family && style.family.empty())
+                    style.family = text(g);
+                break;
+            case 1071:
+                if (family)
+                    style.trueType = g.integer();
+                break;
+            default:
+                break;
+            }
+        }
+        textStyles_.push_back(std::move(style));
     }
 
     const TextDecoder* chineseBigFont(std::string_view file) const {
@@ -1606,6 +1662,8 @@ class Reader {
                 t.hAlign = g.small();
             else if (g.code == vAlignCode)
                 t.vAlign = g.small();
+            else if (g.code == 7)
+                t.style = text(g);
         }
         if (!aligned)
             t.alignPoint = t.position;
@@ -1637,6 +1695,9 @@ class Reader {
                 break;
             case 3:
                 chunks += g.value;
+                break;
+            case 7:
+                m.style = text(g);
                 break;
             case 40:
                 m.height = g.real();
@@ -1993,6 +2054,8 @@ class Reader {
             wanted_.push_back(l.handle);
         for (const Linetype& l : linetypeRecords_)
             wanted_.push_back(l.handle);
+        for (const TextStyle& style : textStyles_)
+            wanted_.push_back(style.handle);
         for (const auto& [name, h] : recordByName_)
             wanted_.push_back(h);
         for (const auto& info : blocks_) {
@@ -2033,6 +2096,10 @@ class Reader {
         for (auto& l : linetypeRecords_) {
             l.handle = claim(l.handle);
             doc.linetypes.push_back(std::move(l));
+        }
+        for (auto& style : textStyles_) {
+            style.handle = claim(style.handle);
+            doc.textStyles.push_back(std::move(style));
         }
         assembleBlocks(doc);
         assembleLayouts(doc);
@@ -2176,6 +2243,7 @@ class Reader {
     std::vector<Layer> layers_;
     std::vector<std::string> linetypes_;    // every record's name, table order
     std::vector<Linetype> linetypeRecords_; // the drawing's linetypes, for its table
+    std::vector<TextStyle> textStyles_;     // the drawing's text styles, for its table
     std::optional<ProxyGraphicsTables> proxyTables_;
     std::unordered_map<Handle, std::string> layerByHandle_; // as the file gives them
     std::unordered_map<std::string, Handle> recordByName_;  // upper-cased block name

@@ -168,6 +168,58 @@ void writeLinetypes(Out& o, Handles& ids, const Document& doc) {
     o.pair(0, "ENDTAB");
 }
 
+void writeTextStyle(Out& o, Handles& ids, Handle table, const TextStyle& style) {
+    beginRecord(o, "STYLE", ids.orFresh(style.handle), table, "AcDbTextStyleTableRecord",
+                style.name, style.flags);
+    o.real(40, style.height);
+    o.real(41, style.widthFactor);
+    o.real(50, style.oblique);
+    o.integer(71, style.generation);
+    o.real(42, style.height > 0 ? style.height : 2.5); // the height last used
+    o.pair(3, style.font);
+    o.pair(4, style.bigFont);
+    if (!style.family.empty()) {
+        o.pair(1001, "ACAD");
+        o.pair(1000, style.family);
+        o.integer(1071, style.trueType);
+    }
+}
+
+// The text style table: "Standard", which every drawing has, then the drawing's own. A name
+// a text gives that the table lacks is written as a style of the plain shape font, so the
+// file defines every style it names.
+void writeTextStyles(Out& o, Handles& ids, const Document& doc) {
+    std::vector<TextStyle> table;
+    const TextStyle* standard = doc.findTextStyle("Standard");
+    table.push_back(standard ? *standard : TextStyle{"Standard", "txt"});
+    for (const TextStyle& style : doc.textStyles)
+        if (&style != standard)
+            table.push_back(style);
+    auto define = [&](const std::string& name) {
+        if (name.empty())
+            return;
+        for (const TextStyle& style : table)
+            if (platform::equalsIgnoringCase(style.name, name))
+                return;
+        table.push_back({name, "txt"});
+    };
+    for (const Entity& e : doc.entities) {
+        if (const MText* m = e.get<MText>())
+            define(m->style);
+        else if (const Text* t = e.get<Text>())
+            define(t->style);
+        else if (const AttDef* a = e.get<AttDef>())
+            define(a->style);
+        else if (const Insert* insert = e.get<Insert>())
+            for (const TaggedText& attribute : insert->attributes)
+                define(attribute.style);
+    }
+    const Handle head = beginTable(o, ids, "STYLE", table.size());
+    for (const TextStyle& style : table)
+        writeTextStyle(o, ids, head, style);
+    o.pair(0, "ENDTAB");
+}
+
 void writeLayers(Out& o, Handles& ids, const Document& doc) {
     const Handle table = beginTable(o, ids, "LAYER", doc.layers.size());
     for (auto& l : doc.layers) {
@@ -215,6 +267,8 @@ void writeText(Out& o, const Text& t) {
     o.pair(1, t.text);
     o.real(50, t.rotation);
     o.real(41, t.widthFactor);
+    if (!t.style.empty())
+        o.pair(7, t.style);
     o.integer(72, t.hAlign);
     if (t.hAlign != 0 || t.vAlign != 0)
         o.point(11, t.alignPoint);
@@ -354,6 +408,8 @@ void writeMText(Out& o, const MText& m) {
     o.real(40, m.height);
     o.real(41, m.width);
     o.integer(71, m.attachment);
+    if (!m.style.empty())
+        o.pair(7, m.style);
     // Long texts go in chunks of 250 bytes, cut between UTF-8 characters.
     std::string_view rest = m.text;
     while (rest.size() > 250) {
@@ -672,7 +728,7 @@ std::string formatDxf(const Document& doc) {
     writeOneRecordTable(o, ids, "VPORT", "AcDbViewportTableRecord", "*Active");
     writeLinetypes(o, ids, doc);
     writeLayers(o, ids, doc);
-    writeOneRecordTable(o, ids, "STYLE", "AcDbTextStyleTableRecord", "Standard");
+    writeTextStyles(o, ids, doc);
     for (const char* empty : {"VIEW", "UCS"}) {
         beginTable(o, ids, empty, 0);
         o.pair(0, "ENDTAB");

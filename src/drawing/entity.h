@@ -100,8 +100,9 @@ struct Text { // OCS
     double height = 0;
     double rotation = 0; // degrees
     double widthFactor = 1;
-    int hAlign = 0; // DXF 72
-    int vAlign = 0; // DXF 73 (74 for attribute definitions)
+    int hAlign = 0;         // DXF 72
+    int vAlign = 0;         // DXF 73 (74 for attribute definitions)
+    std::string style = {}; // the text style's name; empty: "Standard"
 };
 
 // An attribute definition of a block, or an attribute value of an insert.
@@ -121,6 +122,7 @@ struct MText {
     int attachment = 1;  // 1..9
     // The further columns of a text set in columns, each placed where the file puts it.
     std::vector<MText> columns;
+    std::string style = {}; // the text style's name; empty: "Standard"
 };
 
 struct Insert { // OCS

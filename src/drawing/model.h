@@ -91,6 +91,21 @@ struct Linetype {
     Handle handle = 0;
 };
 
+// A text style: the fonts its texts are drawn with, as the drawing names them.
+struct TextStyle {
+    std::string name;
+    std::string font;       // 3: a shape font ("txt.shx") or a TrueType file
+    std::string bigFont;    // 4: the shape font of wide (Chinese) characters
+    std::string family;     // a TrueType face the extended data names; empty: none
+    long long trueType = 0; // the extended data's pitch, family and character set (1071)
+    double height = 0;      // 40: a fixed height; 0: none
+    double widthFactor = 1; // 41
+    double oblique = 0;     // 50, degrees
+    int flags = 0;          // 70
+    int generation = 0;     // 71: backwards, upside down
+    Handle handle = 0;
+};
+
 // A block definition. Layout blocks are "*Model_Space" and "*Paper_Space..." and point back
 // to their layout.
 struct Block {
@@ -206,9 +221,10 @@ class EntityTable {
 };
 
 struct Document {
-    std::vector<Layer> layers;       // table order
-    std::vector<Linetype> linetypes; // table order; by block and by layer are no linetypes
-    std::vector<Block> blocks;       // table order
+    std::vector<Layer> layers;         // table order
+    std::vector<Linetype> linetypes;   // table order; by block and by layer are no linetypes
+    std::vector<TextStyle> textStyles; // table order
+    std::vector<Block> blocks;         // table order
     std::vector<Layout> layouts;
     EntityTable entities;
     double ltscale = 1; // $LTSCALE: every linetype's pattern scaled by it
@@ -233,6 +249,12 @@ struct Document {
     }
     const Layer* findLayer(const std::string& name) const {
         return const_cast<Document*>(this)->findLayer(name);
+    }
+    const TextStyle* findTextStyle(const std::string& name) const {
+        for (auto& style : textStyles)
+            if (sameName(style.name, name))
+                return &style;
+        return nullptr;
     }
     const Linetype* findLinetype(const std::string& name) const {
         for (auto& l : linetypes)

@@ -179,6 +179,11 @@ TEST(CadDxf, ASavedDrawingPassesAStrictReadersAudit) {
     built.editEntity(insert)->get<Insert>()->attributes.push_back(number);
     built.linetypes.push_back({"DASHED", "Dashed __ __", {12.7, -6.35}});
     built.layers[1].linetype = "DASHED";
+    built.textStyles.push_back({"HZ", "txt.shx", "gbcbig.shx"});
+    for (const Layout& l : built.layouts)
+        for (Handle h : built.blockByHandle(l.block)->entities)
+            if (Text* t = built.editEntity(h)->get<Text>())
+                t->style = "HZ";
     const Document old =
         parseDxf("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nTK\n70\n0\n62\n"
                  "2\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
@@ -203,7 +208,6 @@ TEST(CadDxf, ASavedDrawingPassesAStrictReadersAudit) {
     }
 }
 
-// The header's variables: the current layer, the line-type scale and the next handle.
 // The kinds a save cannot write from what it draws of them go as they were read, in their
 // place: a table, a multileader, a proxy entity, an entity of an unknown class and a solid
 // reopen with their type, handle, layer, data and graphics, the solid still counted as not
@@ -262,6 +266,48 @@ TEST(CadDxf, TextsOfEveryCharacterSurviveASaveInTheChineseCodePage) {
     EXPECT_EQ(e.layer, "图层乗");
 }
 
+// The text styles and the style of each text survive a save: shape fonts with a Chinese big
+// font, a TrueType face named in extended data; a style a text names that the table lacks is
+// defined, so the file names no style it does not have.
+TEST(CadDxf, TextStylesSurviveASave) {
+    const std::string dxf =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1018\n9\n$DWGCODEPAGE\n3\nANSI_936\n0\nENDSEC\n"
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n"
+        "0\nSTYLE\n5\n11\n2\nStandard\n70\n0\n40\n0\n41\n1\n3\ntxt.shx\n4\n\n"
+        "0\nSTYLE\n5\n12\n2\nHZ\n70\n0\n40\n3.5\n41\n0.7\n50\n15\n3\ntssdeng.shx\n4\ngbcbig.shx\n"
+        "0\nSTYLE\n5\n13\n2\n\xCB\xCE\xCC\xE5\n70\n0\n40\n0\n41\n1\n3\nsimsun.ttc\n4\n\n"
+        "1001\nACAD\n1000\nSimSun\n1071\n34078\n0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nTEXT\n5\n20\n8\n0\n10\n0\n20\n0\n40\n3.5\n1\n\xCD\xBC\xBA\xC5\n7\nHZ\n"
+        "0\nMTEXT\n5\n21\n8\n0\n10\n0\n20\n10\n40\n3\n1\n\xB1\xC8\xC0\xFD\n7\n\xCB\xCE\xCC\xE5\n"
+        "0\nTEXT\n5\n22\n8\n0\n10\n0\n20\n20\n40\n3\n1\nX\n7\nMISSING\n"
+        "0\nENDSEC\n0\nEOF\n";
+    const Document once = parseDxf(dxf);
+    const Document back = parseDxf(formatDxf(once));
+    ASSERT_EQ(back.textStyles.size(), 4u);
+    const TextStyle* hz = back.findTextStyle("HZ");
+    ASSERT_NE(hz, nullptr);
+    EXPECT_EQ(hz->handle, 0x12u);
+    EXPECT_EQ(hz->font, "tssdeng.shx");
+    EXPECT_EQ(hz->bigFont, "gbcbig.shx");
+    EXPECT_EQ(hz->height, 3.5);
+    EXPECT_EQ(hz->widthFactor, 0.7);
+    EXPECT_EQ(hz->oblique, 15);
+    const TextStyle* song = back.findTextStyle("宋体");
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->family, "SimSun");
+    EXPECT_EQ(song->trueType, 34078);
+    ASSERT_NE(back.findTextStyle("MISSING"), nullptr);
+    EXPECT_EQ(back.entity(0x20)->get<Text>()->style, "HZ");
+    EXPECT_EQ(back.entity(0x20)->get<Text>()->text, "图号");
+    EXPECT_EQ(back.entity(0x21)->get<MText>()->style, "宋体");
+    EXPECT_EQ(back.entity(0x21)->get<MText>()->text, "比例");
+    EXPECT_EQ(back.entity(0x22)->get<Text>()->style, "MISSING");
+    // A second save changes nothing.
+    EXPECT_EQ(formatDxf(back), formatDxf(parseDxf(formatDxf(back))));
+}
+
+// The header's variables: the current layer, the line-type scale and the next handle.
 TEST(CadDxf, TheHeaderVariablesSurviveASave) {
     tests::TempFolder tmp;
     DxfBuilder b;
