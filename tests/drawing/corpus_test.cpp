@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -178,6 +179,8 @@ TEST(DrawingCorpus, ASaveKeepsTheEntitiesOfEveryKind) {
     for (const char* name : {"lrd_2013_gh109_1.dxf", "ezx_uncommon.dxf"}) {
         SCOPED_TRACE(name);
         const Document read = readDxf(corpusFolder() / name);
+        EXPECT_TRUE(std::any_of(read.entities.begin(), read.entities.end(),
+                                [](const Entity& e) { return e.kept != nullptr; }));
         const Document saved = parseDxf(formatDxf(read));
         EXPECT_EQ(countsByBlock(saved), countsByBlock(read));
         EXPECT_EQ(saved.kindsNotRead, read.kindsNotRead);

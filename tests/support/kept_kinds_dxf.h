@@ -17,25 +17,24 @@ inline std::string keptKindsEntities() {
     const std::string owned = "102\n{ACAD_REACTORS\n330\nF0\n102\n}\n"
                               "102\n{ACAD_XDICTIONARY\n360\nF1\n102\n}\n330\n1F\n";
     const std::string graphics = proxyGraphicsGroups(smallPicture());
-    std::string text =
-        "0\nACAD_TABLE\n5\nA0\n" + owned +
-        "100\nAcDbEntity\n8\nTABLES\n62\n3\n100\nAcDbBlockReference\n2\n*T1\n10\n0\n20\n0\n30\n"
-        "0\n100\nAcDbTable\n280\n0\n91\n1\n92\n1\n141\n8\n142\n40\n1\n\\U+8868\\U+5934\n"
-        "0\n3DSOLID\n5\nA4\n" +
-        owned +
-        "100\nAcDbEntity\n8\nSOLIDS\n100\nAcDbModelerGeometry\n70\n1\n"
-        "1\n400 26 1 0\n3\n@7 unknown\n100\nAcDb3dSolid\n";
-    text += "0\nMULTILEADER\n5\nA1\n" + owned +
-            "100\nAcDbEntity\n8\nNOTES\n100\nAcDbMLeader\n300\nCONTEXT_DATA{\n40\n2\n302\n"
-            "LEADER{\n290\n1\n10\n10\n20\n5\n30\n0\n304\nLEADER_LINE{\n10\n0\n20\n5\n30\n0\n"
-            "305\n}\n303\n}\n301\n}\n"
-            "0\nACAD_PROXY_ENTITY\n5\nA2\n" +
-            owned + "100\nAcDbEntity\n8\nWALL\n" + graphics +
-            "100\nAcDbProxyEntity\n90\n498\n91\n500\n93\n0\n94\n0\n"
-            "0\nTCH_WALL\n5\nA3\n" +
-            owned + "100\nAcDbEntity\n8\nWALL\n62\n1\n" + graphics +
-            "100\nTDbWall\n10\n0\n20\n0\n30\n0\n";
-    return text;
+    return "0\nACAD_TABLE\n5\nA0\n" + owned +
+           "100\nAcDbEntity\n8\nTABLES\n62\n3\n100\nAcDbBlockReference\n2\n*T1\n10\n0\n20\n0\n30\n"
+           "0\n100\nAcDbTable\n280\n0\n91\n1\n92\n1\n141\n8\n142\n40\n1\n\\U+8868\\U+5934\n"
+           "0\n3DSOLID\n5\nA4\n" +
+           owned +
+           "100\nAcDbEntity\n8\nSOLIDS\n100\nAcDbModelerGeometry\n70\n1\n"
+           "1\n400 26 1 0\n3\n@7 unknown\n100\nAcDb3dSolid\n"
+           "0\nMULTILEADER\n5\nA1\n" +
+           owned +
+           "100\nAcDbEntity\n8\nNOTES\n100\nAcDbMLeader\n300\nCONTEXT_DATA{\n40\n2\n302\n"
+           "LEADER{\n290\n1\n10\n10\n20\n5\n30\n0\n304\nLEADER_LINE{\n10\n0\n20\n5\n30\n0\n"
+           "305\n}\n303\n}\n301\n}\n"
+           "0\nACAD_PROXY_ENTITY\n5\nA2\n" +
+           owned + "100\nAcDbEntity\n8\nWALL\n" + graphics +
+           "100\nAcDbProxyEntity\n90\n498\n91\n500\n93\n0\n94\n0\n"
+           "0\nTCH_WALL\n5\nA3\n" +
+           owned + "100\nAcDbEntity\n8\nWALL\n62\n1\n" + graphics +
+           "100\nTDbWall\n10\n0\n20\n0\n30\n0\n";
 }
 
 // A drawing of them in the Chinese code page, with the table's block.
