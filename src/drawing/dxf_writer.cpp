@@ -473,15 +473,17 @@ void writeEntity(Out& o, Handles& ids, const Document& doc, const Entity& e, boo
         } else if constexpr (std::is_same_v<Kind, Spline>) {
             o.pair(100, "AcDbSpline");
             o.integer(70, (g.closed ? 1 : 0) | 8);
-            o.integer(71, 3);
+            // Cubic, or of the highest degree its control points allow, as it is drawn.
             auto n = static_cast<long long>(g.points.size());
-            o.integer(72, n + 4);
+            const long long degree = std::clamp(n - 1, 1LL, 3LL);
+            o.integer(71, degree);
+            o.integer(72, n + degree + 1);
             o.integer(73, n);
             o.integer(74, 0);
-            // A clamped uniform knot vector of degree 3.
-            for (long long k = 0; k < n + 4; ++k)
-                o.real(40,
-                       static_cast<double>(std::clamp<long long>(k - 3, 0, std::max(n - 3, 0LL))));
+            // A clamped uniform knot vector.
+            for (long long k = 0; k < n + degree + 1; ++k)
+                o.real(40, static_cast<double>(
+                               std::clamp<long long>(k - degree, 0, std::max(n - degree, 0LL))));
             for (auto& p : g.points)
                 o.point(10, p);
         } else if constexpr (std::is_same_v<Kind, Text>) {

@@ -572,6 +572,11 @@ TEST(CadDxf, SplinesKeepTheirControlPointsOrElseAllTheirFitPoints) {
                                     c.groups + "0\nENDSEC\n0\nEOF\n");
         ASSERT_EQ(d.modelSpace()->entities.size(), 1u) << c.name;
         EXPECT_EQ(only(d, *d.modelSpace()).get<Spline>()->points, c.points) << c.name;
+        // Saved with a degree its points allow: a strict reader keeps it.
+        tests::TempFolder tmp;
+        writeDxf(d, tmp.file("spline.dxf"));
+        EXPECT_EQ(strictReading(tmp.file("spline.dxf")), expectedReading(d)) << c.name;
+        EXPECT_EQ(only(parseDxf(formatDxf(d)), *d.modelSpace()).get<Spline>()->points, c.points);
     }
 }
 
