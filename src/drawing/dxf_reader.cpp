@@ -987,7 +987,10 @@ class Reader {
         DimStyle style = headerDimStyle_;
         for (const Group& g : r)
             style.set(g.code, g);
-        dimStyles_.emplace(platform::asciiUpper(text(*name)), style);
+        if (!dimStyles_.emplace(platform::asciiUpper(text(*name)), style).second)
+            return;
+        const Group* handle = find(r, 105);
+        dimStyleRecords_.push_back({text(*name), handle ? handle->handle() : 0, keptGroups(r, 0)});
     }
 
     // The dimension style of a dimension-styled entity: its style's (3), with the overrides its
@@ -2056,6 +2059,8 @@ class Reader {
             wanted_.push_back(l.handle);
         for (const TextStyle& style : textStyles_)
             wanted_.push_back(style.handle);
+        for (const KeptRecord& style : dimStyleRecords_)
+            wanted_.push_back(style.handle);
         for (const auto& [name, h] : recordByName_)
             wanted_.push_back(h);
         for (const auto& info : blocks_) {
@@ -2100,6 +2105,10 @@ class Reader {
         for (auto& style : textStyles_) {
             style.handle = claim(style.handle);
             doc.textStyles.push_back(std::move(style));
+        }
+        for (auto& style : dimStyleRecords_) {
+            style.handle = claim(style.handle);
+            doc.dimensionStyles.push_back(std::move(style));
         }
         assembleBlocks(doc);
         assembleLayouts(doc);
@@ -2241,9 +2250,10 @@ class Reader {
     Handle handseed_ = 0;
 
     std::vector<Layer> layers_;
-    std::vector<std::string> linetypes_;    // every record's name, table order
-    std::vector<Linetype> linetypeRecords_; // the drawing's linetypes, for its table
-    std::vector<TextStyle> textStyles_;     // the drawing's text styles, for its table
+    std::vector<std::string> linetypes_;      // every record's name, table order
+    std::vector<Linetype> linetypeRecords_;   // the drawing's linetypes, for its table
+    std::vector<TextStyle> textStyles_;       // the drawing's text styles, for its table
+    std::vector<KeptRecord> dimStyleRecords_; // the drawing's dimension styles, for its table
     std::optional<ProxyGraphicsTables> proxyTables_;
     std::unordered_map<Handle, std::string> layerByHandle_; // as the file gives them
     std::unordered_map<std::string, Handle> recordByName_;  // upper-cased block name

@@ -73,6 +73,10 @@ class Handles {
             last = std::max(last, l.handle);
         for (const Linetype& l : doc.linetypes)
             last = std::max(last, l.handle);
+        for (const TextStyle& style : doc.textStyles)
+            last = std::max(last, style.handle);
+        for (const KeptRecord& style : doc.dimensionStyles)
+            last = std::max(last, style.handle);
         for (const Block& b : doc.blocks)
             last = std::max({last, b.handle, b.layout});
         for (const Layout& l : doc.layouts)
@@ -579,11 +583,9 @@ bool headerGroup(int code) {
 // An entity written again as it was read, under its handle and owner and with its layer,
 // colour, linetype and lineweight as they are now. Its reactors and extension dictionary go:
 // they name objects this file does not hold.
-void writeKept(Out& o, Handles& ids, const Entity& e, bool paper) {
-    writeHeader(o, ids, e, paper, dxfTypeName(e));
-    const KeptGroups& kept = *e.kept;
-    const bool recoloured = e.color != kept.color;
-    bool header = true; // up to the first subclass after the entity's own
+// Calls take(code, value) for each kept group but the reactors and extension dictionary, which
+// name objects this file does not hold.
+template <class Take> void forEachKeptGroup(const KeptGroups& kept, Take take) {
     for (std::size_t k = 0; k < kept.size(); ++k) {
         const int code = kept.code(k);
         const std::string_view value = kept.value(k);
@@ -593,14 +595,50 @@ void writeKept(Out& o, Handles& ids, const Entity& e, bool paper) {
                 ++k;
             continue;
         }
+        take(code, value);
+    }
+}
+
+void writeKept(Out& o, Handles& ids, const Entity& e, bool paper) {
+    writeHeader(o, ids, e, paper, dxfTypeName(e));
+    const KeptGroups& kept = *e.kept;
+    const bool recoloured = e.color != kept.color;
+    bool header = true; // up to the first subclass after the entity's own
+    forEachKeptGroup(kept, [&](int code, std::string_view value) {
         const bool entityMarker = code == 100 && value.starts_with("AcDbEntity");
         if (code == 100 && !entityMarker)
             header = false;
         if (header &&
             (entityMarker || headerGroup(code) || (recoloured && (code == 420 || code == 430))))
-            continue;
+            return;
         o.pair(code, value);
+    });
+}
+
+// The dimension style table: "Standard", which every drawing has, then the drawing's own, each
+// written again as it was read, under its handle, in this table.
+void writeDimensionStyles(Out& o, Handles& ids, const Document& doc) {
+    bool standard = false;
+    for (const KeptRecord& style : doc.dimensionStyles)
+        standard |= platform::equalsIgnoringCase(style.name, "Standard");
+    const Handle table =
+        beginTable(o, ids, "DIMSTYLE", doc.dimensionStyles.size() + (standard ? 0 : 1));
+    if (!standard)
+        beginRecord(o, "DIMSTYLE", ids.fresh(), table, "AcDbDimStyleTableRecord", "Standard", 0);
+    for (const KeptRecord& style : doc.dimensionStyles) {
+        o.pair(0, "DIMSTYLE");
+        o.handle(105, ids.orFresh(style.handle));
+        o.handle(330, table);
+        bool owner = false; // the record's own owner goes: this table owns it here
+        forEachKeptGroup(*style.groups, [&](int code, std::string_view value) {
+            if (code == 105 || (code == 330 && !owner)) {
+                owner |= code == 330;
+                return;
+            }
+            o.pair(code, value);
+        });
     }
+    o.pair(0, "ENDTAB");
 }
 
 void writeEntities(Out& o, Handles& ids, const Document& doc, const Block& b, bool paper) {
@@ -736,7 +774,7 @@ std::string formatDxf(const Document& doc) {
         o.pair(0, "ENDTAB");
     }
     writeOneRecordTable(o, ids, "APPID", "AcDbRegAppTableRecord", "ACAD");
-    writeOneRecordTable(o, ids, "DIMSTYLE", "AcDbDimStyleTableRecord", "Standard");
+    writeDimensionStyles(o, ids, doc);
     writeBlockRecords(o, ids, doc);
     o.pair(0, "ENDSEC");
     o.section("BLOCKS");

@@ -106,6 +106,13 @@ struct TextStyle {
     Handle handle = 0;
 };
 
+// A table record kept as it was read: its name, handle and groups.
+struct KeptRecord {
+    std::string name;
+    Handle handle = 0;
+    std::shared_ptr<const KeptGroups> groups;
+};
+
 // A block definition. Layout blocks are "*Model_Space" and "*Paper_Space..." and point back
 // to their layout.
 struct Block {
@@ -224,7 +231,9 @@ struct Document {
     std::vector<Layer> layers;         // table order
     std::vector<Linetype> linetypes;   // table order; by block and by layer are no linetypes
     std::vector<TextStyle> textStyles; // table order
-    std::vector<Block> blocks;         // table order
+    // The dimension styles as read, for a save to write them again; table order.
+    std::vector<KeptRecord> dimensionStyles;
+    std::vector<Block> blocks; // table order
     std::vector<Layout> layouts;
     EntityTable entities;
     double ltscale = 1; // $LTSCALE: every linetype's pattern scaled by it

@@ -307,6 +307,30 @@ TEST(CadDxf, TextStylesSurviveASave) {
     EXPECT_EQ(formatDxf(back), formatDxf(parseDxf(formatDxf(back))));
 }
 
+// The dimension styles are written again as they were read, under their handles, so the
+// kinds that name one (a tolerance here) still find it.
+TEST(CadDxf, DimensionStylesSurviveASave) {
+    const std::string dxf =
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n"
+        "0\nSTYLE\n5\n22\n100\nAcDbSymbolTableRecord\n100\nAcDbTextStyleTableRecord\n"
+        "2\nHZ\n70\n0\n40\n0\n41\n1\n3\ntxt.shx\n4\ngbcbig.shx\n0\nENDTAB\n"
+        "0\nTABLE\n2\nDIMSTYLE\n0\nDIMSTYLE\n105\n23\n330\nA\n100\nAcDbSymbolTableRecord\n"
+        "100\nAcDbDimStyleTableRecord\n2\nISO-25\n70\n0\n41\n2.5\n140\n3.5\n340\n22\n"
+        "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+        "0\nTOLERANCE\n5\n20\n100\nAcDbEntity\n8\n0\n100\nAcDbFcf\n3\nISO-25\n"
+        "10\n0\n20\n0\n30\n0\n1\nPOS\n11\n1\n21\n0\n31\n0\n0\nENDSEC\n0\nEOF\n";
+    const Document d = parseDxf(dxf);
+    tests::TempFolder tmp;
+    writeDxf(d, tmp.file("dims.dxf"));
+    EXPECT_EQ(strictReading(tmp.file("dims.dxf")), expectedReading(d));
+    const Document back = readDxf(tmp.file("dims.dxf"));
+    ASSERT_EQ(back.dimensionStyles.size(), 2u); // "Standard", which every drawing has, first
+    EXPECT_EQ(back.dimensionStyles[0].name, "Standard");
+    EXPECT_EQ(back.dimensionStyles[1].name, "ISO-25");
+    EXPECT_EQ(back.dimensionStyles[1].handle, 0x23u);
+    EXPECT_NEAR(back.entity(0x20)->get<MText>()->height, 3.5, 1e-9);
+}
+
 // The header's variables: the current layer, the line-type scale and the next handle.
 TEST(CadDxf, TheHeaderVariablesSurviveASave) {
     tests::TempFolder tmp;
