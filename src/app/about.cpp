@@ -7,7 +7,6 @@
 #include "app/program.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
-#include "titleblocks/form4.h"
 #include "ui/runtime.h"
 
 #include <filesystem>
@@ -124,22 +123,6 @@ void Form1::Check1_Click() {
 }
 
 // ---- Procedures nothing reaches -----------------------------------------------------------
-
-void Form1::ShowTitleBlockDialog() {
-    program.form4().show();
-}
-
-void Form1::AnalyseFirstDrawingCopy() {
-    if (dqw.value() == 1)
-        ListActiveDrawing();
-    if (List2.listCount() >= 1) {
-        ListLayers();
-        program.form4().show();
-    } else {
-        program.runtime().msgBox("没有选择需要打印的CAD文件，请选择...",
-                                 ui::mb::OkOnly | ui::mb::Information, ProgramTitle);
-    }
-}
 
 void Form1::CopyAutosavedPdfs() {
     File1.refresh();

@@ -49,6 +49,7 @@ class VBGetPrintProgress;
 
 namespace morvane::app {
 
+class ConfigLineReader;
 class Program;
 
 class Form1 : public ui::Form {
@@ -455,6 +456,12 @@ class Form1 : public ui::Form {
     // Settings file.
     std::vector<std::string> configLines();
     void applyConfigLines(const std::vector<std::string>& lines);
+    // The title-block window's part of it: the frame kinds (lines 37 to 41) and the ticked
+    // title-block layers (from line 45, as many as fit).
+    void appendTitleBlockKindLines(std::vector<std::string>& lines);
+    void appendTitleBlockLayerLines(std::vector<std::string>& lines);
+    void restoreTitleBlockKinds(const ConfigLineReader& in);
+    void restoreTitleBlockLayers(const ConfigLineReader& in);
 
     // Timed notice.
     void Timer1_Timer();

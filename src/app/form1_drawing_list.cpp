@@ -5,8 +5,6 @@
 #include "app/ignore.h"
 #include "app/program.h"
 #include "platform/files.h"
-#include "titleblocks/choice_dialogs.h"
-#include "titleblocks/form4.h"
 #include "ui/runtime.h"
 
 #include <algorithm>
@@ -111,12 +109,6 @@ void Form1::deletetong() {
 
 void Form1::showEntryCount(int count) {
     Text6.setText("共选择了" + std::to_string(count) + "个文件");
-}
-
-void Form1::emptyPreviousFileSet() {
-    program.form2().List1.clear();
-    program.form4().List1.clear();
-    program.laysel().List1.clear();
 }
 
 void Form1::finishFill() {

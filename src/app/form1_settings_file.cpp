@@ -1,12 +1,12 @@
 // config.dat: the print settings kept from one start to the next. The restore (syc) reads it,
 // the exit command writes it. 100 lines of GBK text, each ended by CR LF.
+#include "app/config_lines.h"
 #include "app/form1.h"
 #include "app/form6.h"
 #include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
 #include "platform/files.h"
-#include "titleblocks/form4.h"
 #include "ui/runtime.h"
 
 #include <algorithm>
@@ -19,16 +19,7 @@ namespace morvane::app {
 
 namespace {
 
-constexpr int ConfigLineCount = 100;
-constexpr int FirstLayerLine = 45;
 constexpr int MostLinesRead = 500;
-
-std::string optionText(ui::OptionButton& option) {
-    return option.value() ? "True" : "False";
-}
-std::string checkText(ui::CheckBox& box) {
-    return std::to_string(box.value());
-}
 
 // A decimal number as the settings file holds it ("1", " 2", "1.0"); nullopt for anything
 // else.
@@ -88,49 +79,6 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-// Applies the saved lines to controls. A line beyond the end of the file is the empty value;
-// a present line that does not convert is skipped and its control keeps its state.
-class LineReader {
-  public:
-    explicit LineReader(const std::vector<std::string>& lines) : lines_(lines) {}
-
-    std::optional<std::string> line(int number) const {
-        if (number < 1 || number > static_cast<int>(lines_.size()))
-            return std::nullopt;
-        return lines_[number - 1];
-    }
-    std::string text(int number) const { return line(number).value_or(""); }
-
-    void option(int number, ui::OptionButton& option) const {
-        auto saved = line(number);
-        auto on = saved ? parseOption(*saved) : std::optional<bool>(false);
-        if (on)
-            skip([&] { option.setValue(*on); });
-    }
-    void check(int number, ui::CheckBox& box) const {
-        auto saved = line(number);
-        auto value = saved ? parseWhole(*saved) : std::optional<int>(0);
-        if (value && *value >= 0 && *value <= 2)
-            skip([&] { box.setValue(*value); });
-    }
-    void text(int number, ui::TextBox& box) const {
-        skip([&] { box.setText(text(number)); });
-    }
-    void text(int number, ui::ComboBox& box) const {
-        skip([&] { box.setText(text(number)); });
-    }
-    // Positions outside the slider's range leave it where it was.
-    void slider(int number, ui::Slider& slider) const {
-        auto saved = line(number);
-        auto value = saved ? parseWhole(*saved) : std::optional<int>(0);
-        if (value)
-            skip([&] { slider.setValue(*value); });
-    }
-
-  private:
-    const std::vector<std::string>& lines_;
-};
-
 constexpr const char* SettingsNotWrittenText =
     "无法写入程序目录下的设置文件config.dat（程序目录只读、磁盘已满或被同名目录占用），"
     "本次的打印设置没有保存，下次启动时仍使用原来的设置。";
@@ -176,8 +124,44 @@ std::string joinedLines(const std::vector<std::string>& texts) {
 
 } // namespace
 
+std::string optionText(ui::OptionButton& option) {
+    return option.value() ? "True" : "False";
+}
+std::string checkText(ui::CheckBox& box) {
+    return std::to_string(box.value());
+}
+
+std::optional<std::string> ConfigLineReader::line(int number) const {
+    if (number < 1 || number > static_cast<int>(lines_.size()))
+        return std::nullopt;
+    return lines_[number - 1];
+}
+void ConfigLineReader::option(int number, ui::OptionButton& option) const {
+    auto saved = line(number);
+    auto on = saved ? parseOption(*saved) : std::optional<bool>(false);
+    if (on)
+        skip([&] { option.setValue(*on); });
+}
+void ConfigLineReader::check(int number, ui::CheckBox& box) const {
+    auto saved = line(number);
+    auto value = saved ? parseWhole(*saved) : std::optional<int>(0);
+    if (value && *value >= 0 && *value <= 2)
+        skip([&] { box.setValue(*value); });
+}
+void ConfigLineReader::text(int number, ui::TextBox& box) const {
+    skip([&] { box.setText(text(number)); });
+}
+void ConfigLineReader::text(int number, ui::ComboBox& box) const {
+    skip([&] { box.setText(text(number)); });
+}
+void ConfigLineReader::slider(int number, ui::Slider& slider) const {
+    auto saved = line(number);
+    auto value = saved ? parseWhole(*saved) : std::optional<int>(0);
+    if (value)
+        skip([&] { slider.setValue(*value); });
+}
+
 std::vector<std::string> Form1::configLines() {
-    titleblocks::Form4& form4 = program.form4();
     std::vector<std::string> lines = {
         Combo1.text(),
         cboPlotStyleTableNames.text(),
@@ -215,29 +199,17 @@ std::vector<std::string> Form1::configLines() {
         std::to_string(Sd1.value()),
         optionText(tkauto),
         optionText(tkzhiding),
-        checkText(form4.juxing),
-        checkText(form4.tukuai),
-        checkText(form4.sitiaoxian),
-        checkText(form4.mianyu),
-        checkText(form4.buzhidao),
-        checkText(tkmodi),
-        checkText(xxb1),
-        xxbili.text(),
     };
-    // The ticked title-block layers; the first 56 fit.
-    for (int row = 0; row < form4.List1.listCount(); ++row) {
-        if (static_cast<int>(lines.size()) == ConfigLineCount)
-            break;
-        if (form4.List1.selected(row))
-            lines.push_back(form4.List1.list(row));
-    }
+    appendTitleBlockKindLines(lines);
+    for (std::string line : {checkText(tkmodi), checkText(xxb1), xxbili.text()})
+        lines.push_back(line);
+    appendTitleBlockLayerLines(lines);
     lines.resize(ConfigLineCount);
     return lines;
 }
 
 void Form1::applyConfigLines(const std::vector<std::string>& lines) {
-    LineReader in(lines);
-    titleblocks::Form4& form4 = program.form4();
+    ConfigLineReader in(lines);
     in.text(1, Combo1);
     in.text(2, cboPlotStyleTableNames);
     in.text(3, cboPaperSize);
@@ -274,23 +246,12 @@ void Form1::applyConfigLines(const std::vector<std::string>& lines) {
     in.slider(34, Sd1);
     in.option(35, tkauto);
     in.option(36, tkzhiding);
-    in.check(37, form4.juxing);
-    in.check(38, form4.tukuai);
-    in.check(39, form4.sitiaoxian);
-    in.check(40, form4.mianyu);
-    in.check(41, form4.buzhidao);
+    restoreTitleBlockKinds(in);
     in.check(42, tkmodi);
     in.check(43, xxb1);
     in.text(44, xxbili);
 
-    // The remembered title-block layers: appended, never emptied.
-    for (int number = FirstLayerLine; number <= ConfigLineCount; ++number) {
-        std::string layer = in.text(number);
-        if (!layer.empty())
-            form4.List3.addItem(layer);
-    }
-    form4.tickRememberedLayers();
-    form4.dropRepeatedLayersKeepingLast();
+    restoreTitleBlockLayers(in);
     applySpeedPosition(Sd1.value());
 }
 

@@ -170,6 +170,13 @@ void Form1::ListLayersAndLayouts(ChoiceDialog choice) {
     skip([&] { app->SetVisible(true); });
 }
 
+// The title-block windows forget the layers of the previous set of drawings.
+void Form1::emptyPreviousFileSet() {
+    program.form2().List1.clear();
+    program.form4().List1.clear();
+    program.laysel().List1.clear();
+}
+
 } // namespace morvane::app
 
 namespace morvane::titleblocks {

@@ -59,4 +59,22 @@ void Form1::zhiding_Click() {
     form4.buzhidao.setValue(1);
 }
 
+// ---- Procedures nothing reaches -----------------------------------------------------------
+
+void Form1::ShowTitleBlockDialog() {
+    program.form4().show();
+}
+
+void Form1::AnalyseFirstDrawingCopy() {
+    if (dqw.value() == 1)
+        ListActiveDrawing();
+    if (List2.listCount() >= 1) {
+        ListLayers();
+        program.form4().show();
+    } else {
+        program.runtime().msgBox("没有选择需要打印的CAD文件，请选择...",
+                                 ui::mb::OkOnly | ui::mb::Information, ProgramTitle);
+    }
+}
+
 } // namespace morvane::app

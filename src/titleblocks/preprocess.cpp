@@ -10,8 +10,8 @@
 #include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
+#include "frames/sheet_steps.h"
 #include "output/windows.h"
-#include "runs/batch/sheet_steps.h"
 #include "titleblocks/listed_drawing.h"
 #include "titleblocks/prechuli.h"
 #include "titleblocks/ycauto.h"
@@ -26,7 +26,7 @@ namespace morvane::app {
 
 namespace {
 
-namespace steps = runs::batch::sheet_steps;
+namespace steps = frames::sheet_steps;
 
 // How long a listed drawing may take to open before it is skipped.
 constexpr int DrawingChecks = 30;

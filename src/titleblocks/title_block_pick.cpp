@@ -6,9 +6,9 @@
 #include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
+#include "frames/frame_table.h"
+#include "frames/sheet_steps.h"
 #include "platform/clock.h"
-#include "runs/batch/frame_table.h"
-#include "runs/batch/sheet_steps.h"
 #include "titleblocks/form4.h"
 #include "ui/flag_scope.h"
 #include "ui/runtime.h"
@@ -93,7 +93,7 @@ Form4::PickOutcome Form4::pick() {
             for (int i = 0; i < need(layers).Count(); ++i)
                 List1.addItem(need(layers->Item(i)).Name());
         });
-        cad::SelectionSetPtr selection = runs::batch::sheet_steps::freshSet(*document, "SS100");
+        cad::SelectionSetPtr selection = frames::sheet_steps::freshSet(*document, "SS100");
         skip([&] { need(selection).SelectOnScreen(PickFilterCodes, PickFilterValues); });
         for (ui::CheckBox* box : {&juxing, &tukuai, &sitiaoxian, &buzhidao})
             box->setValue(0);
@@ -124,11 +124,11 @@ Form4::PickOutcome Form4::pick() {
 // selection too large for the frame table keeps nothing.
 bool Form4::recogniseSelection(cad::SelectionSet& selection) {
     app::FrameTable& table = program.FrameBoxes;
-    runs::batch::FillFrameBoxes(table, selection);
-    runs::batch::MarkNestedFrames(table);
+    frames::FillFrameBoxes(table, selection);
+    frames::MarkNestedFrames(table);
     bool recognised = false;
     for (int k = 0; k < table.FrameCount; ++k) {
-        if (runs::batch::FrameSkipped(table, k))
+        if (frames::FrameSkipped(table, k))
             continue;
         cad::EntityPtr item = valueOr([&] { return selection.Item(k); }, cad::EntityPtr());
         if (!item)

@@ -4,11 +4,11 @@
 
 #include "app/program.h"
 #include "drawing/dxf_writer.h"
-#include "runs/batch/frame_table.h"
+#include "frames/frame_table.h"
 
 #include <gmock/gmock.h>
 
-namespace morvane::runs::batch::testing {
+namespace morvane::frames::testing {
 namespace {
 
 using ::testing::ElementsAreArray;
@@ -122,4 +122,4 @@ TEST(BatchFrameTable, ASelectionTooLargeForTheTableLeavesEveryItemUnmarked) {
 }
 
 } // namespace
-} // namespace morvane::runs::batch::testing
+} // namespace morvane::frames::testing

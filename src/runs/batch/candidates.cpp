@@ -5,9 +5,9 @@
 
 #include "app/ignore.h"
 #include "app/program.h"
+#include "frames/frame_table.h"
+#include "frames/sheet_steps.h"
 #include "output/windows.h"
-#include "runs/batch/frame_table.h"
-#include "runs/batch/sheet_steps.h"
 
 namespace morvane::runs::batch {
 
@@ -19,7 +19,7 @@ void BatchRun::CandidateFrames() {
     output::Form5& progress = program_.form5();
     cad::Document& d = *doc;
 
-    SS2 = sheet_steps::freshSet(d, "SS2");
+    SS2 = frames::sheet_steps::freshSet(d, "SS2");
     skip([&] {
         need(SS2).Select(cad::acSelectionSetAll, {}, {},
                          {-4, -4, 0, 0, 0, 0, 0, -4, -4, 8, 8, 8, -4, -4},
@@ -37,10 +37,10 @@ void BatchRun::CandidateFrames() {
         CandidateBox& row = CandidateBoxes[i];
         // A candidate of another layout, or one without a box, is no frame of this pass: it is
         // never moved to the run layer.
-        row.state = static_cast<int>(FrameSkipMark);
+        row.state = static_cast<int>(frames::FrameSkipMark);
         skip([&] {
             cad::EntityPtr item = SS2->Item(i);
-            if (!sheet_steps::onLayout(d, need(item), LayoutName))
+            if (!frames::sheet_steps::onLayout(d, need(item), LayoutName))
                 return;
             cad::Point3 lo, hi;
             item->GetBoundingBox(lo, hi);

@@ -8,10 +8,10 @@
 #include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
+#include "frames/sheet_steps.h"
 #include "output/windows.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
-#include "runs/batch/sheet_steps.h"
 #include "titleblocks/choice_dialogs.h"
 #include "ui/runtime.h"
 
@@ -233,7 +233,7 @@ bool BatchRun::PrepareLayout() {
     skip([&] { d.SetVariable("BACKGROUNDPLOT", std::int32_t{0}); });
     skip([&] { d.SendCommand("_zoom\re\r"); });
     skip([&] { d.SendCommand("ucs\rw\r"); });
-    if (!sheet_steps::undoMark(d))
+    if (!frames::sheet_steps::undoMark(d))
         return false;
     if (f.xxb1.value() == 1)
         if (std::optional<double> scale = lineTypeScale(f.xxbili.text()))
@@ -273,9 +273,9 @@ void BatchRun::SkipUnscannableDrawing() {
 
 void BatchRun::CleanUpLayout() {
     for (int round = 0; round < CleanUpRounds; ++round)
-        sheet_steps::deleteWorkSets(*doc);
+        frames::sheet_steps::deleteWorkSets(*doc);
     SS2 = nullptr;
-    sheet_steps::undoBack(*doc);
+    frames::sheet_steps::undoBack(*doc);
 }
 
 void BatchRun::CloseDrawing() {

@@ -6,9 +6,9 @@
 #include "app/form1.h"
 #include "app/ignore.h"
 #include "app/program.h"
+#include "frames/frame_table.h"
+#include "frames/sheet_steps.h"
 #include "output/windows.h"
-#include "runs/batch/frame_table.h"
-#include "runs/batch/sheet_steps.h"
 #include "titleblocks/ycauto.h"
 
 #include <cmath>
@@ -22,7 +22,7 @@ using app::valueOr;
 
 namespace {
 
-constexpr int Dropped = static_cast<int>(FrameSkipMark);
+constexpr int Dropped = static_cast<int>(frames::FrameSkipMark);
 
 double area(const CandidateBox& b) {
     return std::abs(b.maxX - b.minX) * std::abs(b.maxY - b.minY);
@@ -62,7 +62,7 @@ void BatchRun::FrameEliminationPass() {
     for (int k = 0; k < n; ++k) {
         CandidateBox& b = CandidateBoxes[k];
         for (double* v : {&b.minX, &b.minY, &b.maxX, &b.maxY})
-            *v = sheet_steps::roundedCoordinate(*v);
+            *v = frames::sheet_steps::roundedCoordinate(*v);
     }
     if (f.zhong.value())
         for (int i = 0; i < n; ++i)
@@ -91,7 +91,7 @@ void BatchRun::FrameEliminationPass() {
             skip([&] {
                 progress.Label1.setCaption(
                     "当前文件图框分析处理进度(4/4)：" +
-                    sheet_steps::percentText(static_cast<double>(k) / (n - 1) * 100));
+                    frames::sheet_steps::percentText(static_cast<double>(k) / (n - 1) * 100));
             });
             skip([&] { progress.Label1.refresh(); });
         }

@@ -6,8 +6,8 @@
 #include "app/form1.h"
 #include "app/ignore.h"
 #include "app/program.h"
+#include "frames/sheet_steps.h"
 #include "output/windows.h"
-#include "runs/batch/sheet_steps.h"
 #include "ui/runtime.h"
 
 #include <cmath>
@@ -19,7 +19,7 @@ namespace morvane::runs::batch {
 using app::need;
 using app::skip;
 using app::valueOr;
-using sheet_steps::roundedCoordinate;
+using frames::sheet_steps::roundedCoordinate;
 
 namespace {
 
@@ -66,7 +66,7 @@ PassOutcome BatchRun::LinePairRectangles() {
     output::Form5& progress = program.form5();
     cad::Document& d = *doc;
 
-    cad::SelectionSetPtr lines = sheet_steps::freshSet(d, "SSline");
+    cad::SelectionSetPtr lines = frames::sheet_steps::freshSet(d, "SSline");
     skip([&] {
         need(lines).Select(cad::acSelectionSetAll, {}, {}, {-4, -4, 0, 0, -4, 8, -4},
                            {"<And", "<OR", "LINE", "*LINE", "OR>", "printok100", "And>"});
@@ -82,7 +82,7 @@ PassOutcome BatchRun::LinePairRectangles() {
             return PassOutcome::EndRunEarlyHideProgress;
         }
     } else if (valueOr([&] { return f.zhixianp.listCount(); }, 0) == 0) {
-        sheet_steps::deleteSet(d, "SSline");
+        frames::sheet_steps::deleteSet(d, "SSline");
         return PassOutcome::Continue;
     }
 
@@ -95,7 +95,7 @@ PassOutcome BatchRun::LinePairRectangles() {
         skip([&] { progress.PBar1.setValue(i); });
         skip([&] {
             cad::EntityPtr item = lines->Item(i);
-            if (!sheet_steps::onLayout(d, need(item), LayoutName))
+            if (!frames::sheet_steps::onLayout(d, need(item), LayoutName))
                 return;
             cad::Point3 lo, hi;
             item->GetBoundingBox(lo, hi);
@@ -125,7 +125,7 @@ PassOutcome BatchRun::LinePairRectangles() {
             break;
         }
     }
-    sheet_steps::deleteSet(d, "SSline");
+    frames::sheet_steps::deleteSet(d, "SSline");
     return PassOutcome::Continue;
 }
 

@@ -6,8 +6,8 @@
 #include "app/form1.h"
 #include "app/ignore.h"
 #include "app/program.h"
+#include "frames/sheet_steps.h"
 #include "runs/batch/batch_run.h"
-#include "runs/batch/sheet_steps.h"
 
 #include <cstdlib>
 #include <limits>
@@ -17,7 +17,7 @@ namespace morvane::runs::batch {
 
 using app::need;
 using app::valueOr;
-namespace steps = sheet_steps;
+namespace steps = frames::sheet_steps;
 
 namespace {
 

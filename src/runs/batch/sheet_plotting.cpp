@@ -5,9 +5,9 @@
 #include "app/form1.h"
 #include "app/ignore.h"
 #include "app/program.h"
+#include "frames/sheet_steps.h"
 #include "output/windows.h"
 #include "runs/batch/batch_run.h"
-#include "runs/batch/sheet_steps.h"
 #include "titleblocks/choice_dialogs.h"
 #include "titleblocks/part_sheets.h"
 

@@ -6,12 +6,12 @@
 #include "app/helpers.h"
 #include "app/ignore.h"
 #include "app/program.h"
+#include "frames/sheet_steps.h"
 #include "output/pdf_collection.h"
 #include "output/print_progress.h"
 #include "output/windows.h"
 #include "platform/clock.h"
 #include "runs/batch/batch_run.h"
-#include "runs/batch/sheet_steps.h"
 #include "titleblocks/choice_dialogs.h"
 #include "ui/runtime.h"
 
@@ -25,7 +25,7 @@ using app::metOrFailed;
 using app::need;
 using app::skip;
 using app::valueOr;
-namespace steps = sheet_steps;
+namespace steps = frames::sheet_steps;
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "app/form1.h"
 #include "app/ignore.h"
 #include "app/program.h"
+#include "frames/frame_table.h"
+#include "frames/sheet_steps.h"
 #include "output/windows.h"
-#include "runs/batch/frame_table.h"
-#include "runs/batch/sheet_steps.h"
 #include "titleblocks/form4.h"
 
 #include <cmath>
@@ -161,7 +161,7 @@ bool BatchRun::TitleBlockScan() {
             const double step = direction == 0 ? ScanStepX : ScanStepY;
             for (double a = 0; a <= ScanSpan; a += step) {
                 skip([&] { progress.PBar1.setValue(a); });
-                cad::SelectionSetPtr line = sheet_steps::freshSet(d, "p1p2");
+                cad::SelectionSetPtr line = frames::sheet_steps::freshSet(d, "p1p2");
                 cad::Point3 p1 = extMin, p2 = extMin;
                 if (direction == 0) {
                     p1.x = p2.x = extMin.x + a * w / ScanSpan;
@@ -175,11 +175,11 @@ bool BatchRun::TitleBlockScan() {
                 skip([&] {
                     line->Select(cad::acSelectionSetCrossing, p1, p2, filter.codes, filter.values);
                 });
-                FillFrameBoxes(program.FrameBoxes, *line);
+                frames::FillFrameBoxes(program.FrameBoxes, *line);
                 f.zcwsf();
                 int hits = valueOr([&] { return line->Count(); }, 0);
                 for (int k = 0; k < hits; ++k)
-                    if (!FrameSkipped(program.FrameBoxes, k))
+                    if (!frames::FrameSkipped(program.FrameBoxes, k))
                         skip([&] { ScanHit(need(line->Item(k)), firstOfTwo); });
             }
         }

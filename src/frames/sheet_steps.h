@@ -1,6 +1,6 @@
 #pragma once
-// Small CAD steps that the sheet set, the sheet order and the plotting share. Each runs with
-// errors ignored, one statement at a time, as the run's steps do.
+// Small CAD steps that the batch run's steps, the title-block pick and the drawing preparation
+// share. Each runs with errors ignored, one statement at a time, as the run's steps do.
 
 #include "app/ignore.h"
 #include "cad/automation.h"
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace morvane::runs::batch::sheet_steps {
+namespace morvane::frames::sheet_steps {
 
 // The selection sets a layout pass makes.
 inline const std::vector<std::string> WorkSets = {"p1p2", "SS2", "SS1", "SSline"};
@@ -81,4 +81,4 @@ inline bool onLayout(cad::Document& doc, cad::Entity& entity, const std::string&
     });
 }
 
-} // namespace morvane::runs::batch::sheet_steps
+} // namespace morvane::frames::sheet_steps

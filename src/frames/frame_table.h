@@ -11,7 +11,7 @@ namespace morvane::cad {
 class SelectionSet;
 }
 
-namespace morvane::runs::batch {
+namespace morvane::frames {
 
 // The mark of a box to skip.
 inline constexpr double FrameSkipMark = 99;
@@ -29,4 +29,4 @@ void MarkNestedFrames(app::FrameTable& table);
 // Whether item k of the last fill's selection is to be skipped.
 bool FrameSkipped(const app::FrameTable& table, int item);
 
-} // namespace morvane::runs::batch
+} // namespace morvane::frames

@@ -1,3 +1,5 @@
+// Builds the running program: the main window and every window of the subsystems, which
+// reach each other through it. The only file of the program that sees every window.
 #include "app/program.h"
 
 #include "app/about.h"

@@ -1,0 +1,2 @@
+#pragma once
+// A step of the lower folder.
