@@ -1,7 +1,9 @@
 #pragma once
-// Reading and writing drawings as ASCII DXF. Reading accepts R12 and R2000+ files; writing
-// produces R2000-style DXF with the LAYOUT objects that reading takes back, so a saved drawing
-// reopens with the same layers, blocks, layouts and entities.
+// Reading and writing drawings as DXF. Reading takes ASCII and binary files of R12 to R2018,
+// their texts decoded by the code page the file names. Writing gives a whole AC1015 (R2000)
+// ASCII file in the Chinese code page: every table, the classes, the root, group and layout
+// dictionaries, and the entities that were read as another kind or not read at all as they
+// were read. A saved drawing reopens with the same layers, blocks, layouts and entities.
 
 #include "drawing/model.h"
 
