@@ -276,6 +276,31 @@ TEST(TitleBlockDialog, RefreshAndTheCloseBoxKeepTheDefinition) {
     EXPECT_EQ(lines.at(44), "TK");
 }
 
+// "刷新" that cannot reach the CAD program in all its tries says so; the list stays empty.
+TEST(TitleBlockDialog, ARefreshThatCannotReachTheCadProgramSaysSo) {
+    ChoiceHarness h;
+    DxfBuilder b = layoutsDrawing({{"A", 1}});
+    const std::string path = h.save(b, "a.dxf");
+    h.addFiles({path});
+    h.form1().tkzhiding.userClick();
+    Form4& form4 = h.program->form4();
+    ASSERT_TRUE(form4.visible());
+    h.server->failMember("GetObject");
+    h.responder.clearRecords();
+    form4.Command7.userClick();
+    EXPECT_EQ(form4.List1.listCount(), 0);
+    ASSERT_FALSE(h.boxTexts().empty());
+    EXPECT_EQ(h.boxTexts().back(), "无法连接CAD或打开第一个CAD文件，图层没有刷新：\r\n" + path);
+    EXPECT_EQ(h.responder.boxes().back().style & 0x70, ui::mb::Exclamation);
+
+    // Reached again, it loads the layers without a box.
+    h.server->failMember("GetObject", false);
+    h.responder.clearRecords();
+    form4.Command7.userClick();
+    EXPECT_THAT(rows(form4.List1), ElementsAre("0", "TK", "DIM"));
+    EXPECT_TRUE(h.boxTexts().empty());
+}
+
 // The hidden "指定" shows the dialog whatever the mode, with "我不知道" ticked; without a drawing
 // it says so and shows nothing.
 TEST(TitleBlockDialog, TheHiddenDefinitionOption) {
