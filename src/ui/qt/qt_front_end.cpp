@@ -496,6 +496,10 @@ struct QtFrontEnd::Impl {
             if (widget != view.widgets.end())
                 widget->second->raise();
         }
+        // Lines are drawn over what they cross; they take no clicks.
+        for (const auto& control : controls)
+            if (control->kind() == ControlKind::Line)
+                view.widgets[control.get()]->raise();
     }
 
     void createMenuItem(Form& form, View& view, MenuItem& item) {
@@ -652,7 +656,9 @@ struct QtFrontEnd::Impl {
                 : pixels(control.rect()));
         // A control that the controls above it cover wholly stays out of sight, even where
         // Qt draws those a little smaller (a list of whole rows).
-        widget->setVisible(control.visible() && !control.covered());
+        // A line is drawn over its container whatever lies there.
+        widget->setVisible(control.visible() &&
+                           (control.kind() == ControlKind::Line || !control.covered()));
         widget->setEnabled(control.enabled());
         syncColors(widget, control);
         syncFont(widget, control);
