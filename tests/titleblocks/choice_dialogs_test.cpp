@@ -240,14 +240,20 @@ TEST(LayerChoice, TheDialogAndItsButtons) {
     EXPECT_EQ(h.form1().Check3.value(), 0);
 }
 
-// "刷新" reloads the title-block layers of the active drawing, none ticked; the close box
-// hides the dialog as 取消 does, so what it holds is still saved at exit.
-TEST(TitleBlockDialog, RefreshAndTheCloseBoxKeepTheDefinition) {
-    ChoiceHarness h;
+// "手工指定" over one drawing with the layers 0, TK and DIM: the title-block dialog is shown.
+std::string showDefinitionDialog(ChoiceHarness& h) {
     DxfBuilder b = layoutsDrawing({{"A", 1}});
     const std::string path = h.save(b, "a.dxf");
     h.addFiles({path});
     h.form1().tkzhiding.userClick();
+    return path;
+}
+
+// "刷新" reloads the title-block layers of the active drawing, none ticked; the close box
+// hides the dialog as 取消 does, so what it holds is still saved at exit.
+TEST(TitleBlockDialog, RefreshAndTheCloseBoxKeepTheDefinition) {
+    ChoiceHarness h;
+    showDefinitionDialog(h);
     Form4& form4 = h.program->form4();
     ASSERT_TRUE(form4.visible());
     form4.List1.userTick(1, true);
@@ -279,10 +285,7 @@ TEST(TitleBlockDialog, RefreshAndTheCloseBoxKeepTheDefinition) {
 // "刷新" that cannot reach the CAD program in all its tries says so; the list stays empty.
 TEST(TitleBlockDialog, ARefreshThatCannotReachTheCadProgramSaysSo) {
     ChoiceHarness h;
-    DxfBuilder b = layoutsDrawing({{"A", 1}});
-    const std::string path = h.save(b, "a.dxf");
-    h.addFiles({path});
-    h.form1().tkzhiding.userClick();
+    const std::string path = showDefinitionDialog(h);
     Form4& form4 = h.program->form4();
     ASSERT_TRUE(form4.visible());
     h.server->failMember("GetObject");
