@@ -127,9 +127,6 @@ class Control {
     void setDesignLook(Color foreColor, Font font, MousePointer pointer = MousePointer::Default);
     // The background colour of the design, set likewise while the form is built.
     void setDesignBackColor(Color backColor);
-    // A label or text box drawn with a single-line border (fixed in the design).
-    bool bordered() const { return design_.bordered; }
-    void setDesignBorder(bool bordered) { design_.bordered = bordered; }
 
     // Whether the user can see and reach the control: visible, with every container visible,
     // inside its form's client area and its frame, and not covered by a control declared
@@ -185,7 +182,6 @@ class Control {
         Color backColor = color::ButtonFace;
         Font font;
         MousePointer pointer = MousePointer::Default;
-        bool bordered = false;
     } design_;
     Rect rect_;
     std::string caption_;

@@ -323,15 +323,12 @@ TEST_F(UiRuntime, TheDesignLookComesBackAfterUnload) {
         LookForm(Runtime& rt) : Form(rt, "Look", "样子", Rect{0, 0, 4000, 2000}) {
             Note.setDesignLook(color::ButtonText, Font{.size = 10.5, .face = "宋体"});
             Note.setDesignBackColor(color::InactiveTitleBar);
-            Note.setDesignBorder(true);
         }
         Label& Note = add<Label>("Note", nullptr, Rect{120, 120, 3000, 600}, "说明");
         Label& Plain = add<Label>("Plain", nullptr, Rect{120, 840, 3000, 255}, "");
     } form(runtime);
     const Font songTi{.size = 10.5, .face = "宋体"};
     EXPECT_EQ(form.Note.font(), songTi);
-    EXPECT_TRUE(form.Note.bordered());
-    EXPECT_FALSE(form.Plain.bordered());
     form.Note.setBackColor(0x00FF00);
     form.Note.setFont(Font{});
     form.Plain.setBackColor(0x00FF00);

@@ -877,7 +877,7 @@ struct QtFrontEnd::Impl {
         }
     }
 
-    // Colours the code set; the system's ones stay with the desktop's theme.
+    // Colours the code or the design set; the button colours stay with the desktop's theme.
     static void syncColors(QWidget* widget, Control& control) {
         if (control.kind() == ControlKind::Line)
             return;
@@ -886,8 +886,6 @@ struct QtFrontEnd::Impl {
             rules << "color: " + QColor::fromRgb(control.foreColor() & 0xFFFFFF).name();
         if (std::optional<QColor> back = shownColor(control.backColor()))
             rules << "background-color: " + back->name();
-        if (control.bordered())
-            rules << "border: 1px solid black";
         QString sheet = rules.join("; ");
         if (widget->styleSheet() != sheet)
             widget->setStyleSheet(sheet);
