@@ -396,8 +396,8 @@ class Form1 : public ui::Form {
     void gaojichuli_Click();
     void wbcz_Click();
     void wirePreparationHandlers();
-    // Shows the A3/A4 choice (titleblocks/a3a4.cpp); nothing calls it.
-    // The A3/A4 mix dialog, with the paper list unavailable meanwhile.
+    // Shows the A3/A4 mix dialog (titleblocks/a3a4.cpp) and makes the paper list unavailable;
+    // nothing calls it.
     void ShowMixedSheetDialog();
 
     // Handlers the settings sequences run through the cascade rule.
