@@ -7,8 +7,11 @@
 #include "app/program.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
+#include "ui/form.h"
 #include "ui/runtime.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 namespace morvane::app {
@@ -41,6 +44,7 @@ frmAbout::frmAbout(Program& program)
     lblTitle.setDesignLook(ui::color::ButtonText, ui::Font{.bold = true});
     Label6.setDesignLook(ui::color::Blue, ui::Font{.size = 12, .underline = true},
                          ui::MousePointer::Hand);
+    Line1.setDesignLook(ui::color::ButtonShadow, ui::Font{});
 }
 
 void frmAbout::Load() {
@@ -58,10 +62,15 @@ void frmAbout::Label6_Click() {
 
 std::optional<std::string> frmAbout::GetKeyValue(const std::string& key,
                                                  const std::string& valueName) {
-    std::optional<std::string> value = program.platform().registry.getString(key, valueName);
-    if (value)
-        *value = value->substr(0, value->find('\0'));
-    return value;
+    platform::RegistryStore& registry = program.platform().registry;
+    if (std::optional<std::string> value = registry.getString(key, valueName))
+        return value->substr(0, value->find('\0'));
+    if (std::optional<std::uint32_t> number = registry.getDword(key, valueName)) {
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%X", *number);
+        return std::string("&h") + digits;
+    }
+    return std::nullopt;
 }
 
 void frmAbout::StartSysInfo() {
@@ -110,6 +119,8 @@ void Form1::Label6_Click() {
     showVisited(Label6);
 }
 
+void Form1::Label6_MouseMove() {}
+
 void Form1::Label10_Click() {
     openAddress(program, ContactLink1);
 }
@@ -140,14 +151,31 @@ void Form1::CopyAutosavedPdfs() {
     }
 }
 
+// 14190 twips across the whole window, its borders included.
 void Form1::WidenMainWindow() {
     ui::Rect wide = rect();
-    wide.width = 14190;
+    wide.width = 14190 - ui::WindowFrameWidth;
     setRect(wide);
 }
 
 void Form1::ShowSystemInfoOrphan() {
     program.frmAbout().StartSysInfo();
 }
+
+void Form1::pdfset_Click() {
+    CommonDialog1.ShowPrinter(program.platform().printers.names());
+}
+
+void Form1::ShowPrinterDialogCopy() {
+    pdfset_Click();
+}
+
+void Form1::ShowRemovedForm() {}
+void Form1::ResetRemovedOptions() {}
+void Form1::ClearRemovedChecks() {}
+void Form1::UncheckRemovedBox1() {}
+void Form1::UncheckRemovedBox2() {}
+void Form1::UncheckRemovedBox3() {}
+void Form1::RestyleRemovedLabel() {}
 
 } // namespace morvane::app

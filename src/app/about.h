@@ -30,8 +30,8 @@ class frmAbout : public ui::Form {
         add<ui::Label>("lblVersion", nullptr, ui::Rect{240, 720, 5055, 255}, PublisherLine);
     ui::Label& Label6 =
         add<ui::Label>("Label6", nullptr, ui::Rect{240, 1140, 5055, 375}, HomePageAddress);
-    // The separator line.
-    ui::Frame& Line1 = add<ui::Frame>("Line1", nullptr, ui::Rect{240, 1680, 5055, 30}, "");
+    // The grey separator line.
+    ui::Line& Line1 = add<ui::Line>("Line1", nullptr, 240, 1680, 5295, 1680);
     ui::Label& lblDisclaimer =
         add<ui::Label>("lblDisclaimer", nullptr, ui::Rect{240, 1800, 5055, 495}, "");
     ui::CommandButton& cmdOK =
@@ -41,7 +41,8 @@ class frmAbout : public ui::Form {
     void Label6_Click();
     // Starts the system-information program named in the registry, or says it is not there.
     void StartSysInfo();
-    // One string value of the registry; nullopt when it cannot be read.
+    // One value of the registry: a string up to its first NUL, a 32-bit value as "&h" and its
+    // hexadecimal digits; nullopt when it cannot be read.
     std::optional<std::string> GetKeyValue(const std::string& key, const std::string& valueName);
 
   protected:

@@ -10,6 +10,8 @@ namespace morvane::app {
 Form1::Form1(Program& program)
     : ui::Form(program.runtime(), "Form1", ProgramTitle, ui::Rect{0, 0, 14130, 7290}),
       program(program) {
+    // The output destination in the small serif face.
+    outpath.setDesignLook(ui::color::ButtonText, ui::Font{.size = 7.5, .face = "宋体"});
     wireHandlers();
     wireOutputHandlers();
     wireListAndHelpers();

@@ -353,6 +353,8 @@ class Form1 : public ui::Form {
     ui::Timer& Timer1 = add<ui::Timer>("Timer1", 0, false);
     ui::Timer& Timer2 = add<ui::Timer>("Timer2", 100, false);
     ui::Timer& Timer3 = add<ui::Timer>("Timer3", 1000, true);
+    // The common dialog of the printer settings ("PDF打印机设置").
+    ui::CommonDialog& CommonDialog1 = add<ui::CommonDialog>("CommonDialog1");
 
     // ---- Procedures -----------------------------------------------------------------------
     // Device, paper, style and scale lists.
@@ -395,8 +397,9 @@ class Form1 : public ui::Form {
     void gaojichuli_Click();
     void wbcz_Click();
     void wirePreparationHandlers();
-    // Shows the A3/A4 choice (titleblocks/a3a4.cpp); nothing calls it.
-    void ShowA3A4Choice();
+    // Shows the A3/A4 mix dialog (titleblocks/a3a4.cpp) and makes the paper list unavailable;
+    // nothing calls it.
+    void ShowMixedSheetDialog();
 
     // Handlers the settings sequences run through the cascade rule.
     void syc_Click();
@@ -567,6 +570,7 @@ class Form1 : public ui::Form {
     void http_Click();
     void QQlianxi_Click();
     void Label6_Click();
+    void Label6_MouseMove();
     void Label10_Click();
     void Label11_Click();
     void Check1_Click();
@@ -575,6 +579,17 @@ class Form1 : public ui::Form {
     void CopyAutosavedPdfs();
     void WidenMainWindow();
     void ShowSystemInfoOrphan();
+    // The printer dialog, as "PDF打印机设置" shows it.
+    void pdfset_Click();
+    void ShowPrinterDialogCopy();
+    // Left from windows and controls this window no longer has: they do nothing.
+    void ShowRemovedForm();
+    void ResetRemovedOptions();
+    void ClearRemovedChecks();
+    void UncheckRemovedBox1();
+    void UncheckRemovedBox2();
+    void UncheckRemovedBox3();
+    void RestyleRemovedLabel();
 
   private:
     void wireListAndHelpers();

@@ -69,6 +69,7 @@ void Form1::wireListAndHelpers() {
     heibai.onClick([this] { heibai_Click(); });
     about.onClick([this] { about_Click(); });
     help.onClick([this] { help_Click(); });
+    pdfset.onClick([this] { pdfset_Click(); });
     http.onClick([this] { http_Click(); });
     QQlianxi.onClick([this] { QQlianxi_Click(); });
     Label6.onClick([this] { Label6_Click(); });

@@ -16,6 +16,7 @@ constexpr int ProgressBottomMargin = 1000;
 Form5::Form5(app::Program& program)
     : ui::Form(program.runtime(), "Form5", app::ProgramTitle, ui::Rect{0, 0, 5100, 1635}) {
     setWindowStyle(ui::FixedSingleNoButtons);
+    Line1.setDesignLook(ui::color::Blue, ui::Font{});
     Timer1.onTimer([this] { Timer1_Timer(); });
     Command1.onClick([this] { Command1_Click(); });
 }
@@ -56,6 +57,9 @@ Form11::Form11(app::Program& program)
     : ui::Form(program.runtime(), "Form11", app::ProgramTitle, ui::Rect{0, 0, 13365, 5265}),
       program_(program) {
     setWindowStyle(ui::FixedSingleNoButtons);
+    // The column headers on the colour of inactive title bars.
+    Text1.setDesignBackColor(ui::color::InactiveTitleBar);
+    Text2.setDesignBackColor(ui::color::InactiveTitleBar);
     Command2.onClick([this] { Command2_Click(); });
 }
 

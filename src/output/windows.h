@@ -23,6 +23,8 @@ class Form5 : public ui::Form {
     ui::ProgressBar& PBar2 = add<ui::ProgressBar>("PBar2", nullptr, ui::Rect{120, 600, 4935, 135});
     ui::Label& Label3 = add<ui::Label>("Label3", nullptr, ui::Rect{120, 840, 6375, 255},
                                        "Printing；Please wait ...");
+    // The blue rule above the PDF save bar.
+    ui::Line& Line1 = add<ui::Line>("Line1", nullptr, 120, 1080, 6360, 1080);
     ui::Label& Label6 =
         add<ui::Label>("Label6", nullptr, ui::Rect{120, 1200, 1095, 255}, "PDF保存进度");
     ui::ProgressBar& PBar3 =
@@ -43,8 +45,8 @@ class Form5 : public ui::Form {
     // The runs size the window as a whole (1515 or 2115 high, 5190 or 5940 wide): title bar
     // and borders included, so the client area is that less the frame. The top-left corner
     // stays where it is.
-    static constexpr int FrameWidth = 90;
-    static constexpr int FrameHeight = 420;
+    static constexpr int FrameWidth = ui::WindowFrameWidth;
+    static constexpr int FrameHeight = ui::WindowFrameHeight;
     void setWindowSize(int width, int height);
 
   protected:

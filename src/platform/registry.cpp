@@ -4,16 +4,20 @@
 #include "platform/files.h"
 
 #include <cctype>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 // The file holds one line per value: key, value name and value, separated by tabs, each with
-// '\\', tab, CR and LF escaped, so that any text survives a round trip.
+// '\\', tab, CR and LF escaped, so that any text survives a round trip; a 32-bit value has a
+// fourth field "dword" and its value in decimal.
 
 namespace morvane::platform {
 
 namespace {
+
+const char* const DwordField = "dword";
 
 std::string escape(const std::string& text) {
     std::string out;
@@ -73,12 +77,13 @@ void RegistryStore::load() {
     std::string line;
     while (std::getline(in, line)) {
         auto fields = splitTabs(line);
-        if (fields.size() != 3)
+        const bool dword = fields.size() == 4 && fields[3] == DwordField;
+        if (fields.size() != 3 && !dword)
             continue;
         Key& key = keys_[asciiLower(fields[0])];
         if (key.name.empty())
             key.name = fields[0];
-        key.values[asciiLower(fields[1])] = Value{fields[1], fields[2]};
+        key.values[asciiLower(fields[1])] = Value{fields[1], fields[2], dword};
     }
 }
 
@@ -86,7 +91,8 @@ bool RegistryStore::save(const Keys& keys) const {
     std::string text;
     for (const auto& [folded, key] : keys)
         for (const auto& [foldedName, value] : key.values)
-            text += escape(key.name) + '\t' + escape(value.name) + '\t' + escape(value.text) + '\n';
+            text += escape(key.name) + '\t' + escape(value.name) + '\t' + escape(value.text) +
+                    (value.dword ? std::string("\t") + DwordField : std::string()) + '\n';
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
     return writeFileAtomically(file_, text);
@@ -94,6 +100,16 @@ bool RegistryStore::save(const Keys& keys) const {
 
 bool RegistryStore::setString(const std::string& key, const std::string& valueName,
                               const std::string& value) {
+    return setValue(key, valueName, value, false);
+}
+
+bool RegistryStore::setDword(const std::string& key, const std::string& valueName,
+                             std::uint32_t value) {
+    return setValue(key, valueName, std::to_string(value), true);
+}
+
+bool RegistryStore::setValue(const std::string& key, const std::string& valueName,
+                             const std::string& value, bool dword) {
     std::lock_guard lock(mutex_);
     Keys changed = keys_;
     Key& entry = changed[asciiLower(key)];
@@ -103,22 +119,43 @@ bool RegistryStore::setString(const std::string& key, const std::string& valueNa
     if (stored.name.empty())
         stored.name = valueName;
     stored.text = value;
+    stored.dword = dword;
     if (!save(changed))
         return false;
     keys_ = std::move(changed);
     return true;
 }
 
+const RegistryStore::Value* RegistryStore::find(const std::string& key,
+                                                const std::string& valueName) const {
+    auto k = keys_.find(asciiLower(key));
+    if (k == keys_.end())
+        return nullptr;
+    auto v = k->second.values.find(asciiLower(valueName));
+    return v == k->second.values.end() ? nullptr : &v->second;
+}
+
 std::optional<std::string> RegistryStore::getString(const std::string& key,
                                                     const std::string& valueName) const {
     std::lock_guard lock(mutex_);
-    auto k = keys_.find(asciiLower(key));
-    if (k == keys_.end())
+    const Value* value = find(key, valueName);
+    if (value == nullptr || value->dword)
         return std::nullopt;
-    auto v = k->second.values.find(asciiLower(valueName));
-    if (v == k->second.values.end())
+    return value->text;
+}
+
+std::optional<std::uint32_t> RegistryStore::getDword(const std::string& key,
+                                                     const std::string& valueName) const {
+    std::lock_guard lock(mutex_);
+    const Value* value = find(key, valueName);
+    if (value == nullptr || !value->dword)
         return std::nullopt;
-    return v->second.text;
+    std::uint32_t number = 0;
+    const char* end = value->text.data() + value->text.size();
+    auto [at, error] = std::from_chars(value->text.data(), end, number);
+    if (error != std::errc() || at != end)
+        return std::nullopt;
+    return number;
 }
 
 bool RegistryStore::deleteValue(const std::string& key, const std::string& valueName) {

@@ -1,7 +1,9 @@
 #pragma once
-// The registry as the program and its built-in hosts use it: keys hold string values. The
-// store lives in one file and is written through at every change, so it persists.
+// The registry as the program and its built-in hosts use it: keys hold string values and
+// 32-bit values. The store lives in one file and is written through at every change, so it
+// persists.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -19,8 +21,13 @@ class RegistryStore {
     // "HKEY_CURRENT_USER\Software\FinePrint Software\pdfFactory1"; compared case-insensitively.
     // Returns false when the store cannot be written.
     bool setString(const std::string& key, const std::string& valueName, const std::string& value);
+    // Nullopt when there is no such value or it is not a string.
     std::optional<std::string> getString(const std::string& key,
                                          const std::string& valueName) const;
+    bool setDword(const std::string& key, const std::string& valueName, std::uint32_t value);
+    // Nullopt when there is no such value or it is not a 32-bit value.
+    std::optional<std::uint32_t> getDword(const std::string& key,
+                                          const std::string& valueName) const;
     bool deleteValue(const std::string& key, const std::string& valueName);
 
     const std::filesystem::path& file() const { return file_; }
@@ -28,7 +35,8 @@ class RegistryStore {
   private:
     struct Value {
         std::string name; // as first written
-        std::string text;
+        std::string text; // a 32-bit value in decimal
+        bool dword = false;
     };
     struct Key {
         std::string name;                    // as first written
@@ -37,6 +45,9 @@ class RegistryStore {
     using Keys = std::map<std::string, Key>; // folded key name -> key
 
     void load();
+    bool setValue(const std::string& key, const std::string& valueName, const std::string& text,
+                  bool dword);
+    const Value* find(const std::string& key, const std::string& valueName) const;
     bool save(const Keys& keys) const;
 
     std::filesystem::path file_;

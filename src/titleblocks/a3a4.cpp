@@ -27,6 +27,8 @@ Form3::Form3(app::Program& program)
     : ui::Form(program.runtime(), "Form3", app::ProgramTitle, ui::Rect{0, 0, 6855, 3330}),
       program(program) {
     setWindowStyle(ui::FixedSingleNoButtons);
+    Option1.setDesignLook(ui::color::WindowText, ui::Font{});
+    Label1.setDesignLook(ui::color::ButtonText, ui::Font{.size = 10.5, .face = "宋体"});
     Option1.onClick([this] { Option1_Click(); });
     Command2.onClick([this] { Command2_Click(); });
 }
@@ -56,12 +58,12 @@ A3A4choose::A3A4choose(app::Program& program)
                                        std::to_string(i + 1));
         Check1[i]->onClick([this] { Check1_Click(); });
     }
+    Check2.setDesignLook(ui::color::Red, ui::Font{.underline = true});
     Check3.onClick([this] { Check3_Click(); });
     Option2.onClick([this] { Option2_Click(); });
 }
 
 void A3A4choose::Load() {
-    Check2.setForeColor(ui::color::Red);
     Option1.setValue(true);
 }
 
@@ -89,8 +91,9 @@ void A3A4choose::Option2_Click() {
 
 namespace morvane::app {
 
-void Form1::ShowA3A4Choice() {
+void Form1::ShowMixedSheetDialog() {
     program.a3a4choose().show();
+    cboPaperSize.setEnabled(false);
 }
 
 } // namespace morvane::app

@@ -63,7 +63,7 @@ class A3A4choose : public ui::Form {
     // Box i ticked: sheet i+1 is A4; unticked: A3. Six rows of five.
     std::array<ui::CheckBox*, 30> Check1{};
     // The line above the two boxes at the bottom.
-    ui::Frame& Line1 = add<ui::Frame>("Line1", &Frame1, ui::Rect{120, 3900, 8295, 15}, "");
+    ui::Line& Line1 = add<ui::Line>("Line1", &Frame1, 120, 3900, 8415, 3900);
     ui::CheckBox& Check3 = add<ui::CheckBox>("Check3", &Frame1, ui::Rect{120, 4080, 5295, 255},
                                              "更多設置【可選，需要已經安裝EXCEL】");
     ui::CheckBox& Check2 =

@@ -112,8 +112,8 @@ void Form1::ListLayersAndLayouts(ChoiceDialog choice) {
 
     cad::ApplicationPtr app = attachOnce();
     cad::DocumentPtr document = app ? findDocument(*app, path) : nullptr;
-    const bool openedHere = !document;
-    if (openedHere)
+    const bool WasOpen = document != nullptr;
+    if (!WasOpen)
         openDrawing(program, app, path);
     skip([&] { program.form5().PBar3.setValue(0); });
     skip([&] { program.form5().PBar3.refresh(); });
@@ -144,7 +144,7 @@ void Form1::ListLayersAndLayouts(ChoiceDialog choice) {
     appendLayers(program, document);
     appendPaperLayouts(program, document);
     showChoiceDialog(choice);
-    if (openedHere)
+    if (!WasOpen)
         skip([&] { document->Close(false, path); });
 
     // The CAD program back as the user left it: the drawing that was active, visible.
@@ -181,8 +181,16 @@ void Form1::emptyPreviousFileSet() {
 
 namespace morvane::titleblocks {
 
-// "刷新": the layers of the document active in the CAD program, none of them ticked.
+// "刷新": the layers of the document active in the CAD program, none of them ticked; when the
+// CAD program or the drawing cannot be reached in all its tries, a box says so.
 void Form4::Command7_Click() {
+    if (!refreshLayers())
+        runtime().msgBox("无法连接CAD或打开第一个CAD文件，图层没有刷新：\r\n" +
+                             app::firstListed(program.form1()),
+                         ui::mb::OkOnly | ui::mb::Exclamation, app::ProgramTitle);
+}
+
+bool Form4::refreshLayers() {
     app::Form1& form1 = program.form1();
     const std::string path = app::firstListed(form1);
     List1.clear();
@@ -206,8 +214,9 @@ void Form4::Command7_Click() {
         app::appendAllLayouts(program, active);
         for (int row = 0; row < List1.listCount(); ++row)
             List1.setSelected(row, false);
-        return;
+        return true;
     }
+    return false;
 }
 
 } // namespace morvane::titleblocks

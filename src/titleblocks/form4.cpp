@@ -13,6 +13,9 @@ Form4::Form4(app::Program& program)
     : ui::Form(program.runtime(), "Form4", app::ProgramTitle, ui::Rect{0, 0, 6870, 5940}),
       program(program) {
     setWindowStyle(ui::FixedSingleNoButtons);
+    // The note on grey, in the larger sans face.
+    Label1.setDesignLook(ui::color::ButtonText, ui::Font{.size = 10.5, .face = "微软雅黑"});
+    Label1.setDesignBackColor(ui::color::Grey);
     Command1.onClick([this] { Command1_Click(); });
     Command2.onClick([this] { Command2_Click(); });
     Command5.onClick([this] { Command5_Click(); });

@@ -91,6 +91,10 @@ class Form4 : public ui::Form {
     void Command2_Click();
     // "刷新": the layers of the document active in the CAD program.
     void Command7_Click();
+    // The work of "刷新" without its box; false when no drawing could be read in all tries.
+    bool refreshLayers();
+    // The nested-frame filter over the frame table, the one the batch run applies.
+    void zcwsf();
 
     // What the dialog holds as the title-block definition: the five boxes, the layer rows with
     // their ticks, the type patterns and the remembered layers.

@@ -65,6 +65,8 @@ partprintform::partprintform(app::Program& program)
     : ui::Form(program.runtime(), "partprintform", app::ProgramTitle, ui::Rect{0, 0, 7665, 4425}),
       program(program) {
     setWindowStyle(ui::FixedDialogNoButtons);
+    Label1.setDesignLook(ui::color::ButtonText, ui::Font{.bold = true});
+    Check5.setDesignLook(ui::color::Red, ui::Font{.underline = true});
     Check2.onClick([this] { tickGroup(Check2, 0); });
     Check3.onClick([this] { tickGroup(Check3, GroupSize); });
     Check4.onClick([this] { tickGroup(Check4, 2 * GroupSize); });

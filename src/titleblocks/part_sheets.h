@@ -51,6 +51,9 @@ class partprintform : public ui::Form {
         add<ui::CheckBox>("Check3", &Frame1, ui::Rect{5880, 1260, 1215, 255}, "第2组选");
     ui::CheckBox& Check4 =
         add<ui::CheckBox>("Check4", &Frame1, ui::Rect{5880, 2100, 1215, 255}, "第3组选");
+    // The lines between the three groups.
+    ui::Line& Line1 = add<ui::Line>("Line1", &Frame1, 120, 1020, 7215, 1020);
+    ui::Line& Line2 = add<ui::Line>("Line2", &Frame1, 120, 1860, 7215, 1860);
     ui::CheckBox& moreprintselect =
         add<ui::CheckBox>("moreprintselect", &Frame1, ui::Rect{120, 2760, 4095, 255},
                           "更多选择【需要已经安装EXCEL】");

@@ -60,6 +60,11 @@ prechuli::prechuli(app::Program& program)
     : ui::Form(program.runtime(), "prechuli", app::ProgramTitle, ui::Rect{0, 0, 11745, 4320}),
       program(program) {
     setWindowStyle({.border = ui::BorderStyle::Sizable, .minButton = true, .maxButton = true});
+    const ui::Font songTi{.size = 10.5, .face = "宋体"};
+    Frame1.setDesignLook(ui::color::ButtonText, songTi);
+    Text1.setDesignBackColor(ui::color::HighlightText);
+    Label2.setDesignLook(ui::color::ButtonText, songTi);
+    Label2.setDesignBackColor(ui::color::InactiveTitleBar);
     Option1.onClick([this] { chooseColor(1); });
     Option2.onClick([this] { chooseColor(2); });
     Option3.onClick([this] { chooseColor(3); });
@@ -101,15 +106,15 @@ void prechuli::Command4_Click() {
 
 void prechuli::EnlargePrepWindow() {
     ui::Rect r = rect();
-    r.width = 14610 - output::Form5::FrameWidth;
-    r.height = 6630 - output::Form5::FrameHeight;
+    r.width = 14610 - ui::WindowFrameWidth;
+    r.height = 6630 - ui::WindowFrameHeight;
     setRect(r);
 }
 
 void prechuli::NarrowPrepWindow() {
     ui::Rect r = rect();
-    r.width = 7515 - output::Form5::FrameWidth;
-    r.height = 6630 - output::Form5::FrameHeight;
+    r.width = 7515 - ui::WindowFrameWidth;
+    r.height = 6630 - ui::WindowFrameHeight;
     setRect(r);
 }
 

@@ -6,6 +6,7 @@
 // Only the document of the listed path is worked on. A drawing that was open before is left
 // as the user has it, and one that does not turn up in time is skipped; both are listed as not
 // processed, as is one whose save failed.
+#include "app/cad_documents.h"
 #include "app/form1.h"
 #include "app/helpers.h"
 #include "app/ignore.h"
@@ -174,6 +175,9 @@ bool Preprocessing::processDrawing(int i, int n) {
 
 Preprocessing::Outcome Preprocessing::attempt(int i, const std::string& path, int& moved) {
     shellOpen(program, path);
+    // The CAD program answers before the user is asked about the first drawing.
+    for (int check = 0; check < DrawingChecks && !attachOnce(); ++check)
+        program.clock().sleep(DrawingCheckMs);
     if (i == 0)
         program.runtime().msgBox(FirstDrawingNotice, ui::mb::OkOnly | ui::mb::Information,
                                  ProgramTitle);
@@ -269,7 +273,7 @@ void Preprocessing::finish() {
         results.Label1.setCaption("圖層添加完畢，且圖框處理到(" + layerName +
                                   ")圖層中，以下是處理結果，請查看");
         results.tickAllRows();
-        results.show();
+        results.showCentred();
     } else {
         program.runtime().msgBox("圖層添加完畢，請手工處理圖框到 (" + layerName + ")層中",
                                  ui::mb::OkOnly, ProgramTitle);
@@ -298,7 +302,7 @@ void Form1::yuxianchuli_Click() {
 }
 
 void Form1::seehelp_Click() {
-    program.ycauto().show();
+    program.ycauto().showCentred();
 }
 
 void Form1::wirePreparationHandlers() {

@@ -39,7 +39,8 @@ bool contains(const std::string& text, const char* part) {
 cad::DocumentPtr firstDrawingForPick(app::Program& program, const std::string& path) {
     cad::ApplicationPtr cad = app::attachOnce();
     if (!cad) {
-        program.form4().Command7_Click();
+        // "刷新" without its own box: the pick says what failed.
+        program.form4().refreshLayers();
         cad = app::attachOnce();
     }
     bool openAsked = false;
@@ -119,13 +120,17 @@ Form4::PickOutcome Form4::pick() {
     }
 }
 
+void Form4::zcwsf() {
+    frames::MarkNestedFrames(program.FrameBoxes);
+}
+
 // The frame rule drops what lies inside another selected item and repeats; each kept item
 // adds its type, and the layer rows ticked are those of the last kept item's layer. A
 // selection too large for the frame table keeps nothing.
 bool Form4::recogniseSelection(cad::SelectionSet& selection) {
     app::FrameTable& table = program.FrameBoxes;
     frames::FillFrameBoxes(table, selection);
-    frames::MarkNestedFrames(table);
+    zcwsf();
     bool recognised = false;
     for (int k = 0; k < table.FrameCount; ++k) {
         if (frames::FrameSkipped(table, k))

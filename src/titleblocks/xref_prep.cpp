@@ -38,6 +38,7 @@ test::test(app::Program& program)
     : ui::Form(program.runtime(), "test", app::ProgramTitle, ui::Rect{0, 0, 8730, 2175}),
       program(program) {
     setWindowStyle(ui::FixedSingleNoButtons);
+    Label1.setDesignLook(ui::color::ButtonText, ui::Font{.bold = true});
     Command1.onClick([this] { Command1_Click(); });
     Command2.onClick([this] { Command2_Click(); });
     Command3.onClick([this] { Command3_Click(); });

@@ -27,6 +27,18 @@ void ycauto::tickAllRows() {
         List1.setSelected(i, true);
 }
 
+void ycauto::showCentred() {
+    // Where the user has moved the window, so that centring it moves it back.
+    if (std::optional<ui::Rect> now = runtime().frontEnd().windowPlace(*this)) {
+        ui::Rect place = rect();
+        place.left = now->left;
+        place.top = now->top;
+        setRect(place);
+    }
+    app::centreOnScreen(*this);
+    show();
+}
+
 void ycauto::ShowPreprocessHelp() {
     program.form7().show();
 }

@@ -23,6 +23,8 @@ class ycauto : public ui::Form {
 
     // Ticks every row of List1.
     void tickAllRows();
+    // Shows the window centred on the screen, wherever the user had moved it.
+    void showCentred();
     // Shows the help window of the pre-processing; nothing calls it.
     void ShowPreprocessHelp();
 

@@ -6,6 +6,7 @@
 #include "ui/runtime.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -203,9 +204,14 @@ void Control::setDesignLook(Color foreColor, Font font, MousePointer pointer) {
     design_.pointer = pointer;
 }
 
+void Control::setDesignBackColor(Color backColor) {
+    design_.backColor = backColor_ = backColor;
+}
+
 bool Control::reachable() {
     touch();
-    if (!visible_ || kind_ == ControlKind::Timer)
+    if (!visible_ || kind_ == ControlKind::Timer || kind_ == ControlKind::Line ||
+        kind_ == ControlKind::CommonDialog)
         return false;
     if (kind_ == ControlKind::MenuItem)
         return container_ == nullptr || container_->reachable();
@@ -231,7 +237,8 @@ bool Control::coveredWithin(const Rect& region) {
         if (other.get() == this)
             break;
         if (other->container_ != container_ || !other->visible_ ||
-            other->kind_ == ControlKind::Timer || other->kind_ == ControlKind::MenuItem)
+            other->kind_ == ControlKind::Timer || other->kind_ == ControlKind::MenuItem ||
+            other->kind_ == ControlKind::Line || other->kind_ == ControlKind::CommonDialog)
             continue;
         std::vector<Rect> next;
         for (const Rect& part : free)
@@ -276,10 +283,38 @@ void Control::reset() {
     rect_ = design_.rect;
     caption_ = design_.caption;
     foreColor_ = design_.foreColor;
-    backColor_ = color::ButtonFace;
+    backColor_ = design_.backColor;
     font_ = design_.font;
     visible_ = design_.visible;
     enabled_ = design_.enabled;
+}
+
+// ---- Line
+
+namespace {
+
+// The box a line is drawn in: at least one pixel (15 twips) across either way.
+Rect lineBox(int x1, int y1, int x2, int y2) {
+    return Rect{std::min(x1, x2), std::min(y1, y2), std::max(std::abs(x2 - x1), 15),
+                std::max(std::abs(y2 - y1), 15)};
+}
+
+} // namespace
+
+Line::Line(Form& form, std::string name, Control* container, int x1, int y1, int x2, int y2)
+    : Control(form, std::move(name), ControlKind::Line, container, lineBox(x1, y1, x2, y2), ""),
+      x1_(x1), y1_(y1), x2_(x2), y2_(y2) {
+    setDesignLook(color::WindowText, Font{});
+}
+
+// ---- CommonDialog
+
+CommonDialog::CommonDialog(Form& form, std::string name)
+    : Control(form, std::move(name), ControlKind::CommonDialog, nullptr, Rect{}, "") {}
+
+void CommonDialog::ShowPrinter(const std::vector<std::string>& printers) {
+    touch();
+    form().runtime().printerDialog(printers);
 }
 
 // ---- CheckBox

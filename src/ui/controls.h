@@ -48,18 +48,25 @@ using Color = std::uint32_t;
 namespace color {
 constexpr Color Red = 0xFF0000;
 constexpr Color Blue = 0x0000FF;
+constexpr Color Grey = 0xC0C0C0;
 constexpr Color ButtonText = 0x80000012;
 constexpr Color ButtonFace = 0x8000000F;
+constexpr Color WindowText = 0x80000008;
+constexpr Color InactiveTitleBar = 0x80000003;
+constexpr Color HighlightText = 0x8000000E;
+constexpr Color ButtonShadow = 0x80000010;
 constexpr bool isSystem(Color c) {
     return (c & 0x80000000u) != 0;
 }
 } // namespace color
 
-// The typeface's look as a window shows it; the face is the program's own font.
+// The typeface's look as a window shows it. An empty face is the program's own font; a named
+// face ("宋体", "微软雅黑") is drawn in the installed font that stands for it.
 struct Font {
     bool bold = false;
     double size = 9; // points
     bool underline = false;
+    std::string face;
     bool operator==(const Font&) const = default;
 };
 
@@ -82,6 +89,8 @@ enum class ControlKind {
     Slider,
     DirListBox,
     FileListBox,
+    Line,
+    CommonDialog,
 };
 
 class Control {
@@ -116,6 +125,8 @@ class Control {
     // The colour, font and pointer the control has in its design (it gets them back when its
     // form unloads); set while the form is built, so it loads nothing.
     void setDesignLook(Color foreColor, Font font, MousePointer pointer = MousePointer::Default);
+    // The background colour of the design, set likewise while the form is built.
+    void setDesignBackColor(Color backColor);
 
     // Whether the user can see and reach the control: visible, with every container visible,
     // inside its form's client area and its frame, and not covered by a control declared
@@ -168,6 +179,7 @@ class Control {
         bool visible = true;
         bool enabled = true;
         Color foreColor = color::ButtonText;
+        Color backColor = color::ButtonFace;
         Font font;
         MousePointer pointer = MousePointer::Default;
     } design_;
@@ -304,6 +316,29 @@ class Label : public Control {
 class Frame : public Control {
   public:
     Frame(Form& form, std::string name, Control* container, Rect rect, std::string caption);
+};
+
+// A straight line drawn on its container, from one point to another (twips); its colour is
+// the fore colour. It is a drawing, not a window: it covers nothing and takes no clicks.
+class Line : public Control {
+  public:
+    Line(Form& form, std::string name, Control* container, int x1, int y1, int x2, int y2);
+    int x1() const { return x1_; }
+    int y1() const { return y1_; }
+    int x2() const { return x2_; }
+    int y2() const { return y2_; }
+
+  private:
+    int x1_, y1_, x2_, y2_;
+};
+
+// The common-dialog control: no window of its own; it shows the system's common dialogs.
+class CommonDialog : public Control {
+  public:
+    CommonDialog(Form& form, std::string name);
+    // The printer dialog with its default settings, over the installed printers; nothing is
+    // read back.
+    void ShowPrinter(const std::vector<std::string>& printers);
 };
 
 class CommandButton : public Control {

@@ -38,6 +38,10 @@ struct WindowStyle {
 inline constexpr WindowStyle FixedSingleNoButtons{BorderStyle::FixedSingle, false, false};
 inline constexpr WindowStyle FixedDialogNoButtons{BorderStyle::FixedDialog, false, false};
 
+// A window's title bar and borders in twips: its outer size less these is its client area.
+inline constexpr int WindowFrameWidth = 90;
+inline constexpr int WindowFrameHeight = 420;
+
 class Form {
   public:
     Form(Runtime& runtime, std::string name, std::string caption, Rect clientRect);

@@ -150,6 +150,10 @@ std::optional<std::string> Runtime::browseForFolder(const std::string& prompt) {
     return frontEnd_.browseForFolder(prompt);
 }
 
+void Runtime::printerDialog(const std::vector<std::string>& printers) {
+    frontEnd_.printerDialog(printers);
+}
+
 void Runtime::post(Handler call) {
     posted_.push_back(std::move(call));
 }

@@ -99,6 +99,9 @@ class FrontEnd {
     // Empty result: cancelled. Paths are native.
     virtual std::vector<std::string> openFileDialog(const OpenFileRequest& request) = 0;
     virtual std::optional<std::string> browseForFolder(const std::string& prompt) = 0;
+    // The printer dialog with its default settings over these printers; modal, nothing is
+    // read back.
+    virtual void printerDialog(const std::vector<std::string>& printers) = 0;
     // Lets the toolkit process its own pending events (repaints, input) once.
     virtual void processEvents() = 0;
     // The screen's size in twips (for placing windows).
@@ -130,6 +133,7 @@ class Runtime {
 
     std::vector<std::string> openFileDialog(const OpenFileRequest& request);
     std::optional<std::string> browseForFolder(const std::string& prompt);
+    void printerDialog(const std::vector<std::string>& printers);
 
     // Posts a call to run the next time events are processed.
     void post(Handler call);

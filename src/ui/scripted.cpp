@@ -37,6 +37,7 @@ void ScriptedFrontEnd::clearRecords() {
     boxes_.clear();
     fileDialogs_.clear();
     folderDialogs_.clear();
+    printerDialogs_.clear();
     modalForms_.clear();
     problems_.clear();
 }
@@ -153,6 +154,10 @@ std::optional<std::string> ScriptedFrontEnd::browseForFolder(const std::string& 
     }
     folderDialogs_.push_back({prompt, answer});
     return answer;
+}
+
+void ScriptedFrontEnd::printerDialog(const std::vector<std::string>& printers) {
+    printerDialogs_.push_back(printers);
 }
 
 } // namespace morvane::ui

@@ -102,6 +102,8 @@ class ScriptedFrontEnd : public FrontEnd {
     std::vector<std::string> boxTexts() const;
     const std::vector<FileDialogRecord>& fileDialogs() const { return fileDialogs_; }
     const std::vector<FolderDialogRecord>& folderDialogs() const { return folderDialogs_; }
+    // The printers each printer dialog offered, one entry per dialog (closed with OK).
+    const std::vector<std::vector<std::string>>& printerDialogs() const { return printerDialogs_; }
     // Names of the forms shown modally, in order.
     const std::vector<std::string>& modalForms() const { return modalForms_; }
     // Scripted answers that did not fit (a missing button, a box that did not close itself).
@@ -116,6 +118,7 @@ class ScriptedFrontEnd : public FrontEnd {
     void runModalForm(Form& form) override;
     std::vector<std::string> openFileDialog(const OpenFileRequest& request) override;
     std::optional<std::string> browseForFolder(const std::string& prompt) override;
+    void printerDialog(const std::vector<std::string>& printers) override;
     void processEvents() override {}
     Rect screen() override { return Rect{0, 0, 1920 * 15, 1080 * 15}; }
 
@@ -141,6 +144,7 @@ class ScriptedFrontEnd : public FrontEnd {
     std::vector<BoxRecord> boxes_;
     std::vector<FileDialogRecord> fileDialogs_;
     std::vector<FolderDialogRecord> folderDialogs_;
+    std::vector<std::vector<std::string>> printerDialogs_;
     std::vector<std::string> modalForms_;
     std::vector<std::string> problems_;
 };

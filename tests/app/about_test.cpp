@@ -2,6 +2,7 @@
 #include "app_harness.h"
 
 #include "app/about.h"
+#include "output/windows.h"
 
 #include <gmock/gmock.h>
 
@@ -73,6 +74,93 @@ TEST_F(AppAbout, ThreeMenusCannotBeChosenAtAnyTime) {
     expectUnavailable("an output mode");
     f.List2.userDrop({"/d/a.dwg"});
     expectUnavailable("a drop");
+}
+
+// The system-information key read as a string up to its NUL, or as a 32-bit value in hex.
+TEST_F(AppAbout, KeyValuesAreReadAsStringsOrAsHexOfTheirNumber) {
+    frmAbout& box = app.program->frmAbout();
+    platform::RegistryStore& registry = app.platform.registry;
+    const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+    ASSERT_TRUE(registry.setString(key, "PATH", std::string("C:\\msinfo32.exe\0junk", 21)));
+    ASSERT_TRUE(registry.setDword(key, "Version", 0x2FA0u));
+    ASSERT_TRUE(registry.setDword(key, "Zero", 0));
+    EXPECT_EQ(box.GetKeyValue(key, "PATH"), "C:\\msinfo32.exe");
+    EXPECT_EQ(box.GetKeyValue(key, "Version"), "&h2FA0");
+    EXPECT_EQ(box.GetKeyValue(key, "Zero"), "&h0");
+    EXPECT_EQ(box.GetKeyValue(key, "Missing"), std::nullopt);
+
+    // A 32-bit value where the program is named is no program: the box says so.
+    ASSERT_TRUE(registry.setDword(key, "PATH", 7));
+    app.responder.clearRecords();
+    box.StartSysInfo();
+    EXPECT_THAT(app.boxTexts(), ::testing::ElementsAre("此时系统信息不可用"));
+}
+
+// The printer dialog behind the unavailable menu and its copy: the installed printers.
+TEST_F(AppAbout, ThePrinterDialogOffersTheInstalledPrinters) {
+    Form1& f = app.form1();
+    f.pdfset.userClick();
+    EXPECT_TRUE(app.responder.printerDialogs().empty());
+    f.ShowPrinterDialogCopy();
+    ASSERT_EQ(app.responder.printerDialogs().size(), 1u);
+    EXPECT_EQ(app.responder.printerDialogs()[0], app.platform.printers.names());
+    EXPECT_THAT(app.responder.printerDialogs()[0], ::testing::Contains("pdfFactory Pro"));
+    EXPECT_FALSE(f.CommonDialog1.reachable());
+}
+
+// 14190 twips is the whole window's width: the client area is that less the borders.
+TEST_F(AppAbout, WideningSetsTheOuterWidth) {
+    Form1& f = app.form1();
+    const ui::Rect before = f.rect();
+    f.WidenMainWindow();
+    EXPECT_EQ(f.rect().width, 14190 - output::Form5::FrameWidth);
+    EXPECT_EQ(f.rect().height, before.height);
+    EXPECT_EQ(f.rect().left, before.left);
+}
+
+// The procedures left from removed controls change no setting and show nothing.
+TEST_F(AppAbout, TheProceduresOfRemovedControlsDoNothing) {
+    Form1& f = app.form1();
+    // Every control's caption, state and place.
+    auto settings = [&] {
+        std::vector<std::string> out;
+        for (const auto& control : f.controls()) {
+            ui::Rect r = control->rect();
+            std::string line = control->name() + "|" + control->caption() + "|" +
+                               std::to_string(control->visible()) +
+                               std::to_string(control->enabled()) + "|" + std::to_string(r.left) +
+                               "," + std::to_string(r.top) + "," + std::to_string(r.width);
+            if (auto* box = dynamic_cast<ui::CheckBox*>(control.get()))
+                line += "|" + std::to_string(box->value());
+            if (auto* option = dynamic_cast<ui::OptionButton*>(control.get()))
+                line += "|" + std::to_string(option->value());
+            if (auto* text = dynamic_cast<ui::TextBox*>(control.get()))
+                line += "|" + text->text();
+            out.push_back(line);
+        }
+        return out;
+    };
+    const std::vector<std::string> settingsBefore = settings();
+    auto shown = [&] {
+        std::vector<std::string> names;
+        for (ui::Form* form : app.runtime.forms())
+            if (form->visible())
+                names.push_back(form->name());
+        return names;
+    };
+    const std::vector<std::string> shownBefore = shown();
+    app.responder.clearRecords();
+    f.ShowRemovedForm();
+    f.ResetRemovedOptions();
+    f.ClearRemovedChecks();
+    f.UncheckRemovedBox1();
+    f.UncheckRemovedBox2();
+    f.UncheckRemovedBox3();
+    f.RestyleRemovedLabel();
+    f.Label6_MouseMove();
+    EXPECT_EQ(settings(), settingsBefore);
+    EXPECT_TRUE(app.responder.boxes().empty());
+    EXPECT_EQ(shown(), shownBefore);
 }
 
 } // namespace

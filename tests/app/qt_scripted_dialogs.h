@@ -33,6 +33,9 @@ class QtWindowsScriptedDialogs : public ui::FrontEnd {
     std::optional<std::string> browseForFolder(const std::string& prompt) override {
         return scripted_.browseForFolder(prompt);
     }
+    void printerDialog(const std::vector<std::string>& printers) override {
+        scripted_.printerDialog(printers);
+    }
     void processEvents() override { qt_.processEvents(); }
     ui::Rect screen() override { return qt_.screen(); }
     std::optional<ui::Rect> windowPlace(ui::Form& form) override { return qt_.windowPlace(form); }

@@ -49,6 +49,9 @@ class ProgressRecorder : public ui::FrontEnd {
     std::optional<std::string> browseForFolder(const std::string& prompt) override {
         return responder_->browseForFolder(prompt);
     }
+    void printerDialog(const std::vector<std::string>& printers) override {
+        responder_->printerDialog(printers);
+    }
     void processEvents() override {}
     ui::Rect screen() override { return ui::Rect{0, 0, 1920 * 15, 1080 * 15}; }
 

@@ -30,6 +30,29 @@ TEST(PlatformRegistry, ValuesPersistAcrossInstancesWhateverTheirText) {
     EXPECT_EQ(RegistryStore(file).getString(kKey, "Note"), std::nullopt);
 }
 
+// 32-bit values keep their type across instances; a string is no 32-bit value and the other
+// way round.
+TEST(PlatformRegistry, ThirtyTwoBitValuesPersistAsTheirType) {
+    TempFolder dir;
+    const auto file = dir / "registry.ini";
+    {
+        RegistryStore store(file);
+        ASSERT_TRUE(store.setDword(kKey, "Count", 0xFFFFFFFFu));
+        ASSERT_TRUE(store.setDword(kKey, "Zero", 0));
+        ASSERT_TRUE(store.setString(kKey, "Text", "12"));
+    }
+    RegistryStore reopened(file);
+    EXPECT_EQ(reopened.getDword(kKey, "Count"), 0xFFFFFFFFu);
+    EXPECT_EQ(reopened.getDword(kKey, "Zero"), 0u);
+    EXPECT_EQ(reopened.getString(kKey, "Count"), std::nullopt);
+    EXPECT_EQ(reopened.getDword(kKey, "Text"), std::nullopt);
+    EXPECT_EQ(reopened.getString(kKey, "Text"), "12");
+    // Written again as a string, the value is a string from then on.
+    ASSERT_TRUE(reopened.setString(kKey, "Count", "viel"));
+    EXPECT_EQ(RegistryStore(file).getString(kKey, "Count"), "viel");
+    EXPECT_EQ(RegistryStore(file).getDword(kKey, "Count"), std::nullopt);
+}
+
 TEST(PlatformRegistry, KeysAndValueNamesIgnoreCase) {
     TempFolder dir;
     RegistryStore store(dir / "registry.ini");

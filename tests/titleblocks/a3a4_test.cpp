@@ -39,7 +39,8 @@ std::vector<std::string> captions(A3A4choose& w) {
 TEST(A3A4Mix, EachBoxSaysA3OrA4InItsColour) {
     MixHarness h;
     A3A4choose& w = h.program->a3a4choose();
-    h.form1().ShowA3A4Choice();
+    h.form1().ShowMixedSheetDialog();
+    EXPECT_FALSE(h.form1().cboPaperSize.enabled());
     EXPECT_TRUE(w.visible());
     EXPECT_TRUE(w.Option1.value());
     EXPECT_EQ(w.Check1[0]->caption(), "1");

@@ -240,14 +240,20 @@ TEST(LayerChoice, TheDialogAndItsButtons) {
     EXPECT_EQ(h.form1().Check3.value(), 0);
 }
 
-// "刷新" reloads the title-block layers of the active drawing, none ticked; the close box
-// hides the dialog as 取消 does, so what it holds is still saved at exit.
-TEST(TitleBlockDialog, RefreshAndTheCloseBoxKeepTheDefinition) {
-    ChoiceHarness h;
+// "手工指定" over one drawing with the layers 0, TK and DIM: the title-block dialog is shown.
+std::string showDefinitionDialog(ChoiceHarness& h) {
     DxfBuilder b = layoutsDrawing({{"A", 1}});
     const std::string path = h.save(b, "a.dxf");
     h.addFiles({path});
     h.form1().tkzhiding.userClick();
+    return path;
+}
+
+// "刷新" reloads the title-block layers of the active drawing, none ticked; the close box
+// hides the dialog as 取消 does, so what it holds is still saved at exit.
+TEST(TitleBlockDialog, RefreshAndTheCloseBoxKeepTheDefinition) {
+    ChoiceHarness h;
+    showDefinitionDialog(h);
     Form4& form4 = h.program->form4();
     ASSERT_TRUE(form4.visible());
     form4.List1.userTick(1, true);
@@ -274,6 +280,28 @@ TEST(TitleBlockDialog, RefreshAndTheCloseBoxKeepTheDefinition) {
     EXPECT_THAT(std::vector<std::string>(lines.begin() + 36, lines.begin() + 41),
                 ElementsAre("1", "0", "0", "0", "0"));
     EXPECT_EQ(lines.at(44), "TK");
+}
+
+// "刷新" that cannot reach the CAD program in all its tries says so; the list stays empty.
+TEST(TitleBlockDialog, ARefreshThatCannotReachTheCadProgramSaysSo) {
+    ChoiceHarness h;
+    const std::string path = showDefinitionDialog(h);
+    Form4& form4 = h.program->form4();
+    ASSERT_TRUE(form4.visible());
+    h.server->failMember("GetObject");
+    h.responder.clearRecords();
+    form4.Command7.userClick();
+    EXPECT_EQ(form4.List1.listCount(), 0);
+    ASSERT_FALSE(h.boxTexts().empty());
+    EXPECT_EQ(h.boxTexts().back(), "无法连接CAD或打开第一个CAD文件，图层没有刷新：\r\n" + path);
+    EXPECT_EQ(h.responder.boxes().back().style & 0x70, ui::mb::Exclamation);
+
+    // Reached again, it loads the layers without a box.
+    h.server->failMember("GetObject", false);
+    h.responder.clearRecords();
+    form4.Command7.userClick();
+    EXPECT_THAT(rows(form4.List1), ElementsAre("0", "TK", "DIM"));
+    EXPECT_TRUE(h.boxTexts().empty());
 }
 
 // The hidden "指定" shows the dialog whatever the mode, with "我不知道" ticked; without a drawing

@@ -217,6 +217,39 @@ TEST(Preprocess, OnlyTheListedDocumentIsChangedAndFailuresAreListed) {
     EXPECT_EQ(h.bytes(goodPath), before);
 }
 
+// The first drawing's box comes once the CAD program answers, not while it does not yet.
+TEST(Preprocess, TheFirstDrawingIsConfirmedOnceTheCadProgramAnswers) {
+    PrepHarness h;
+    FrameDrawing a;
+    const std::string path = h.save(a.b, "a.dxf");
+    h.list({path});
+    h.server->failMemberCalls("GetObject", {1, 2, 3, 4});
+    const std::int64_t pressedAt = h.clock.tickCount();
+    h.form1().yuxianchuli.press();
+    ASSERT_EQ(h.responder.boxes().size(), 1u);
+    EXPECT_EQ(h.responder.boxes()[0].text, FirstNotice);
+    EXPECT_GE(h.responder.boxes()[0].shownAt - pressedAt, 2 * 2000);
+    EXPECT_THAT(rows(h.program->ycauto().List1), ElementsAre(path + "------>成功處理圖框5个"));
+}
+
+// The result window is centred on the screen each time it is shown, wherever it was.
+TEST(Preprocess, TheResultWindowIsCentredEachTimeItIsShown) {
+    PrepHarness h;
+    h.list({});
+    h.form1().yuxianchuli.press();
+    titleblocks::ycauto& results = h.program->ycauto();
+    const ui::Rect centred = results.rect();
+    const ui::Rect screen = h.responder.screen();
+    EXPECT_EQ(centred.left, screen.left + (screen.width - centred.width) / 2);
+    EXPECT_EQ(centred.top, screen.top + (screen.height - centred.height) / 2);
+    results.close.userClick();
+    results.setRect(ui::Rect{15, 30, centred.width, centred.height});
+    h.form1().seehelp.press();
+    EXPECT_TRUE(results.visible());
+    EXPECT_EQ(results.rect().left, centred.left);
+    EXPECT_EQ(results.rect().top, centred.top);
+}
+
 TEST(Preprocess, AnEmptyListShowsTheEmptyResultWindow) {
     PrepHarness h;
     h.list({});

@@ -296,6 +296,48 @@ TEST_F(UiRuntime, ReachableOnlyInsideFormAndFrameAndUncovered) {
     EXPECT_EQ(form.InHidden.value(), 0);
 }
 
+// A line is drawn on its container: it covers nothing, the user cannot reach it, and its
+// box spans its two points at least one pixel across.
+TEST_F(UiRuntime, ALineCoversNothingAndSpansItsPoints) {
+    class LineForm : public Form {
+      public:
+        using Form::Form;
+        Line& Rule = add<Line>("Rule", nullptr, 120, 1080, 6360, 1080);
+        CheckBox& UnderRule = add<CheckBox>("UnderRule", nullptr, Rect{120, 1000, 6000, 255}, "下");
+        Line& Slant = add<Line>("Slant", nullptr, 900, 500, 300, 200);
+    } form(runtime, "Lines", "线", Rect{0, 0, 7000, 2000});
+    EXPECT_FALSE(form.Rule.reachable());
+    EXPECT_TRUE(form.UnderRule.reachable());
+    EXPECT_EQ(form.Rule.foreColor(), color::WindowText);
+    EXPECT_EQ(form.Rule.rect().width, 6240);
+    EXPECT_EQ(form.Rule.rect().height, 15);
+    const Rect slant = form.Slant.rect();
+    EXPECT_EQ(std::vector<int>({slant.left, slant.top, slant.width, slant.height}),
+              std::vector<int>({300, 200, 600, 300}));
+}
+
+// Face, size and background colour of the design come back when the form unloads.
+TEST_F(UiRuntime, TheDesignLookComesBackAfterUnload) {
+    class LookForm : public Form {
+      public:
+        LookForm(Runtime& rt) : Form(rt, "Look", "样子", Rect{0, 0, 4000, 2000}) {
+            Note.setDesignLook(color::ButtonText, Font{.size = 10.5, .face = "宋体"});
+            Note.setDesignBackColor(color::InactiveTitleBar);
+        }
+        Label& Note = add<Label>("Note", nullptr, Rect{120, 120, 3000, 600}, "说明");
+        Label& Plain = add<Label>("Plain", nullptr, Rect{120, 840, 3000, 255}, "");
+    } form(runtime);
+    const Font songTi{.size = 10.5, .face = "宋体"};
+    EXPECT_EQ(form.Note.font(), songTi);
+    form.Note.setBackColor(0x00FF00);
+    form.Note.setFont(Font{});
+    form.Plain.setBackColor(0x00FF00);
+    form.unload();
+    EXPECT_EQ(form.Note.backColor(), color::InactiveTitleBar);
+    EXPECT_EQ(form.Note.font(), songTi);
+    EXPECT_EQ(form.Plain.backColor(), color::ButtonFace);
+}
+
 TEST_F(UiRuntime, ListTicksApartFromCurrentRow) {
     class ListForm : public Form {
       public:

@@ -119,8 +119,13 @@ CadServer::CadServer(platform::Clock& clock, std::filesystem::path plotStyleFold
             if (!s)
                 return nullptr;
             s->advance();
-            if (s->phase != ServerState::Phase::Running || s->failing.count("GetObject"))
+            if (s->phase != ServerState::Phase::Running)
                 return nullptr;
+            try {
+                s->check("GetObject");
+            } catch (const AutomationError&) {
+                return nullptr;
+            }
             return makeApplication(s);
         });
 }

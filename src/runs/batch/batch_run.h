@@ -94,7 +94,8 @@ class BatchRun {
     // ---- The current drawing ---------------------------------------------------------------
     int DrawingIndex = 0;
     std::string DrawingPath;
-    bool OpenBeforeRun = false;
+    // Whether the drawing was one of those open in the CAD program when the run listed them.
+    bool WasOpen = false;
     int DrawingPageCount = 0;
     // The pages the device took over all layouts, the sheets it took in the last layout
     // (each once, whatever the copies) and the sheets it refused.
@@ -148,7 +149,8 @@ class BatchRun {
     bool PrepareLayout();
     PassOutcome LayoutPass();
     void CleanUpLayout();
-    void CloseDrawing();
+    // Closes the drawing without saving, unless it was open before the run.
+    void CloseListedDrawing();
     void GiveCadBack();
     void EndRunEarly(bool hideProgress);
 

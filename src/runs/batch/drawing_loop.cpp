@@ -113,7 +113,7 @@ PassOutcome BatchRun::ProcessDrawing() {
             return outcome;
         break;
     }
-    CloseDrawing();
+    CloseListedDrawing();
     if (last)
         GiveCadBack();
     DrawingPdfStep();
@@ -158,7 +158,7 @@ bool BatchRun::OpenListedDrawing(bool confirmFirst) {
     // active is never plotted or closed in its place.
     for (int check = 0; check < OpenChecks; ++check) {
         acad = attach(clock);
-        OpenBeforeRun = listed(f.openfile, DrawingPath);
+        WasOpen = listed(f.openfile, DrawingPath);
         if (cad::DocumentPtr document = findDocument(*acad, DrawingPath)) {
             skip([&] { document->Activate(); });
             if (confirmFirst)
@@ -278,9 +278,9 @@ void BatchRun::CleanUpLayout() {
     frames::sheet_steps::undoBack(*doc);
 }
 
-void BatchRun::CloseDrawing() {
-    OpenBeforeRun = listed(form1().openfile, DrawingPath);
-    if (OpenedByRun && !OpenBeforeRun)
+void BatchRun::CloseListedDrawing() {
+    WasOpen = listed(form1().openfile, DrawingPath);
+    if (OpenedByRun && !WasOpen)
         skip([&] { need(doc).Close(false, DrawingPath); });
 }
 

@@ -78,7 +78,10 @@ void SingleSheetRun::LayoutPlotting() {
                 ++chosenHere;
         p.CurrentSheetCount = std::min(p.CurrentSheetCount, chosenHere);
     }
-    int takenUp = 0;
+    // The tab positions taken up so far, for the progress texts; the picked layouts the device
+    // took so far, whose number is the page a picked sheet gets.
+    int LayoutProgressCount = 0;
+    PlottedPickedCount = 0;
     for (int t = 1; t <= count - 1; ++t) {
         for (int k = 0; k < count; ++k) {
             cad::LayoutPtr item = layoutAt(k);
@@ -86,9 +89,9 @@ void SingleSheetRun::LayoutPlotting() {
                 continue;
             if (!chosenOnly || chosen(item))
                 PlotLayoutSheet(item, t, chosenOnly);
-            if (!chosenOnly || takenUp < p.CurrentSheetCount)
-                ++takenUp;
-            ShowLayoutProgress(takenUp);
+            if (!chosenOnly || LayoutProgressCount < p.CurrentSheetCount)
+                ++LayoutProgressCount;
+            ShowLayoutProgress(LayoutProgressCount);
         }
     }
 }
@@ -105,7 +108,7 @@ void SingleSheetRun::PlotLayoutSheet(const cad::LayoutPtr& item, int tabOrder, b
     skip([&] { need(s.acad).ZoomExtents(); });
 
     const Extent extent = ExtentsOf(d);
-    const int page = s.DrawingPageCount + 1;
+    const int page = (picked ? PlottedPickedCount : s.DrawingPageCount) + 1;
     const bool turned = extent.height < extent.width;
     const bool recorded = turned && tabOrder <= app::LastRotatePage;
     skip([&] { l.SetPlotRotation(turned ? 1 : 0); });
@@ -120,6 +123,8 @@ void SingleSheetRun::PlotLayoutSheet(const cad::LayoutPtr& item, int tabOrder, b
     const bool taken = valueOr([&] { return need(s.plot).PlotToDevice(l.ConfigName()); }, false);
     if (taken) {
         s.DrawingPageCount = page;
+        if (picked)
+            PlottedPickedCount = page;
         return;
     }
     ++s.DrawingSheetsRefused;
@@ -127,15 +132,15 @@ void SingleSheetRun::PlotLayoutSheet(const cad::LayoutPtr& item, int tabOrder, b
         p.RotatePages[tabOrder] = 0;
 }
 
-void SingleSheetRun::ShowLayoutProgress(int takenUp) {
+void SingleSheetRun::ShowLayoutProgress(int LayoutProgressCount) {
     output::Form5& progress = program_.form5();
     const int sheets = program_.CurrentSheetCount;
     const int i = steps_.DrawingIndex + 1;
     const int n = valueOr([&] { return form1().List2.listCount(); }, 0);
-    const std::string taken = std::to_string(takenUp), total = std::to_string(sheets);
+    const std::string taken = std::to_string(LayoutProgressCount), total = std::to_string(sheets);
     // Without sheets to plot the fraction cannot be formed: the bar keeps its value.
     if (sheets != 0)
-        skip([&] { progress.PBar1.setValue(static_cast<float>(takenUp) / sheets); });
+        skip([&] { progress.PBar1.setValue(static_cast<float>(LayoutProgressCount) / sheets); });
     skip([&] {
         progress.Label1.setCaption("当前文件打印进度：" + taken + "/" + total + "－－(第" + taken +
                                    "页/共需要列印" + total + "页）");

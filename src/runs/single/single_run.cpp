@@ -73,7 +73,7 @@ void SingleSheetRun::ProcessDrawing() {
     }
     output::recordRotationPageList(p, pageListEnd);
     if (opened)
-        s.CloseDrawing();
+        s.CloseListedDrawing();
     if (last)
         s.GiveCadBack();
     if (space_ == SheetSpace::Model)

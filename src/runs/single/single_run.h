@@ -39,7 +39,7 @@ class SingleSheetRun {
     void LayoutPlotting();
     void PlotLayoutSheet(const cad::LayoutPtr& layout, int tabOrder, bool picked);
     void ModelPlotting();
-    void ShowLayoutProgress(int layoutsTakenUp);
+    void ShowLayoutProgress(int LayoutProgressCount);
     batch::EndBox EndBoxOfRun() const;
     // EXTMAX less EXTMIN of the active space; 0 by 0 when they cannot be read.
     struct Extent {
@@ -50,6 +50,9 @@ class SingleSheetRun {
     app::Program& program_;
     const SheetSpace space_;
     batch::BatchRun steps_;
+
+    // The picked layouts of the current drawing that the device took so far (layout choice).
+    int PlottedPickedCount = 0;
 
     // What the device took of the run, for the end box.
     int SheetsPlotted = 0;

@@ -9,6 +9,8 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QEventLoop>
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -26,6 +29,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPalette>
+#include <QPen>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,12 +41,14 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace morvane::ui::qt {
@@ -152,6 +159,56 @@ class FixedRows : public QStyledItemDelegate {
 };
 
 // A picture of the program folder by resource name, or a neutral placeholder.
+// The colours of the system that the program names, as this desktop shows them; nullopt for
+// the button colours, which stay with the theme.
+std::optional<QColor> systemColor(Color c) {
+    const QPalette palette = QApplication::palette();
+    switch (c) {
+    case color::WindowText:
+        return palette.color(QPalette::WindowText);
+    case color::HighlightText:
+        return palette.color(QPalette::HighlightedText);
+    case color::ButtonShadow:
+        return palette.color(QPalette::Mid);
+    case color::InactiveTitleBar:
+        return QColor(0xbf, 0xcd, 0xdb); // the usual colour of an inactive title bar
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QColor> shownColor(Color c) {
+    if (!color::isSystem(c))
+        return QColor::fromRgb(c & 0xFFFFFF);
+    return systemColor(c);
+}
+
+// A line control: one pen's width from its first point to its second, in its colour.
+class LineView : public QWidget {
+  public:
+    explicit LineView(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setLine(QLine line, QColor colour) {
+        if (line == line_ && colour == colour_)
+            return;
+        line_ = line;
+        colour_ = colour;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(QPen(colour_, 1));
+        p.drawLine(line_);
+    }
+
+  private:
+    QLine line_;
+    QColor colour_;
+};
+
 class ImageView : public QWidget {
   public:
     using QWidget::QWidget;
@@ -439,6 +496,10 @@ struct QtFrontEnd::Impl {
             if (widget != view.widgets.end())
                 widget->second->raise();
         }
+        // Lines are drawn over what they cross; they take no clicks.
+        for (const auto& control : controls)
+            if (control->kind() == ControlKind::Line)
+                view.widgets[control.get()]->raise();
     }
 
     void createMenuItem(Form& form, View& view, MenuItem& item) {
@@ -462,7 +523,7 @@ struct QtFrontEnd::Impl {
     }
 
     void create(Form& form, View& view, Control& control) {
-        if (control.kind() == ControlKind::Timer)
+        if (control.kind() == ControlKind::Timer || control.kind() == ControlKind::CommonDialog)
             return;
         if (auto* item = dynamic_cast<MenuItem*>(&control))
             return createMenuItem(form, view, *item);
@@ -542,6 +603,8 @@ struct QtFrontEnd::Impl {
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             return label;
         }
+        case ControlKind::Line:
+            return new LineView(parent);
         case ControlKind::Frame:
             return new QGroupBox(parent);
         case ControlKind::Image:
@@ -565,6 +628,7 @@ struct QtFrontEnd::Impl {
         case ControlKind::FileListBox:
         case ControlKind::Timer:
         case ControlKind::MenuItem:
+        case ControlKind::CommonDialog:
             break;
         }
         return new QListWidget(parent);
@@ -592,7 +656,9 @@ struct QtFrontEnd::Impl {
                 : pixels(control.rect()));
         // A control that the controls above it cover wholly stays out of sight, even where
         // Qt draws those a little smaller (a list of whole rows).
-        widget->setVisible(control.visible() && !control.covered());
+        // A line is drawn over its container whatever lies there.
+        widget->setVisible(control.visible() &&
+                           (control.kind() == ControlKind::Line || !control.covered()));
         widget->setEnabled(control.enabled());
         syncColors(widget, control);
         syncFont(widget, control);
@@ -675,8 +741,21 @@ struct QtFrontEnd::Impl {
             setRows(static_cast<QListWidget*>(widget), rows);
             break;
         }
+        case ControlKind::Line: {
+            auto& line = static_cast<Line&>(control);
+            const Rect box = control.rect();
+            auto at = [&](int x, int y) {
+                return QPoint(std::min(px(x - box.left), widget->width() - 1),
+                              std::min(px(y - box.top), widget->height() - 1));
+            };
+            static_cast<LineView*>(widget)->setLine(
+                QLine(at(line.x1(), line.y1()), at(line.x2(), line.y2())),
+                shownColor(control.foreColor()).value_or(QColor(Qt::black)));
+            break;
+        }
         case ControlKind::Timer:
         case ControlKind::MenuItem:
+        case ControlKind::CommonDialog:
             break;
         }
     }
@@ -798,26 +877,32 @@ struct QtFrontEnd::Impl {
         }
     }
 
-    // Colours the code set; the system's ones stay with the desktop's theme.
+    // Colours the code or the design set; the button colours stay with the desktop's theme.
     static void syncColors(QWidget* widget, Control& control) {
+        if (control.kind() == ControlKind::Line)
+            return;
         QStringList rules;
-        auto rgb = [](Color c) { return QColor::fromRgb(c & 0xFFFFFF).name(); };
         if (!color::isSystem(control.foreColor()))
-            rules << "color: " + rgb(control.foreColor());
-        if (!color::isSystem(control.backColor()))
-            rules << "background-color: " + rgb(control.backColor());
+            rules << "color: " + QColor::fromRgb(control.foreColor() & 0xFFFFFF).name();
+        if (std::optional<QColor> back = shownColor(control.backColor()))
+            rules << "background-color: " + back->name();
         QString sheet = rules.join("; ");
         if (widget->styleSheet() != sheet)
             widget->setStyleSheet(sheet);
     }
 
-    // Bold, size and underline as the code or the design set them (the program's font, its
-    // 9 points drawn 12 pixels high); a hand over links.
+    // Bold, size, underline and face as the code or the design set them (the program's font,
+    // its 9 points drawn 12 pixels high); a hand over links.
     static void syncFont(QWidget* widget, Control& control) {
         const Font look = control.font();
         // A control of the default look keeps the font the front end gave it.
         if (look != Font{} || widget->property("morvaneFont").toBool()) {
             QFont font = QApplication::font();
+            if (!look.face.empty()) {
+                QStringList families = font.families();
+                families.prepend(qs(platform::faceStandIn(look.face)));
+                font.setFamilies(families);
+            }
             font.setBold(look.bold);
             font.setUnderline(look.underline);
             font.setPixelSize(static_cast<int>(std::lround(12 * look.size / 9)));
@@ -1059,6 +1144,30 @@ std::vector<std::string> QtFrontEnd::openFileDialog(const OpenFileRequest& reque
     if (!paths.empty())
         impl_->lastUsedFolder = QFileInfo(qs(paths.front())).absolutePath();
     return paths;
+}
+
+// The printer dialog: the printers to choose from, the default selected, OK and Cancel.
+void QtFrontEnd::printerDialog(const std::vector<std::string>& printers) {
+    syncNow();
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle("打印设置");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel("名称(&N):", &dialog));
+    auto* names = new QComboBox(&dialog);
+    for (const std::string& printer : printers)
+        names->addItem(qs(printer));
+    row->addWidget(names, 1);
+    layout->addLayout(row);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.open();
+    impl_->runLoop(loop);
 }
 
 std::optional<std::string> QtFrontEnd::browseForFolder(const std::string& prompt) {

@@ -50,6 +50,7 @@ class QtFrontEnd : public FrontEnd {
     void runModalForm(Form& form) override;
     std::vector<std::string> openFileDialog(const OpenFileRequest& request) override;
     std::optional<std::string> browseForFolder(const std::string& prompt) override;
+    void printerDialog(const std::vector<std::string>& printers) override;
     void processEvents() override;
     Rect screen() override;
     std::optional<Rect> windowPlace(Form& form) override;
