@@ -8,7 +8,6 @@
 #include "support/kept_kinds_dxf.h"
 #include "support/temp_folder.h"
 
-#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -732,7 +731,6 @@ TEST(CadDxf, HostileNestingEndsQuickly) {
     b.insert("F0", 0, 0);
     b.line(-1e300, 0, 1e300, 1e300);
 
-    auto start = std::chrono::steady_clock::now();
     Document d = parseDxf(b.dxf());
     auto& ms = d.modelSpace()->entities;
     ASSERT_EQ(ms.size(), 4u);
@@ -745,7 +743,12 @@ TEST(CadDxf, HostileNestingEndsQuickly) {
     EXPECT_FALSE(fan.empty());
     Box huge = boundingBox(d, *d.entity(ms[3]));
     EXPECT_EQ(huge.max.x, 1e300);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Each walk ends at its budget: the fan's 2^40 lines are never all visited.
+    for (Handle h : ms) {
+        long paths = 0;
+        forEachPath(d, *d.entity(h), {}, [&](const Path&) { ++paths; });
+        EXPECT_LE(paths, kMaxEntitiesWalked);
+    }
 }
 
 } // namespace

@@ -673,9 +673,14 @@ class PlotImpl final : public ac::Plot, DocBound {
             if (!configName.empty())
                 settings.configName = configName;
             s_->log("PlotToDevice " + layout->name + " " + settings.configName);
-            for (int copy = 0; copy < d.copies; ++copy)
-                ok &= plot::plotLayout({d.model, *layout, d.name, modelNear(d)}, settings,
-                                       s_->devices) == plot::PlotResult::Plotted;
+            for (int copy = 0; copy < d.copies; ++copy) {
+                long visited = 0;
+                const plot::PlotResult result = plot::plotLayout(
+                    {d.model, *layout, d.name, modelNear(d)}, settings, s_->devices, &visited);
+                if (result == plot::PlotResult::PageTooLarge)
+                    s_->log("PageTooLarge " + layout->name + " " + std::to_string(visited));
+                ok &= result == plot::PlotResult::Plotted;
+            }
         }
         return ok;
     }
