@@ -158,6 +158,25 @@ std::string handlesOf(const Document& d) {
 // no fault in it and sees its layouts, layers, entities and attributes. Reopened here, what had
 // handles keeps them and the layers that had none have one now. Both a drawing built here and
 // one read from an old file without any handles.
+// Blocks are found by name in any letter case while the table grows between look-ups (as a
+// reading adds them), after blocks are taken out, and after a block is renamed in place.
+TEST(CadDxf, BlocksAreFoundByNameAsTheTableChanges) {
+    Document d;
+    for (int k = 0; k < 50; ++k) {
+        d.blocks.push_back(Block{});
+        d.blocks.back().name = "Door-" + std::to_string(k);
+        ASSERT_EQ(d.findBlock("DOOR-" + std::to_string(k)), &d.blocks.back()) << k;
+        EXPECT_EQ(d.findBlock("door-" + std::to_string(k + 1)), nullptr) << k;
+    }
+    EXPECT_EQ(d.findBlock("door-0"), &d.blocks.front());
+    d.blocks.erase(d.blocks.begin());
+    EXPECT_EQ(d.findBlock("Door-0"), nullptr);
+    EXPECT_EQ(d.findBlock("Door-1"), &d.blocks.front());
+    d.blocks[1].name = "Window";
+    EXPECT_EQ(d.findBlock("Door-2"), nullptr);
+    EXPECT_EQ(d.findBlock("Door-49"), &d.blocks.back());
+}
+
 TEST(CadDxf, ASavedDrawingPassesAStrictReadersAudit) {
     DxfBuilder b;
     b.layer("TK", 3).layer("Hidden", 5, true);
