@@ -4,10 +4,9 @@
 
 #include "drawing/dxf.h"
 #include "drawing/dxf_writer.h"
+#include "strtod_scan.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -37,39 +36,20 @@ void BM_OpenBlocks(benchmark::State& state) {
         benchmark::DoNotOptimize(parseDxf(text).blocks.size());
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
-BENCHMARK(BM_OpenBlocks)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+void blockCounts(benchmark::internal::Benchmark* b) {
+    for (int blocks : {500, 1000, 2000, 4000, 8000})
+        b->Arg(blocks);
+    b->Unit(benchmark::kMillisecond)->Iterations(5);
+}
+BENCHMARK(BM_OpenBlocks)->Apply(blockCounts);
 
 // The reference: every line of the same file handed to strtod.
 void BM_StrtodScanOfBlocks(benchmark::State& state) {
     const std::string& text = drawingText(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        double sum = 0;
-        const char* p = text.c_str();
-        const char* end = p + text.size();
-        while (p < end) {
-            char* stop = nullptr;
-            sum += std::strtod(p, &stop);
-            const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-            p = nl ? static_cast<const char*>(nl) + 1 : end;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::strtodScan(text));
 }
-BENCHMARK(BM_StrtodScanOfBlocks)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+BENCHMARK(BM_StrtodScanOfBlocks)->Apply(blockCounts);
 
 } // namespace
 } // namespace morvane::drawing

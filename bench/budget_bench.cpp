@@ -7,6 +7,7 @@
 #include "drawing/dxf_writer.h"
 #include "drawing/geometry.h"
 #include "hosts/cad/plot/plotter.h"
+#include "support/hostile_nesting_dxf.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -50,20 +51,7 @@ void BM_PageOfFanningInsertsGivesUp(benchmark::State& state) {
 BENCHMARK(BM_PageOfFanningInsertsGivesUp)->Unit(benchmark::kMillisecond);
 
 void BM_BoxesOfHostileNesting(benchmark::State& state) {
-    DxfBuilder b;
-    b.block("SELF").rect(0, 0, 1, 1);
-    b.block("SELF").insert("SELF", 1, 1);
-    for (int k = 0; k < 1000; ++k)
-        b.block("C" + std::to_string(k)).insert("C" + std::to_string(k + 1), 1, 0);
-    b.block("C1000").rect(0, 0, 1, 1);
-    for (int k = 0; k < 40; ++k) {
-        b.block("F" + std::to_string(k)).insert("F" + std::to_string(k + 1), 0, 0);
-        b.block("F" + std::to_string(k)).insert("F" + std::to_string(k + 1), 1, 0);
-    }
-    b.block("F40").line(0, 0, 1, 1);
-    b.model().insert("SELF", 0, 0);
-    b.insert("C0", 0, 0);
-    b.insert("F0", 0, 0);
+    DxfBuilder b = tests::hostileNesting();
     const std::string text = b.dxf();
     for (auto _ : state) {
         const drawing::Document d = drawing::parseDxf(text);

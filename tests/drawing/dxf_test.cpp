@@ -5,6 +5,7 @@
 #include "drawing/dxf_writer.h"
 #include "drawing/geometry.h"
 #include "platform/processes.h"
+#include "support/hostile_nesting_dxf.h"
 #include "support/kept_kinds_dxf.h"
 #include "support/temp_folder.h"
 
@@ -733,21 +734,7 @@ TEST(CadDxf, FilesThatAreNotDrawingsFailToOpen) {
 }
 
 TEST(CadDxf, HostileNestingEndsQuickly) {
-    DxfBuilder b;
-    b.block("SELF").rect(0, 0, 1, 1);
-    b.block("SELF").insert("SELF", 1, 1);
-    // A chain 1000 deep, and blocks that fan out twofold per level.
-    for (int k = 0; k < 1000; ++k)
-        b.block("C" + std::to_string(k)).insert("C" + std::to_string(k + 1), 1, 0);
-    b.block("C1000").rect(0, 0, 1, 1);
-    for (int k = 0; k < 40; ++k) {
-        b.block("F" + std::to_string(k)).insert("F" + std::to_string(k + 1), 0, 0);
-        b.block("F" + std::to_string(k)).insert("F" + std::to_string(k + 1), 1, 0);
-    }
-    b.block("F40").line(0, 0, 1, 1);
-    b.model().insert("SELF", 0, 0);
-    b.insert("C0", 0, 0);
-    b.insert("F0", 0, 0);
+    DxfBuilder b = tests::hostileNesting();
     b.line(-1e300, 0, 1e300, 1e300);
 
     Document d = parseDxf(b.dxf());
