@@ -632,15 +632,37 @@ TEST(BatchPdfRun, AFullDiskKeepsTheEarlierPdfAndReportsNothingConverted) {
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
 }
 
-// The second sheet holds a text the renderer cannot take, 1e300 high: its extents reach too
-// far for the scan, so nothing of the drawing goes to the printer, the drawing is not reported
-// as converted, and the user is told why.
+// The second sheet holds a text the renderer cannot take: fitted between two points of the
+// sheet with a width factor of 1e-300, its letters would be 1e300 high on the page. The printer
+// refuses that page, the drawing is not reported as converted, and the page that did render is
+// kept, not claimed.
 TEST(BatchPdfRun, APageThatCannotBeRenderedIsNeverReportedAsSaved) {
     PdfRun h;
     DxfBuilder b = sheetsDrawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}});
+    drawing::Text broken;
+    broken.text = "A-2 broken";
+    broken.position = {320, 20, 0};
+    broken.alignPoint = {400, 20, 0};
+    broken.height = 5;
+    broken.widthFactor = 1e-300;
+    broken.hAlign = 3; // aligned: the height follows from the points
+    b.add(broken);
+    h.list({h.save(b, "a.dxf")});
+    h.pressOk();
+    EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+    const fs::path kept = h.driveFile("pdftemp") / "a.pdf";
+    EXPECT_THAT(pageTexts(kept), ElementsAre("A-1MorvaneA-1"));
+}
+
+// A text 1e300 high reaches too far for the scan: nothing of the drawing goes to the printer,
+// the drawing is not reported as converted, and the user is told why.
+TEST(BatchPdfRun, ATextReachingTooFarSkipsTheDrawing) {
+    PdfRun h;
+    DxfBuilder b = sheetsDrawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}});
     b.text(320, 20, 1e300, "A-2 broken");
-    const std::string path = h.save(b, "a.dxf");
-    h.list({path});
+    h.list({h.save(b, "a.dxf")});
     h.pressOk();
     EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
     EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));
