@@ -8,6 +8,7 @@
 #include "drawing/dxf_writer.h"
 #include "hosts/cad/server.h"
 #include "platform/clock.h"
+#include "strtod_scan.h"
 #include "title_block_frames.h"
 
 #include <benchmark/benchmark.h>
@@ -59,18 +60,8 @@ BENCHMARK(BM_ReadDrawing)->Unit(benchmark::kMillisecond)->Iterations(5);
 // would.
 void BM_StrtodScanOfTheSameFile(benchmark::State& state) {
     const std::string text = content();
-    for (auto _ : state) {
-        double sum = 0;
-        const char* p = text.c_str();
-        const char* end = p + text.size();
-        while (p < end) {
-            char* stop = nullptr;
-            sum += std::strtod(p, &stop);
-            const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-            p = nl ? static_cast<const char*>(nl) + 1 : end;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::strtodScan(text));
 }
 BENCHMARK(BM_StrtodScanOfTheSameFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -201,6 +201,17 @@ const int registered = [] {
             ->Complexity(benchmark::oN);
     return 0;
 }();
+// "布局多图" over many layouts: a sheet should cost about as much at 200 layouts as at 10 (each
+// layout's steps look at that layout's entities only).
+BENCHMARK_CAPTURE(BM_Run, batch_many_layouts, Kind::BatchLayouts)
+    ->Arg(10)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oN);
 // The batch run over the drawing of the CAD benchmark: 200 frames, 100,000 entities.
 BENCHMARK_CAPTURE(BM_Run, batch_frames, Kind::BatchFrames)
     ->Arg(200)

@@ -7,19 +7,23 @@
 namespace morvane::drawing {
 namespace {
 
+// The code point at byte i of UTF-8 text, and its length in bytes (a byte that starts no
+// whole sequence stands for itself).
+char32_t codePointAt(std::string_view s, std::size_t i, std::size_t& len) {
+    unsigned char c = s[i];
+    len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + len > s.size())
+        len = 1;
+    char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
+    for (std::size_t k = 1; k < len; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return cp;
+}
+
 std::u32string decode(std::string_view s) {
     std::u32string out;
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        if (i + len > s.size())
-            len = 1;
-        char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
-        for (int k = 1; k < len; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(cp);
-        i += len;
-    }
+    for (std::size_t i = 0, len = 0; i < s.size(); i += len)
+        out.push_back(codePointAt(s, i, len));
     return out;
 }
 
@@ -134,18 +138,23 @@ std::vector<Alternative> compile(const std::u32string& p) {
 }
 
 // Greedy matching with backtracking to the last star: linear in practice, never exponential.
-bool matchTokens(const std::vector<Token>& tokens, const std::u32string& s) {
+// The text is read in place, a code point at a time.
+bool matchTokens(const std::vector<Token>& tokens, std::string_view s) {
     std::size_t t = 0, i = 0, starT = SIZE_MAX, starI = 0;
     while (i < s.size()) {
+        std::size_t len = 0;
+        const char32_t c = codePointAt(s, i, len);
         if (t < tokens.size() && tokens[t].kind == Token::Star) {
             starT = t++;
             starI = i;
-        } else if (t < tokens.size() && tokens[t].matches(s[i])) {
+        } else if (t < tokens.size() && tokens[t].matches(c)) {
             ++t;
-            ++i;
+            i += len;
         } else if (starT != SIZE_MAX) {
             t = starT + 1;
-            i = ++starI;
+            std::size_t skipped = 0;
+            codePointAt(s, starI, skipped);
+            i = starI += skipped;
         } else {
             return false;
         }
@@ -168,9 +177,8 @@ WildcardPattern::WildcardPattern(WildcardPattern&&) noexcept = default;
 WildcardPattern& WildcardPattern::operator=(WildcardPattern&&) noexcept = default;
 
 bool WildcardPattern::matches(std::string_view text) const {
-    auto s = decode(text);
     for (auto& alt : compiled_->alternatives)
-        if (matchTokens(alt.tokens, s) != alt.negated)
+        if (matchTokens(alt.tokens, text) != alt.negated)
             return true;
     return false;
 }
@@ -180,32 +188,46 @@ bool wildcardMatch(std::string_view pattern, std::string_view text) {
 }
 
 struct SelectionFilter::Node {
-    enum Kind { And, Or, Not, Xor, Type, LayerName } kind = And;
+    enum Kind { And, Or, Not, Xor, Type, LayerName, LayoutName } kind = And;
     std::optional<WildcardPattern> pattern; // compiled once, when the filter is read
     std::vector<std::shared_ptr<Node>> children;
 
-    bool matches(const Entity& e) const {
+    bool matches(const Entity& e, std::string_view layout) const {
         switch (kind) {
         case Type:
             return pattern->matches(dxfTypeName(e));
         case LayerName:
             return pattern->matches(e.layer);
+        case LayoutName:
+            return pattern->matches(layout);
         case And:
             for (auto& c : children)
-                if (!c->matches(e))
+                if (!c->matches(e, layout))
                     return false;
             return true;
         case Or:
             for (auto& c : children)
-                if (c->matches(e))
+                if (c->matches(e, layout))
                     return true;
             return false;
         case Not:
-            return !children[0]->matches(e);
+            return !children[0]->matches(e, layout);
         case Xor:
-            return children[0]->matches(e) != children[1]->matches(e);
+            return children[0]->matches(e, layout) != children[1]->matches(e, layout);
         }
         return false;
+    }
+
+    // False when a layout name this node requires of every entity it passes (itself, or a
+    // member of an And) is not that layout's.
+    bool admitsLayout(std::string_view layout) const {
+        if (kind == LayoutName)
+            return pattern->matches(layout);
+        if (kind == And)
+            for (auto& c : children)
+                if (!c->admitsLayout(layout))
+                    return false;
+        return true;
     }
 };
 
@@ -247,9 +269,11 @@ SelectionFilter SelectionFilter::parse(const std::vector<int>& codes,
             }
             if (!known)
                 throw FilterError("unknown filter operator " + values[k]);
-        } else if (codes[k] == 0 || codes[k] == 8) {
+        } else if (codes[k] == 0 || codes[k] == 8 || codes[k] == 410) {
             auto n = std::make_shared<Node>();
-            n->kind = codes[k] == 0 ? Node::Type : Node::LayerName;
+            n->kind = codes[k] == 0   ? Node::Type
+                      : codes[k] == 8 ? Node::LayerName
+                                      : Node::LayoutName;
             n->pattern.emplace(values[k]);
             stack.back()->children.push_back(n);
         } else {
@@ -262,8 +286,12 @@ SelectionFilter SelectionFilter::parse(const std::vector<int>& codes,
     return f;
 }
 
-bool SelectionFilter::matches(const Entity& entity) const {
-    return !root_ || root_->matches(entity);
+bool SelectionFilter::matches(const Entity& entity, std::string_view layout) const {
+    return !root_ || root_->matches(entity, layout);
+}
+
+bool SelectionFilter::admitsLayout(std::string_view layout) const {
+    return !root_ || root_->admitsLayout(layout);
 }
 
 } // namespace morvane::drawing

@@ -1,7 +1,8 @@
 #pragma once
 // The filter language of selections: DXF group codes with values, as the CAD program reads
-// them. Code 0 matches the entity's DXF type name, 8 its layer name, both with the program's
-// wildcards and without regard to letter case; -4 groups with "<And" "And>", "<Or" "Or>",
+// them. Code 0 matches the entity's DXF type name, 8 its layer name, 410 the name of the layout
+// it is on, each with the program's wildcards and without regard to letter case; -4 groups with
+// "<And" "And>", "<Or" "Or>",
 // "<Not" "Not>", "<Xor" "Xor>" (any letter case, nested). Pairs outside a group must all match.
 
 #include "drawing/model.h"
@@ -45,7 +46,11 @@ class SelectionFilter {
     // or empty group, or a "<Not" without exactly one operand.
     static SelectionFilter parse(const std::vector<int>& codes,
                                  const std::vector<std::string>& values);
-    bool matches(const Entity& entity) const;
+    // `layout`: the name of the layout the entity is on (none for a block's own entities).
+    bool matches(const Entity& entity, std::string_view layout = {}) const;
+    // False when no entity of that layout can match (the filter requires another layout), so
+    // that a selection need not look at that layout's entities at all.
+    bool admitsLayout(std::string_view layout) const;
     bool empty() const { return !root_; }
 
     struct Node;

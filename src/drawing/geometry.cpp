@@ -14,14 +14,11 @@ namespace {
 constexpr double kDeg = std::numbers::pi / 180.0;
 // Segments per full turn: a multiple of 4, so quarter points (the extremes) are vertices.
 constexpr int kSegmentsPerTurn = 64;
-// Entities visited at most for one top-level entity, so blocks that fan out exponentially
-// through nested inserts still end.
-constexpr long kVisitBudget = 200000;
 
 struct Walk {
     const Document& drawing;
     const std::function<void(const Path&)>& sink;
-    long budget = kVisitBudget;
+    long budget = kMaxEntitiesWalked;
     std::vector<const Block*> stack;
 };
 
@@ -317,7 +314,7 @@ void forEachInsertCopy(const Document& drawing, const Entity& e,
 
 void forEachPath(const Document& drawing, const Entity& entity, const Transform& toWorld,
                  const std::function<void(const Path&)>& sink) {
-    Walk w{drawing, sink, kVisitBudget, {}};
+    Walk w{drawing, sink, kMaxEntitiesWalked, {}};
     walkEntity(w, entity, toWorld);
 }
 

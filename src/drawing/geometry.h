@@ -12,6 +12,9 @@ namespace morvane::drawing {
 
 // Deepest insert nesting followed; deeper levels are ignored.
 inline constexpr int kMaxInsertDepth = 64;
+// Entities visited at most for one top-level entity, so blocks that fan out exponentially
+// through nested inserts still end.
+inline constexpr long kMaxEntitiesWalked = 200000;
 
 // The axes of the object coordinate system of an extrusion direction (the arbitrary-axis
 // algorithm), unit vectors in world coordinates; z is the extrusion.

@@ -272,17 +272,20 @@ struct Document {
         return nullptr;
     }
     Block* findBlock(const std::string& name) {
-        if (blockNamesFor_ != blocks.size()) {
+        if (blockNamesFor_ > blocks.size()) { // blocks were taken out: index afresh
             blockNames_.clear();
-            for (std::size_t k = 0; k < blocks.size(); ++k)
-                blockNames_.emplace(folded(blocks[k].name), k);
-            blockNamesFor_ = blocks.size();
+            blockNamesFor_ = 0;
         }
+        // Blocks are appended between look-ups (a reading adds one at a time): only the new
+        // ones are indexed, so that building a table of n blocks stays linear.
+        for (; blockNamesFor_ < blocks.size(); ++blockNamesFor_)
+            blockNames_.emplace(folded(blocks[blockNamesFor_].name), blockNamesFor_);
         auto it = blockNames_.find(folded(name));
-        if (it != blockNames_.end() && it->second < blocks.size() &&
-            sameName(blocks[it->second].name, name))
+        if (it == blockNames_.end())
+            return nullptr;
+        if (sameName(blocks[it->second].name, name))
             return &blocks[it->second];
-        for (auto& b : blocks) // the table was edited in place since the cache was made
+        for (auto& b : blocks) // the table was edited in place since it was indexed
             if (sameName(b.name, name))
                 return &b;
         return nullptr;
@@ -333,7 +336,7 @@ struct Document {
   private:
     // Block lookups by name come once per insert drawn or measured: keep them fast.
     mutable std::unordered_map<std::string, std::size_t> blockNames_;
-    mutable std::size_t blockNamesFor_ = SIZE_MAX;
+    mutable std::size_t blockNamesFor_ = 0; // blocks[0, blockNamesFor_) are indexed
 };
 
 } // namespace morvane::drawing

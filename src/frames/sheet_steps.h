@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvane::frames::sheet_steps {
@@ -70,6 +71,18 @@ inline void undoBack(cad::Document& doc) {
 // change nothing, as nothing could take its changes back.
 inline bool undoMark(cad::Document& doc) {
     return sendUntilTaken(doc, "undo\rm\r");
+}
+
+// The layout name as a selection filter's value that matches that name only: the wildcard
+// characters taken literally.
+inline std::string layoutFilterValue(const std::string& layoutName) {
+    std::string value;
+    for (char c : layoutName) {
+        if (std::string_view("*?#@.[]~`,-").find(c) != std::string_view::npos)
+            value += '`';
+        value += c;
+    }
+    return value;
 }
 
 // Whether the entity's owner block belongs to the layout of that name. A read that fails

@@ -440,9 +440,9 @@ TEST(BatchMended, CancelAtTooManyLinesLeavesTheDrawingAsItWas) {
         b.layer("TK");
         b.layer("printok100");
         b.rect(0, 0, 420, 297, "TK");
-        b.layout("Layout1", 1);
         for (int k = 0; k < 20001; ++k)
             b.line(k, 0, k, 10, "printok100");
+        b.layout("Layout1", 1);
         const std::string path = h.save(b, "dense.dxf");
         h.openBeforeRun(path);
         const std::vector<std::string> layersBefore = h.layers(path);

@@ -6,6 +6,7 @@
 #include "sample_drawings.h"
 
 #include "app/program.h"
+#include "hosts/cad/plot/plotter.h"
 #include "output/report.h"
 #include "output/windows.h"
 #include "support/full_disk.h"
@@ -14,7 +15,6 @@
 
 #include <gmock/gmock.h>
 
-#include <chrono>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -370,6 +370,35 @@ TEST(BatchPdfRun, LayoutSpaceReportsTheSheetsOfAllLayouts) {
     EXPECT_THAT(rows(h.report().List2), ElementsAre("5"));
 }
 
+// Tab orders as other programs write them (with gaps, repeated, out of the layouts' order):
+// every layout is plotted, ranked by its tab order and then by its place in the drawing.
+TEST(BatchPdfRun, LayoutSpacePlotsEveryLayoutWhateverItsTabOrder) {
+    struct Case {
+        std::vector<std::pair<std::string, int>> layouts; // as the drawing lists them
+        std::vector<std::string> pages;
+    };
+    for (const Case& c : {
+             Case{{{"C", 9}, {"A", 3}, {"B", 5}}, {"AMorvaneA", "BMorvaneB", "CMorvaneC"}},
+             Case{{{"A", 4}, {"B", 4}, {"C", 2}}, {"CMorvaneC", "AMorvaneA", "BMorvaneB"}},
+         }) {
+        PdfRun h;
+        h.form1().layoutprint.userClick();
+        DxfBuilder b;
+        b.layer("TK", 3);
+        for (const auto& [name, tab] : c.layouts) {
+            b.layout(name, tab);
+            drawSheet(b, {0, 0, 210, 297, name});
+        }
+        h.list({h.save(b, "a.dxf")});
+
+        h.pressOk();
+
+        EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAreArray(c.pages));
+        EXPECT_THAT(rows(h.report().List2), ElementsAre("3"));
+        EXPECT_EQ(h.report().Label2.caption(), output::ReportSuccessText);
+    }
+}
+
 // A drawing whose layout choice matches nothing plots nothing: the printer gets no job, so
 // the run does not wait for it, and the drawing is reported as not converted.
 TEST(BatchPdfRun, DrawingThatPlotsNothingIsReportedWithoutWaiting) {
@@ -470,8 +499,93 @@ TEST(BatchPdfRun, AShapeWithoutFiniteCoordinatesIsLeftOut) {
     }
 }
 
+// One far-away coordinate (as damaged files carry) stretches the extents beyond any sheet:
+// the drawing is skipped with its reason, and the run goes on with the next drawing.
+TEST(BatchPdfRun, ExtentsReachingTooFarSkipTheDrawingWithTheirReason) {
+    struct Case {
+        const char* what;
+        double x1, y1, x2, y2;
+    };
+    for (const Case& c :
+         {Case{"a line to y = 1e20", 0, 0, 0, 1e20}, Case{"a line to 1e300", 0, 0, 1e300, 1e300},
+          Case{"extents wider than a double holds", -1.7e308, 0, 1.7e308, 0}}) {
+        SCOPED_TRACE(c.what);
+        PdfRun h;
+        DxfBuilder b = sheetsDrawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}});
+        b.line(c.x1, c.y1, c.x2, c.y2);
+        const std::string far = h.save(b, "far.dxf");
+        h.list({far, h.drawing({{0, 0, 210, 297, "B-1"}}, "b.dxf")});
+
+        h.pressOk();
+
+        EXPECT_FALSE(fs::exists(h.pdf("far.pdf")));
+        EXPECT_THAT(pageTexts(h.pdf("b.pdf")), ElementsAre("B-1MorvaneB-1"));
+        EXPECT_THAT(rows(h.report().List2), ElementsAre("0", "1"));
+        EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+        EXPECT_THAT(h.responder.boxTexts(),
+                    ::testing::Contains("CAD文件的图形范围过大（有图元的坐标超出可以识别的范围），"
+                                        "图框无法识别，该文件没有打印或转换：\r\n\r\n" +
+                                        far));
+    }
+}
+
+// Extents a billion times taller than wide make the finest grid far finer than a ten-thousandth
+// of them: each pass still takes one line per ten-thousandth at most, and the sheets are found.
+TEST(BatchPdfRun, TheScanTakesOneLinePerCellAtMostWhateverTheExtents) {
+    for (int speed : {1, 2, 3}) {
+        SCOPED_TRACE("speed " + std::to_string(speed));
+        PdfRun h;
+        h.form1().Sd1.setValue(speed);
+        DxfBuilder b = sheetsDrawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}});
+        b.line(0, 0, 0, 1e12);
+        h.list({h.save(b, "tall.dxf")});
+
+        h.pressOk();
+
+        const auto& journal = h.server->journal();
+        const auto scanLines = std::count_if(journal.begin(), journal.end(), [](const auto& line) {
+            return line.starts_with("Select ") && line.ends_with(" p1p2");
+        });
+        const int passes = speed == 1 ? 1 : 2;
+        EXPECT_LE(scanLines, passes * 2 * 10001);
+        EXPECT_THAT(pageTexts(h.pdf("tall.pdf")), ElementsAre("A-1MorvaneA-1", "A-2MorvaneA-2"));
+        EXPECT_THAT(rows(h.report().List2), ElementsAre("2"));
+    }
+}
+
+// The CAD program fails selection-set calls of the scan, once or throughout: a scan line it
+// did not take may have hidden a frame, so the drawing is not reported as converted.
+TEST(BatchPdfRun, AScanLineLostToAFailedCallFailsTheDrawing) {
+    struct Case {
+        const char* what;
+        std::function<void(hosts::cad::CadServer&)> fail;
+    };
+    for (const Case& c : {
+             Case{"one Add of the scan", [](auto& s) { s.failMemberCalls("Add", {9}); }},
+             Case{"Adds now and then",
+                  [](auto& s) {
+                      s.failMemberCalls("Add", {12, 20, 31});
+                  }},
+             Case{"every Delete", [](auto& s) { s.failMember("Delete"); }},
+         }) {
+        SCOPED_TRACE(c.what);
+        PdfRun h;
+        h.list({h.drawing({{0, 0, 210, 297, "A-1"},
+                           {300, 0, 510, 297, "A-2"},
+                           {0, 400, 210, 697, "A-3"},
+                           {300, 400, 510, 697, "A-4"}},
+                          "a.dxf")});
+        c.fail(*h.server);
+
+        h.pressOk();
+
+        EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+        EXPECT_GT(h.program->RefusedSheetCounts[0], 0);
+    }
+}
+
 // A sheet holding blocks nested 8 deep, each inserting the one below 10 times, would put 10^8
-// lines on its page: that page fails as a whole within seconds, the other sheet is plotted,
+// lines on its page: that page fails as a whole at the page's budget, the other sheet is plotted,
 // and the report does not call the drawing converted.
 TEST(BatchPdfRun, ASheetTooLargeForAPageFailsAndIsNotCounted) {
     PdfRun h;
@@ -483,12 +597,17 @@ TEST(BatchPdfRun, ASheetTooLargeForAPageFailsAndIsNotCounted) {
                 .insert("B" + std::to_string(level - 1), k * 0.1, 0);
     b.model().insert("B8", 350, 100);
     h.list({h.save(b, "a.dxf")});
-    const auto started = std::chrono::steady_clock::now();
 
     h.pressOk();
 
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-              20.0);
+    // The CAD program gave the page up once it had visited what a page may.
+    const auto& journal = h.server->journal();
+    const auto refused = std::find_if(journal.begin(), journal.end(), [](const auto& line) {
+        return line.starts_with("PageTooLarge Model ");
+    });
+    ASSERT_NE(refused, journal.end());
+    EXPECT_LE(std::stol(refused->substr(std::string("PageTooLarge Model ").size())),
+              hosts::cad::plot::PageVisitBudget + 1);
     EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("A-1MorvaneA-1"));
     EXPECT_THAT(rows(h.report().List2), ElementsAre("1"));
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
@@ -513,9 +632,33 @@ TEST(BatchPdfRun, AFullDiskKeepsTheEarlierPdfAndReportsNothingConverted) {
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
 }
 
-// The second sheet holds a text the renderer cannot take: the printer refuses that page, the
-// drawing is not reported as converted, and the page that did render is kept, not claimed.
+// The second sheet holds a text the renderer cannot take: fitted between two points of the
+// sheet with a width factor of 1e-300, its letters would be 1e300 high on the page. The printer
+// refuses that page, the drawing is not reported as converted, and the page that did render is
+// kept, not claimed.
 TEST(BatchPdfRun, APageThatCannotBeRenderedIsNeverReportedAsSaved) {
+    PdfRun h;
+    DxfBuilder b = sheetsDrawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}});
+    drawing::Text broken;
+    broken.text = "A-2 broken";
+    broken.position = {320, 20, 0};
+    broken.alignPoint = {400, 20, 0};
+    broken.height = 5;
+    broken.widthFactor = 1e-300;
+    broken.hAlign = 3; // aligned: the height follows from the points
+    b.add(broken);
+    h.list({h.save(b, "a.dxf")});
+    h.pressOk();
+    EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+    const fs::path kept = h.driveFile("pdftemp") / "a.pdf";
+    EXPECT_THAT(pageTexts(kept), ElementsAre("A-1MorvaneA-1"));
+}
+
+// A text 1e300 high reaches too far for the scan: nothing of the drawing goes to the printer,
+// the drawing is not reported as converted, and the user is told why.
+TEST(BatchPdfRun, ATextReachingTooFarSkipsTheDrawing) {
     PdfRun h;
     DxfBuilder b = sheetsDrawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}});
     b.text(320, 20, 1e300, "A-2 broken");
@@ -524,8 +667,10 @@ TEST(BatchPdfRun, APageThatCannotBeRenderedIsNeverReportedAsSaved) {
     EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
     EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
-    const fs::path kept = h.driveFile("pdftemp") / "a.pdf";
-    EXPECT_THAT(pageTexts(kept), ElementsAre("A-1MorvaneA-1"));
+    EXPECT_FALSE(fs::exists(h.driveFile("pdftemp") / "a.pdf"));
+    EXPECT_TRUE(h.printer->pages().empty());
+    EXPECT_THAT(h.responder.boxTexts(),
+                ::testing::Contains(::testing::HasSubstr("CAD文件的图形范围过大")));
 }
 
 // Pages that a one-large-PDF run left in the printer never open the next per-drawing run's

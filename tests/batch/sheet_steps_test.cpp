@@ -316,7 +316,8 @@ TEST(BatchSheetOrder, RanksRowsFirstAndColumnsFirst) {
         for (bool rows : {true, false}) {
             StepHarness h;
             DxfBuilder b = framesDrawing(c.frames);
-            // A tiny frame in paper space changes neither tolerances nor ranks here.
+            // A tiny frame in paper space is no sheet of this layout: it changes neither
+            // tolerances nor ranks here, and is not selected.
             b.layout("Layout1", 1).rect(0, 0, 1, 1, FrameLayer);
             h.open(b);
             (rows ? h.form1().xhhl : h.form1().xlhh).setValue(true);
@@ -327,14 +328,11 @@ TEST(BatchSheetOrder, RanksRowsFirstAndColumnsFirst) {
 
             h.run->SheetOrder();
 
-            std::vector<int> onModel = h.ranks();
-            EXPECT_EQ(onModel.size(), c.frames.size() + 1) << c.what;
-            if (onModel.size() != c.frames.size() + 1)
-                continue;
-            onModel.resize(c.frames.size());
+            const std::vector<int> onModel = h.ranks();
             EXPECT_THAT(onModel, ElementsAreArray(rows ? c.rowsFirst : c.columnsFirst))
                 << c.what << (rows ? ", rows first" : ", columns first");
-            EXPECT_FALSE(h.run->SheetExtents.back().onLayout);
+            for (const SheetExtent& sheet : h.run->SheetExtents)
+                EXPECT_TRUE(sheet.onLayout) << c.what;
         }
     }
 }

@@ -44,6 +44,7 @@ class StepHarness : public app::testing::AppHarness {
         run->doc = run->acad->Documents()->Open(path.string());
         run->layout = run->doc->Layouts()->Item(layoutName);
         run->doc->SetActiveLayout(run->layout);
+        run->LayoutName = run->layout->Name();
         run->plot = run->doc->Plot();
         run->DrawingPath = path.string();
     }

@@ -5,10 +5,10 @@
 #include "drawing/dxf_writer.h"
 #include "drawing/geometry.h"
 #include "platform/processes.h"
+#include "support/hostile_nesting_dxf.h"
 #include "support/kept_kinds_dxf.h"
 #include "support/temp_folder.h"
 
-#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -159,6 +159,25 @@ std::string handlesOf(const Document& d) {
 // no fault in it and sees its layouts, layers, entities and attributes. Reopened here, what had
 // handles keeps them and the layers that had none have one now. Both a drawing built here and
 // one read from an old file without any handles.
+// Blocks are found by name in any letter case while the table grows between look-ups (as a
+// reading adds them), after blocks are taken out, and after a block is renamed in place.
+TEST(CadDxf, BlocksAreFoundByNameAsTheTableChanges) {
+    Document d;
+    for (int k = 0; k < 50; ++k) {
+        d.blocks.push_back(Block{});
+        d.blocks.back().name = "Door-" + std::to_string(k);
+        ASSERT_EQ(d.findBlock("DOOR-" + std::to_string(k)), &d.blocks.back()) << k;
+        EXPECT_EQ(d.findBlock("door-" + std::to_string(k + 1)), nullptr) << k;
+    }
+    EXPECT_EQ(d.findBlock("door-0"), &d.blocks.front());
+    d.blocks.erase(d.blocks.begin());
+    EXPECT_EQ(d.findBlock("Door-0"), nullptr);
+    EXPECT_EQ(d.findBlock("Door-1"), &d.blocks.front());
+    d.blocks[1].name = "Window";
+    EXPECT_EQ(d.findBlock("Door-2"), nullptr);
+    EXPECT_EQ(d.findBlock("Door-49"), &d.blocks.back());
+}
+
 TEST(CadDxf, ASavedDrawingPassesAStrictReadersAudit) {
     DxfBuilder b;
     b.layer("TK", 3).layer("Hidden", 5, true);
@@ -715,24 +734,9 @@ TEST(CadDxf, FilesThatAreNotDrawingsFailToOpen) {
 }
 
 TEST(CadDxf, HostileNestingEndsQuickly) {
-    DxfBuilder b;
-    b.block("SELF").rect(0, 0, 1, 1);
-    b.block("SELF").insert("SELF", 1, 1);
-    // A chain 1000 deep, and blocks that fan out twofold per level.
-    for (int k = 0; k < 1000; ++k)
-        b.block("C" + std::to_string(k)).insert("C" + std::to_string(k + 1), 1, 0);
-    b.block("C1000").rect(0, 0, 1, 1);
-    for (int k = 0; k < 40; ++k) {
-        b.block("F" + std::to_string(k)).insert("F" + std::to_string(k + 1), 0, 0);
-        b.block("F" + std::to_string(k)).insert("F" + std::to_string(k + 1), 1, 0);
-    }
-    b.block("F40").line(0, 0, 1, 1);
-    b.model().insert("SELF", 0, 0);
-    b.insert("C0", 0, 0);
-    b.insert("F0", 0, 0);
+    DxfBuilder b = tests::hostileNesting();
     b.line(-1e300, 0, 1e300, 1e300);
 
-    auto start = std::chrono::steady_clock::now();
     Document d = parseDxf(b.dxf());
     auto& ms = d.modelSpace()->entities;
     ASSERT_EQ(ms.size(), 4u);
@@ -745,7 +749,12 @@ TEST(CadDxf, HostileNestingEndsQuickly) {
     EXPECT_FALSE(fan.empty());
     Box huge = boundingBox(d, *d.entity(ms[3]));
     EXPECT_EQ(huge.max.x, 1e300);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Each walk ends at its budget: the fan's 2^40 lines are never all visited.
+    for (Handle h : ms) {
+        long paths = 0;
+        forEachPath(d, *d.entity(h), {}, [&](const Path&) { ++paths; });
+        EXPECT_LE(paths, kMaxEntitiesWalked);
+    }
 }
 
 } // namespace

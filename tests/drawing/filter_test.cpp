@@ -96,6 +96,20 @@ TEST(CadFilter, GroupsOfTheRunsSelectWhatTheyName) {
     EXPECT_TRUE(both.matches(entity(T::Line, "A")));
     EXPECT_FALSE(both.matches(entity(T::Line, "B")));
     EXPECT_TRUE(SelectionFilter::parse({}, {}).matches(entity(T::Hatch, "x")));
+
+    // 410: the layout an entity is on. A layout the filter requires another of is ruled out
+    // before any of its entities is looked at; a name with wildcard characters escaped is
+    // that name alone.
+    auto ofLayout = SelectionFilter::parse({-4, 8, 410, -4}, {"<And", "TK", "布局`#1", "And>"});
+    EXPECT_TRUE(ofLayout.matches(entity(T::Line, "TK"), "布局#1"));
+    EXPECT_FALSE(ofLayout.matches(entity(T::Line, "TK"), "布局11"));
+    EXPECT_FALSE(ofLayout.matches(entity(T::Line, "TK")));
+    EXPECT_TRUE(ofLayout.admitsLayout("布局#1"));
+    EXPECT_FALSE(ofLayout.admitsLayout("Model"));
+    auto eitherLayout = SelectionFilter::parse({-4, 410, 0, -4}, {"<Or", "Model", "LINE", "Or>"});
+    EXPECT_TRUE(eitherLayout.admitsLayout("布局1"));
+    EXPECT_TRUE(eitherLayout.matches(entity(T::Line, "0"), "布局1"));
+    EXPECT_FALSE(eitherLayout.matches(entity(T::Circle, "0"), "布局1"));
 }
 
 TEST(CadFilter, MalformedFiltersAreRejected) {

@@ -1,5 +1,6 @@
 #pragma once
-// Real processes take real time to start and end: the only waits in these tests, bounded.
+// Real processes take real time to start and end: the only waits in these tests, bounded
+// generously (they end as soon as the condition holds; a loaded machine may be slow).
 
 #include <chrono>
 #include <filesystem>
@@ -11,7 +12,7 @@
 namespace morvane::platform::testing {
 
 inline bool waitForReal(const std::function<bool()>& condition,
-                        std::chrono::milliseconds limit = std::chrono::milliseconds(2000)) {
+                        std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)

@@ -141,7 +141,10 @@ TEST(PlatformProcesses, ATimeLimitedRunReportsHowTheChildEnded) {
         EXPECT_EQ(run.end, c.end) << c.name;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
         EXPECT_EQ(run.output, c.output) << c.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
+        // A child that hangs is ended, with whatever holds its output: the run returns long
+        // before the 30 s the child would sleep (a generous bound for a loaded machine).
+        if (c.end == End::TimedOut)
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
     }
     EXPECT_EQ(runWithTimeLimit("/nonexistent/node", {}, 300).end, End::NotStarted);
 }

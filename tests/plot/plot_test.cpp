@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -1090,7 +1089,8 @@ TEST(PlotDrawOrder, PartsOfACompoundKindDrawInOrderWithItsLayer) {
 }
 
 // Blocks nested 8 deep, each inserting the one below 10 times: 10^8 lines on one page. The
-// page fails as a whole, quickly and without holding the shapes it visited.
+// page fails as a whole, once it has visited what a page may, and without holding the shapes
+// it visited.
 TEST(PlotBudget, APageOfFanningInsertsFailsClearlyAndQuickly) {
     Scene scene;
     scene.line(scene.block("B0"), {0, 0}, {1, 1});
@@ -1107,11 +1107,12 @@ TEST(PlotBudget, APageOfFanningInsertsFailsClearlyAndQuickly) {
     PlotSettings settings = windowPlot(0, 0, 2, 2);
     settings.configName = "pdfFactory Pro";
 
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(plotLayout({scene.document(), scene.modelLayout(), "bomb.dwg"}, settings, devices),
+    long visited = 0;
+    EXPECT_EQ(plotLayout({scene.document(), scene.modelLayout(), "bomb.dwg"}, settings, devices,
+                         &visited),
               PlotResult::PageTooLarge);
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
-    EXPECT_LT(seconds.count(), 10.0);
+    // It gave up at the budget: a millionth of the lines, not all of them.
+    EXPECT_LE(visited, PageVisitBudget + 1);
     EXPECT_TRUE(recorder->pages().empty());
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);

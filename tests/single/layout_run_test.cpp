@@ -61,6 +61,24 @@ TEST(LayoutRun, PagesInTabOrderTurnedByShapeAndTurnedBackByTheBatch) {
     }
 }
 
+// Tab orders 3, 5 and 9 (as other programs write them), listed out of order: each layout is
+// one page, in the order of its tab.
+TEST(LayoutRun, TabOrdersWithGapsGiveEveryLayoutItsPage) {
+    SingleRun h(Space::Layouts);
+    DxfBuilder b;
+    b.layer("TK", 3);
+    for (const auto& [name, tab] : {std::pair{"C", 9}, {"A", 3}, {"B", 5}}) {
+        b.layout(name, tab);
+        drawSheet(b, {0, 0, 210, 297, name});
+    }
+    h.list({h.save(b, "a.dxf")});
+
+    h.pressOk();
+
+    EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("AMorvaneA", "BMorvaneB", "CMorvaneC"));
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("3"));
+}
+
 // Where a 100 x 200 frame of a layout lands on A4 at each scale text: its left edge.
 TEST(LayoutRun, ScaleTextsOnPaper) {
     struct Case {

@@ -536,10 +536,12 @@ class SelectionSetImpl final : public ac::SelectionSet, DocBound {
                 layouts.push_back(&l);
             std::stable_sort(layouts.begin(), layouts.end(),
                              [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
+            // A layout the filter rules out is not walked at all.
             for (auto* l : layouts)
-                if (auto* b = d.model.blockByHandle(l->block))
+                if (auto* b =
+                        filter.admitsLayout(l->name) ? d.model.blockByHandle(l->block) : nullptr)
                     for (cad::Handle h : b->entities)
-                        if (auto* e = d.model.entity(h); e && filter.matches(*e))
+                        if (auto* e = d.model.entity(h); e && filter.matches(*e, l->name))
                             set.add(h);
             return;
         }
@@ -550,6 +552,9 @@ class SelectionSetImpl final : public ac::SelectionSet, DocBound {
         window.add({p2.x, p2.y, 0});
         window.min.z = -std::numeric_limits<double>::infinity();
         window.max.z = std::numeric_limits<double>::infinity();
+        const std::string& layoutName = d.layout().name;
+        if (!filter.admitsLayout(layoutName))
+            return;
         const SpatialIndex& index = d.index(d.space().handle);
         BlockIndex blockIndex = [&d](const cad::Block& b) -> const SpatialIndex& {
             return d.index(b.handle);
@@ -557,7 +562,7 @@ class SelectionSetImpl final : public ac::SelectionSet, DocBound {
         for (auto i : index.query(window)) {
             const auto& item = index.items()[i];
             auto* e = d.model.entity(item.handle);
-            if (!e || !visible(d, *e) || !filter.matches(*e))
+            if (!e || !visible(d, *e) || !filter.matches(*e, layoutName))
                 continue;
             bool hit = mode == ac::acSelectionSetCrossing
                            ? crossesWindow(d.model, *e, item.box, window, blockIndex)
@@ -576,7 +581,7 @@ class SelectionSetImpl final : public ac::SelectionSet, DocBound {
             return;
         DocState& d = *d_;
         for (cad::Handle h : s_->picker->pick(d.name, d.model, d.space().handle))
-            if (auto* e = d.model.entity(h); e && filter.matches(*e))
+            if (auto* e = d.model.entity(h); e && filter.matches(*e, d.layout().name))
                 set.add(h);
     }
 
@@ -673,9 +678,14 @@ class PlotImpl final : public ac::Plot, DocBound {
             if (!configName.empty())
                 settings.configName = configName;
             s_->log("PlotToDevice " + layout->name + " " + settings.configName);
-            for (int copy = 0; copy < d.copies; ++copy)
-                ok &= plot::plotLayout({d.model, *layout, d.name, modelNear(d)}, settings,
-                                       s_->devices) == plot::PlotResult::Plotted;
+            for (int copy = 0; copy < d.copies; ++copy) {
+                long visited = 0;
+                const plot::PlotResult result = plot::plotLayout(
+                    {d.model, *layout, d.name, modelNear(d)}, settings, s_->devices, &visited);
+                if (result == plot::PlotResult::PageTooLarge)
+                    s_->log("PageTooLarge " + layout->name + " " + std::to_string(visited));
+                ok &= result == plot::PlotResult::Plotted;
+            }
         }
         return ok;
     }

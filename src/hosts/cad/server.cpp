@@ -11,6 +11,35 @@ namespace morvane::hosts::cad {
 
 using morvane::cad::AutomationError;
 
+namespace {
+
+// The tabs of an opened drawing are numbered as the CAD program numbers them: the model 0,
+// the paper-space layouts 1 to n-1 in the order of the tab orders the file gives them (gaps
+// closed; equal ones in the order of the layout dictionary), so that the tab orders of an open
+// drawing are always 0 to n-1.
+void numberTabs(drawing::Document& drawing) {
+    drawing::Layout* model = nullptr;
+    for (auto& l : drawing.layouts)
+        if (const auto* b = drawing.blockByHandle(l.block);
+            b && drawing::Document::sameName(b->name, "*Model_Space"))
+            model = &l;
+    for (auto& l : drawing.layouts)
+        if (!model && l.tabOrder == 0)
+            model = &l;
+    std::vector<drawing::Layout*> paper;
+    for (auto& l : drawing.layouts)
+        if (&l != model)
+            paper.push_back(&l);
+    std::stable_sort(paper.begin(), paper.end(),
+                     [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
+    for (std::size_t k = 0; k < paper.size(); ++k)
+        paper[k]->tabOrder = static_cast<int>(k + 1);
+    if (model)
+        model->tabOrder = 0;
+}
+
+} // namespace
+
 void ServerState::advance() {
     const auto now = clock.tickCount();
     if (phase == Phase::Starting && now >= startAt)
@@ -71,6 +100,7 @@ std::shared_ptr<DocState> ServerState::open(const std::string& path) {
     auto doc = std::make_shared<DocState>();
     try {
         doc->model = readDrawing(path, dwg, &doc->fromDwg);
+        numberTabs(doc->model);
     } catch (const std::exception& e) { // damaged beyond what the reader names
         throw AutomationError("Open: cannot open " + path + ": " + e.what());
     }

@@ -72,6 +72,7 @@ class CadServer {
     void failMemberCalls(const std::string& member, std::set<int> calls);
     // For tests: the calls that matter, one line each ("Open /d/a.dxf", "Close false",
     // "SendCommand undo\rm\r", "Select 5", "PlotToDevice Layout1 pdfFactory Pro",
+    // "PageTooLarge Model 1000001" (a page refused after that many entities visited),
     // "ConvertDwg /d/a.dwg", ...).
     const std::vector<std::string>& journal() const;
     void clearJournal();

@@ -98,7 +98,8 @@ class BatchRun {
     bool WasOpen = false;
     int DrawingPageCount = 0;
     // The pages the device took over all layouts, the sheets it took in the last layout
-    // (each once, whatever the copies) and the sheets it refused.
+    // (each once, whatever the copies) and the sheets it refused (with the scan lines and
+    // hits a failed CAD call took away: a frame may be lost with each).
     int DrawingSheetTotal = 0;
     int LayoutSheetsTaken = 0;
     int DrawingSheetsRefused = 0;
@@ -154,8 +155,10 @@ class BatchRun {
     void GiveCadBack();
     void EndRunEarly(bool hideProgress);
 
-    // False when the drawing's extents could not be read: the drawing cannot be scanned.
+    // False when the drawing cannot be scanned: its extents could not be read, or reach too
+    // far (then ScanRefusal says so).
     bool TitleBlockScan();
+    std::string ScanRefusal;
     // Drops the pages this drawing sent to the PDF printer (in a per-drawing PDF mode).
     void DiscardDrawingPages();
     // Takes back a drawing the run cannot scan: nothing of it is plotted, and the user is told.

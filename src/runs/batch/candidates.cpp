@@ -22,9 +22,10 @@ void BatchRun::CandidateFrames() {
     SS2 = frames::sheet_steps::freshSet(d, "SS2");
     skip([&] {
         need(SS2).Select(cad::acSelectionSetAll, {}, {},
-                         {-4, -4, 0, 0, 0, 0, 0, -4, -4, 8, 8, 8, -4, -4},
+                         {-4, -4, 0, 0, 0, 0, 0, -4, -4, 8, 8, 8, -4, 410, -4},
                          {"<And", "<Or", "insert", "*POLY*", "*face", "viewport", "region", "OR>",
-                          "<Or", "printok100", LayoutStampLayer, "printok101", "OR>", "And>"});
+                          "<Or", "printok100", LayoutStampLayer, "printok101", "OR>",
+                          frames::sheet_steps::layoutFilterValue(LayoutName), "And>"});
     });
     const int m = valueOr([&] { return need(SS2).Count(); }, 0);
     CandidateBoxes.assign(m + 1, CandidateBox{});

@@ -267,7 +267,8 @@ PassOutcome BatchRun::LayoutPass() {
 void BatchRun::SkipUnscannableDrawing() {
     DiscardDrawingPages();
     DrawingPageCount = DrawingSheetTotal = LayoutSheetsTaken = DrawingSheetsRefused = 0;
-    program_.runtime().msgBox(UnreadableExtentsText + DrawingPath,
+    program_.runtime().msgBox((ScanRefusal.empty() ? UnreadableExtentsText : ScanRefusal) +
+                                  DrawingPath,
                               ui::mb::OkOnly | ui::mb::Exclamation, app::ProgramTitle);
 }
 

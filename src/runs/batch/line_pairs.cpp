@@ -68,8 +68,9 @@ PassOutcome BatchRun::LinePairRectangles() {
 
     cad::SelectionSetPtr lines = frames::sheet_steps::freshSet(d, "SSline");
     skip([&] {
-        need(lines).Select(cad::acSelectionSetAll, {}, {}, {-4, -4, 0, 0, -4, 8, -4},
-                           {"<And", "<OR", "LINE", "*LINE", "OR>", "printok100", "And>"});
+        need(lines).Select(cad::acSelectionSetAll, {}, {}, {-4, -4, 0, 0, -4, 8, 410, -4},
+                           {"<And", "<OR", "LINE", "*LINE", "OR>", "printok100",
+                            frames::sheet_steps::layoutFilterValue(LayoutName), "And>"});
     });
     const int n = valueOr([&] { return need(lines).Count(); }, 0);
     if (n > LinesBeforeQuestion) {

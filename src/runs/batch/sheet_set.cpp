@@ -73,8 +73,11 @@ PassOutcome BatchRun::SheetSetSelection() {
     if (!doc)
         return PassOutcome::EndRunEarly;
     cad::SelectionSetPtr ss1 = steps::freshSet(*doc, "SS1");
-    const std::vector<int> codes{8};
-    const std::vector<std::string> values{valueOr([&] { return f.Text2.text(); }, std::string())};
+    // Of this layout only: the others' entities are no sheets of this pass.
+    const std::vector<int> codes{-4, 8, 410, -4};
+    const std::vector<std::string> values{"<And",
+                                          valueOr([&] { return f.Text2.text(); }, std::string()),
+                                          steps::layoutFilterValue(LayoutName), "And>"};
 
     bool pickOnScreen = f.partprint.value() && f.List2.listCount() == 1;
     if (!pickOnScreen) {

@@ -27,8 +27,16 @@ using app::valueOr;
 
 namespace {
 
-// Scan positions run over 0..ScanSpan, in ten-thousandths of the extents.
+// Scan positions run over 0..ScanSpan, in ten-thousandths of the extents (the cells); a scan
+// line moves on by one cell at least, so that a pass takes at most ScanSpan + 1 lines a way.
 constexpr double ScanSpan = 10000;
+constexpr double LeastStep = 1;
+// Extents reaching beyond this are no drawing's sheets but a stray far-away coordinate (a
+// damaged file): doubles there resolve no finer than an eighth of a unit.
+constexpr double FarthestCoordinate = 1e15;
+
+const char* const FarExtentsText = "CAD文件的图形范围过大（有图元的坐标超出可以识别的范围），"
+                                   "图框无法识别，该文件没有打印或转换：\r\n\r\n";
 constexpr const char* ScanLayer = "printok100";
 
 struct Filter {
@@ -37,6 +45,15 @@ struct Filter {
     void add(int code, const std::string& value) {
         codes.push_back(code);
         values.push_back(value);
+    }
+    // A group without operands (no layer learnt, no type ticked): the CAD program refuses
+    // such a selection, and it could have selected nothing.
+    bool hasEmptyGroup() const {
+        for (std::size_t k = 0; k + 1 < codes.size(); ++k)
+            if (codes[k] == -4 && codes[k + 1] == -4 && values[k].starts_with('<') &&
+                values[k + 1].ends_with('>'))
+                return true;
+        return false;
     }
 };
 
@@ -97,6 +114,10 @@ void dropEarlierRepeats(ui::ListBox& list) {
             }
 }
 
+bool withinReach(const cad::Point3& p) {
+    return std::abs(p.x) <= FarthestCoordinate && std::abs(p.y) <= FarthestCoordinate;
+}
+
 bool listed(ui::ListBox& list, const std::string& text) {
     for (int i = 0; i < list.listCount(); ++i)
         if (list.list(i) == text)
@@ -115,9 +136,17 @@ bool BatchRun::TitleBlockScan() {
     // Without its extents the scan would search a guessed area and miss sheets.
     const std::optional<cad::Point3> readMax = app::readPointVariable(d, "EXTMAX");
     const std::optional<cad::Point3> readMin = app::readPointVariable(d, "EXTMIN");
+    ScanRefusal.clear();
     if (!readMax || !readMin)
         return false;
     const cad::Point3 extMax = *readMax, extMin = *readMin;
+    // A space without entities has its extents inverted (1e20 to -1e20): nothing is found
+    // there. Other extents must be within reach (not finite ones never are).
+    const bool empty = extMin.x > extMax.x || extMin.y > extMax.y;
+    if (!empty && (!withinReach(extMax) || !withinReach(extMin))) {
+        ScanRefusal = FarExtentsText;
+        return false;
+    }
     const double w = std::abs(extMax.x - extMin.x);
     const double h = std::abs(extMax.y - extMin.y);
     // Flat extents give no grid: the scan then runs along their edges only.
@@ -152,6 +181,8 @@ bool BatchRun::TitleBlockScan() {
         }
         if (flat || !(ScanStepX > 0) || !(ScanStepY > 0))
             ScanStepX = ScanStepY = ScanSpan;
+        ScanStepX = std::max(ScanStepX, LeastStep);
+        ScanStepY = std::max(ScanStepY, LeastStep);
 
         const Filter filter = defined                    ? definitionFilter(program.form4())
                               : firstOfTwo || speed == 1 ? typeFilter()
@@ -170,17 +201,31 @@ bool BatchRun::TitleBlockScan() {
                     p1.y = p2.y = extMin.y + a * h / ScanSpan;
                     p2.x = extMax.x;
                 }
-                if (!line)
+                // A line the CAD program fails to take may hide a frame: the drawing is then
+                // not reported as converted (a filter that selects nothing hides none).
+                const std::optional<int> hits = valueOr(
+                    [&] {
+                        need(line).Select(cad::acSelectionSetCrossing, p1, p2, filter.codes,
+                                          filter.values);
+                        return std::optional<int>(line->Count());
+                    },
+                    std::optional<int>());
+                if (!hits) {
+                    if (!line || !filter.hasEmptyGroup())
+                        ++DrawingSheetsRefused;
                     continue;
-                skip([&] {
-                    line->Select(cad::acSelectionSetCrossing, p1, p2, filter.codes, filter.values);
-                });
+                }
                 frames::FillFrameBoxes(program.FrameBoxes, *line);
                 f.zcwsf();
-                int hits = valueOr([&] { return line->Count(); }, 0);
-                for (int k = 0; k < hits; ++k)
-                    if (!frames::FrameSkipped(program.FrameBoxes, k))
-                        skip([&] { ScanHit(need(line->Item(k)), firstOfTwo); });
+                for (int k = 0; k < *hits; ++k) {
+                    if (frames::FrameSkipped(program.FrameBoxes, k))
+                        continue;
+                    cad::EntityPtr item = valueOr([&] { return line->Item(k); }, cad::EntityPtr());
+                    if (item)
+                        skip([&] { ScanHit(*item, firstOfTwo); });
+                    else
+                        ++DrawingSheetsRefused;
+                }
             }
         }
 

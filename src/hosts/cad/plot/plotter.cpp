@@ -27,7 +27,6 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 // What one page may cost: entities visited (inserts that fan out through nested blocks end
 // there) and shapes held, counted and in bytes. A page beyond any of them is not plotted at
 // all, rather than plotted with whatever came first.
-constexpr long kVisitBudget = 1'000'000;
 constexpr std::size_t kMaxPageShapes = 500'000;
 constexpr std::size_t kMaxPageBytes = 64u << 20;
 // What a shape costs besides its points and text: its record and the vector's allocation.
@@ -412,6 +411,7 @@ class Composer {
 
     // Whether the page went beyond what one page may cost; its shapes are dropped then.
     bool overBudget() const { return overBudget_; }
+    long visited() const { return PageVisitBudget - std::max(budget_, -1L); }
 
   private:
     // Counts one shape put on the page.
@@ -1009,7 +1009,7 @@ class Composer {
     std::unordered_map<std::string, LayerState> layers_;
     std::unordered_map<std::string, const std::vector<double>*> linetypes_; // by folded name
     std::vector<const Block*> blockStack_;
-    long budget_ = kVisitBudget;
+    long budget_ = PageVisitBudget;
     std::uint32_t order_ = 0; // the last place in the drawing order given out
     std::size_t shapes_ = 0, bytes_ = 0;
     double dashes_ = 0;       // dashes on the page, about
@@ -1112,9 +1112,12 @@ std::optional<double> standardScaleRatio(int standardScale) {
     return ratios[standardScale - 16];
 }
 
-PlotPage composePage(const PlotSource& source, const PlotSettings& settings, bool* overBudget) {
+PlotPage composePage(const PlotSource& source, const PlotSettings& settings, bool* overBudget,
+                     long* visited) {
     if (overBudget)
         *overBudget = false;
+    if (visited)
+        *visited = 0;
     const Paper& paper = paperOf(settings);
     PlotPage page;
     page.drawingName = source.drawingName;
@@ -1139,16 +1142,18 @@ PlotPage composePage(const PlotSource& source, const PlotSettings& settings, boo
     composer.drawSpace(*space, indexed ? &near : nullptr, areaToPage, clip, !modelLayout);
     if (overBudget)
         *overBudget = composer.overBudget();
+    if (visited)
+        *visited = composer.visited();
     return page;
 }
 
 PlotResult plotLayout(const PlotSource& source, const PlotSettings& settings,
-                      DeviceRegistry& devices) {
+                      DeviceRegistry& devices, long* visited) {
     const std::shared_ptr<PlotDevice> device = devices.find(settings.configName);
     if (!device)
         return PlotResult::UnknownDevice;
     bool overBudget = false;
-    PlotPage page = composePage(source, settings, &overBudget);
+    PlotPage page = composePage(source, settings, &overBudget, visited);
     if (overBudget)
         return PlotResult::PageTooLarge;
     return device->plot(page) ? PlotResult::Plotted : PlotResult::DeviceFailed;

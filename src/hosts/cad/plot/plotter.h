@@ -50,9 +50,12 @@ struct PlotSource {
 // one named by settings.canonicalMediaName (A4 when the name is unknown). An empty or flat
 // plot area gives a blank page. A page that would cost more than one page may (entities
 // visited, shapes or bytes held: nested inserts that fan out) is blank too, and `overBudget`
-// says so.
+// says so. `visited` gets the entities visited: at most PageVisitBudget + 1.
 PlotPage composePage(const PlotSource& source, const PlotSettings& settings,
-                     bool* overBudget = nullptr);
+                     bool* overBudget = nullptr, long* visited = nullptr);
+
+// The entities one page may visit.
+inline constexpr long PageVisitBudget = 1'000'000;
 
 enum class PlotResult {
     Plotted,
@@ -61,8 +64,9 @@ enum class PlotResult {
     PageTooLarge,  // the page costs more than one page may: nothing reaches the device
 };
 
-// Composes the page and hands it to the device named by settings.configName.
+// Composes the page and hands it to the device named by settings.configName; `visited` as
+// for composePage.
 PlotResult plotLayout(const PlotSource& source, const PlotSettings& settings,
-                      DeviceRegistry& devices);
+                      DeviceRegistry& devices, long* visited = nullptr);
 
 } // namespace morvane::hosts::cad::plot
