@@ -109,7 +109,11 @@ TEST_F(AppSettingsFile, EveryLineRoundTrips) {
 
 TEST_F(AppSettingsFile, ExitWritesOneHundredGbkLinesEndedByCrLf) {
     app.start();
-    app.form1().Option8.userClick(); // a picked title block is saved as automatic detection
+    // A picked title block is saved as automatic detection; the pick finds nothing and is
+    // left at its retry question.
+    app.responder.expectBox(ui::mb::IdOk);
+    app.responder.expectBox(ui::mb::IdCancel);
+    app.form1().Option8.userClick();
     app.quit();
     std::string bytes = readBytes(app.programFile("config.dat"));
     std::string gbkCaption = platform::utf8ToGbk("PDF输出->手工保存");
