@@ -138,6 +138,7 @@ bool BatchRun::PrepareRun(std::optional<int> progressWidth) {
 
     // From here on every step runs with errors ignored.
     output::Form5& progress = program.form5();
+    skip([&] { progress.beginRun(); });
     skip([&] { progress.show(); });
     skip([&] { progress.PBar2.setValue(0); });
     skip([&] { progress.PBar2.setMax(f.List2.listCount()); });
