@@ -56,6 +56,7 @@ void planPdfNames(app::Program& program) {
         return;
     app::Form1& f = program.form1();
     output::RotatePDF& names = program.rotatePdf();
+    program.PdfsWrittenThisRun.clear();
     skip([&] { names.List1.clear(); });
     skip([&] { names.List2.clear(); });
     skip([&] { names.List1.refresh(); });
