@@ -158,6 +158,18 @@ PlacedPdf placeSavedPdf(app::Program& program, PdfMode mode, const std::string& 
     return {kept, false, note};
 }
 
+// The printer left no file, or several that cannot tell which is the drawing's: no page of the
+// drawing is kept, and a PDF an earlier run left under its name is not touched.
+std::string nothingKeptNote(int savedFiles, const std::string& target) {
+    std::string note = savedFiles == 0 ? "PDF虚拟打印机没有保存出PDF文件，没有保存任何页"
+                                       : "PDF虚拟打印机保存出" + std::to_string(savedFiles) +
+                                             "个文件，无法确定这个文件的PDF，没有保存任何页";
+    std::error_code ignored;
+    if (!target.empty() && fs::exists(target, ignored))
+        note += "，原有的" + platform::fileName(target) + "没有改动";
+    return note;
+}
+
 // One row in each report list and the drawing's entries of the report tables, which
 // "查看PDF转换报告" shows again: the same count in both.
 void recordDrawing(app::Program& program, int drawingIndex, const std::string& row,
@@ -236,14 +248,16 @@ bool CollectDrawingPdf(app::Program& program, int drawingIndex, const std::strin
     program.clock().sleep(SettleMs);
     // Two files cannot tell which is the drawing's: neither is copied. A file the printer saved
     // without every page is not the drawing's PDF either; the pages it holds are kept.
-    const bool single = savedFileCount(form1) == 1;
+    const int saved = savedFileCount(form1);
     PlacedPdf placed;
     const std::string target = TargetPdfPath(drawingPath, *mode, program.PdfOutputFolder);
-    if (single)
+    if (saved == 1)
         placed = placeSavedPdf(program, *mode, drawingPath,
                                saveFailed || refusedSheets(program, drawingIndex));
     else if (nameTooLong(target))
         placed.note = NameTooLongText + platform::fileName(target);
+    else
+        placed.note = nothingKeptNote(saved, target);
     // A drawing with a refused sheet keeps the count of the pages written; its row reads as a
     // failure all the same.
     const bool collected = !saveFailed && placed.beside;
