@@ -63,18 +63,19 @@ std::optional<int> parseWhole(const std::string& text) {
     return static_cast<int>(std::nearbyint(*number));
 }
 
-// The lines of a settings file: split at CR LF, at most the first 500.
+// The lines of a settings file, at most the first 500. The program writes CR LF; a file kept
+// or edited elsewhere may end its lines in LF alone (or CR alone), and is read alike.
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size() && static_cast<int>(lines.size()) < MostLinesRead) {
-        std::size_t end = text.find("\r\n", start);
+        std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) {
             lines.push_back(text.substr(start));
             break;
         }
         lines.push_back(text.substr(start, end - start));
-        start = end + 2;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return lines;
 }
@@ -104,6 +105,12 @@ std::vector<std::string> keptConfigLines(std::vector<std::string> lines,
                                          std::vector<std::string>& lost) {
     for (int number = 1; number <= static_cast<int>(lines.size()); ++number) {
         std::string& line = lines[number - 1];
+        // A line break inside a value would move every later line of the file: such a value
+        // came from a misread and is not written back.
+        if (line.find_first_of("\r\n") != std::string::npos) {
+            line.clear();
+            continue;
+        }
         if (platform::gbkHolds(line))
             continue;
         auto named = textSettingNames().find(number);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace morvane::ui {
@@ -162,6 +163,9 @@ class Program {
     // Per listed drawing: the sheets of the last run that the device refused. Such a drawing
     // is not converted whole, whatever its count says.
     std::array<int, 1001> RefusedSheetCounts{};
+    // The PDFs the current per-drawing run has written (emptied at its set-up): none of them
+    // is replaced by a later drawing's PDF.
+    std::set<std::string> PdfsWrittenThisRun;
     // Candidate title-block frames of the last selection (Form1::zcwsf marks them).
     FrameTable FrameBoxes;
 

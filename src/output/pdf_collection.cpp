@@ -26,6 +26,8 @@ constexpr int SettleMs = 2000;
 constexpr int ListingRereads = 5;
 // Above the auto-save folder, which is emptied around every drawing.
 constexpr const char* KeptPdfFolder = "c:\\pdftemp";
+// Added to the name of a PDF that holds only part of its drawing.
+constexpr const char* UnfinishedSuffix = "(未完成)";
 
 void pauseBeforeWatching(app::Program& program, PrinterPause pause) {
     if (pause == PrinterPause::Notice)
@@ -67,11 +69,40 @@ bool copyReplacing(const fs::path& source, const std::string& target) {
     return platform::writeFileAtomically(target, bytes);
 }
 
-// A PDF that could not be copied must not go with the next emptying of the auto-save folder.
-void keepUncopiedPdf(app::Program& program, const fs::path& source) {
-    fs::path kept = program.platform().drive.toNative(KeptPdfFolder) / source.filename();
-    std::error_code ignored;
-    fs::rename(source, kept, ignored);
+// Longer file names than the file system holds (in bytes) cannot be written at all.
+constexpr std::size_t LongestFileName = 255;
+constexpr const char* NameTooLongText = "文件名太长，无法保存PDF文件：";
+
+bool nameTooLong(const std::string& path) {
+    return platform::fileName(path).size() > LongestFileName;
+}
+
+// The name a PDF of this run is written under: `path`, unless an earlier drawing of the run
+// wrote that file; then the first of "name(2).pdf", "name(3).pdf"... that none wrote. A file
+// left by an earlier run is replaced.
+std::string freeName(app::Program& program, const std::string& path) {
+    if (!program.PdfsWrittenThisRun.count(path))
+        return path;
+    const std::string stem =
+        platform::folderPart(path) + platform::stripExtension(platform::fileName(path));
+    for (int n = 2;; ++n) {
+        std::string candidate = stem + "(" + std::to_string(n) + ").pdf";
+        if (!program.PdfsWrittenThisRun.count(candidate))
+            return candidate;
+    }
+}
+
+// A PDF that could not be copied must not go with the next emptying of the auto-save folder;
+// where it went, or "" when it could not be kept either.
+std::string keepUncopiedPdf(app::Program& program, const fs::path& source) {
+    const fs::path folder = program.platform().drive.toNative(KeptPdfFolder);
+    const std::string kept = freeName(program, (folder / source.filename()).string());
+    std::error_code failed;
+    fs::rename(source, kept, failed);
+    if (failed)
+        return {};
+    program.PdfsWrittenThisRun.insert(kept);
+    return kept;
 }
 
 // The one file the printer saved, as the file list shows it; empty when it shows none.
@@ -82,29 +113,92 @@ fs::path savedPdf(app::Form1& form1) {
         fs::path());
 }
 
-// The one saved file to the drawing's target; false when the copy failed.
-bool copySavedPdf(app::Program& program, PdfMode mode, const std::string& drawingPath) {
+// Where a drawing's PDF went, as its report row and its rotation block name it.
+struct PlacedPdf {
+    std::string file;    // the file written; "" when none was
+    bool beside = false; // `file` is beside the target, not kept in c:\pdftemp
+    std::string note;    // appended to the report row; "" when the PDF is where it was planned
+};
+
+// A whole PDF goes to the drawing's target (the next free name when an earlier drawing of the
+// run wrote that); the pages of a drawing that failed go beside it as "name(未完成).pdf", and
+// an earlier PDF of the drawing's name stays as it was. A file that cannot be written there is
+// kept in c:\pdftemp.
+PlacedPdf placeSavedPdf(app::Program& program, PdfMode mode, const std::string& drawingPath,
+                        bool failed) {
     const fs::path source = savedPdf(program.form1());
     if (source.empty())
-        return false;
-    if (copyReplacing(source, TargetPdfPath(drawingPath, mode, program.PdfOutputFolder)))
-        return true;
-    keepUncopiedPdf(program, source);
-    return false;
+        return {};
+    const std::string target = TargetPdfPath(drawingPath, mode, program.PdfOutputFolder);
+    std::string wanted = target;
+    if (failed && !target.empty())
+        wanted = platform::folderPart(target) +
+                 platform::stripExtension(platform::fileName(target)) + UnfinishedSuffix + ".pdf";
+    const std::string file = wanted.empty() ? wanted : freeName(program, wanted);
+    const bool fits = !nameTooLong(file);
+    if (fits && copyReplacing(source, file)) {
+        program.PdfsWrittenThisRun.insert(file);
+        PlacedPdf placed{file, true, {}};
+        std::error_code ignored;
+        if (failed) {
+            placed.note = "没有全部转换，已转换的页保存为" + platform::fileName(file);
+            if (fs::exists(target, ignored))
+                placed.note += "，原有的" + platform::fileName(target) + "没有改动";
+        } else if (file != target) {
+            placed.note = "同名的PDF文件已经由本次转换的另一个文件生成，这个文件的PDF保存为" +
+                          platform::fileName(file);
+        }
+        return placed;
+    }
+    const std::string kept = keepUncopiedPdf(program, source);
+    std::string note = fits ? "PDF文件无法保存到" + platform::folderPart(file)
+                            : std::string(NameTooLongText) + platform::fileName(file);
+    if (!kept.empty())
+        note += "，已保存在" + kept;
+    return {kept, false, note};
+}
+
+// The printer left no file, or several that cannot tell which is the drawing's: no page of the
+// drawing is kept, and a PDF an earlier run left under its name is not touched.
+std::string nothingKeptNote(int savedFiles, const std::string& target) {
+    std::string note = savedFiles == 0 ? "PDF虚拟打印机没有保存出PDF文件，没有保存任何页"
+                                       : "PDF虚拟打印机保存出" + std::to_string(savedFiles) +
+                                             "个文件，无法确定这个文件的PDF，没有保存任何页";
+    std::error_code ignored;
+    if (!target.empty() && fs::exists(target, ignored))
+        note += "，原有的" + platform::fileName(target) + "没有改动";
+    return note;
 }
 
 // One row in each report list and the drawing's entries of the report tables, which
 // "查看PDF转换报告" shows again: the same count in both.
-void recordDrawing(app::Program& program, int drawingIndex, const std::string& drawingPath,
+void recordDrawing(app::Program& program, int drawingIndex, const std::string& row,
                    int sheetCount) {
     Form11& report = program.form11();
     const std::string count = std::to_string(sheetCount);
-    app::skip([&] { report.List1.addItem(drawingPath); });
+    app::skip([&] { report.List1.addItem(row); });
     app::skip([&] { report.List2.addItem(count); });
     if (drawingIndex < 0 || drawingIndex >= static_cast<int>(program.ConvertedFileNames.size()))
         return;
-    program.ConvertedFileNames[drawingIndex] = drawingPath;
+    program.ConvertedFileNames[drawingIndex] = row;
     program.ConvertedSheetCounts[drawingIndex] = count;
+}
+
+// The rotation batch turns the pages of the file the drawing's PDF went to, and nothing when
+// none was written: a PDF left by an earlier run keeps its pages as they are.
+void replanRotation(app::Program& program, int drawingIndex, const std::string& file) {
+    RotatePDF& names = program.rotatePdf();
+    if (drawingIndex < 0 ||
+        drawingIndex >= app::valueOr([&] { return names.List1.listCount(); }, 0))
+        return;
+    if (app::valueOr([&] { return names.List1.list(drawingIndex); }, file) != file)
+        app::skip([&] { names.List1.setList(drawingIndex, file); });
+}
+
+bool refusedSheets(app::Program& program, int drawingIndex) {
+    return drawingIndex >= 0 &&
+           drawingIndex < static_cast<int>(program.RefusedSheetCounts.size()) &&
+           program.RefusedSheetCounts[drawingIndex] > 0;
 }
 
 } // namespace
@@ -154,15 +248,30 @@ bool CollectDrawingPdf(app::Program& program, int drawingIndex, const std::strin
     program.clock().sleep(SettleMs);
     // Two files cannot tell which is the drawing's: neither is copied. A file the printer saved
     // without every page is not the drawing's PDF either; the pages it holds are kept.
-    const bool single = savedFileCount(form1) == 1;
-    if (single && saveFailed)
-        if (const fs::path partial = savedPdf(form1); !partial.empty())
-            keepUncopiedPdf(program, partial);
-    bool collected = single && !saveFailed && copySavedPdf(program, *mode, drawingPath);
-    recordDrawing(program, drawingIndex, drawingPath, collected ? sheetCount : 0);
+    const int saved = savedFileCount(form1);
+    PlacedPdf placed;
+    const std::string target = TargetPdfPath(drawingPath, *mode, program.PdfOutputFolder);
+    if (saved == 1)
+        placed = placeSavedPdf(program, *mode, drawingPath,
+                               saveFailed || refusedSheets(program, drawingIndex));
+    else if (nameTooLong(target))
+        placed.note = NameTooLongText + platform::fileName(target);
+    else
+        placed.note = nothingKeptNote(saved, target);
+    // A drawing with a refused sheet keeps the count of the pages written; its row reads as a
+    // failure all the same.
+    const bool collected = !saveFailed && placed.beside;
+    recordDrawing(program, drawingIndex,
+                  placed.note.empty() ? drawingPath : drawingPath + "------>" + placed.note,
+                  collected ? sheetCount : 0);
+    replanRotation(program, drawingIndex, placed.beside ? placed.file : std::string());
     app::skip([&] { form1.pdfdelete_Click(); });
     app::skip([&] { form1.File1.refresh(); });
     return collected;
+}
+
+void forgetPlannedPdf(app::Program& program, int drawingIndex) {
+    replanRotation(program, drawingIndex, "");
 }
 
 } // namespace morvane::output

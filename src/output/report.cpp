@@ -60,11 +60,16 @@ void fillReportSheet(sheets::Worksheet& book, Form11& report,
     book.fitColumns(1, 3);
 }
 
+// A workbook that no program opens stays where it was saved, and the box names it.
 void Form11::Command2_Click() {
-    bool shown = program_.spreadsheet().showNewWorkbook([this](sheets::Worksheet& book) {
-        fillReportSheet(book, *this, program_.RefusedSheetCounts);
-    });
-    if (!shown)
+    sheets::NewWorkbook book =
+        program_.spreadsheet().showNewWorkbook([this](sheets::Worksheet& sheet) {
+            fillReportSheet(sheet, *this, program_.RefusedSheetCounts);
+        });
+    if (book.status == sheets::NewWorkbook::Status::SavedOnly)
+        runtime().msgBox(std::string(ReportSavedOnlyText) + "\r\n\r\n" + book.file.string(),
+                         ui::mb::OkOnly | ui::mb::Exclamation, app::ProgramTitle);
+    else if (book.status == sheets::NewWorkbook::Status::NotSaved)
         runtime().msgBox("无法启动Excel，PDF转换报告没有导出。",
                          ui::mb::OkOnly | ui::mb::Exclamation, app::ProgramTitle);
 }

@@ -19,6 +19,11 @@ inline constexpr const char* ReportSuccessText = "恭喜，全部转换成功！
 inline constexpr const char* ReportFailureText =
     "抱歉的通知您，CAD文件没有全部成功转换为PDF文件，没有转换成功的需要重新转换";
 
+// The box of an export whose workbook was saved but no program opens it; the workbook's path
+// follows.
+inline constexpr const char* ReportSavedOnlyText =
+    "无法启动Excel打开PDF转换报告，报告已经导出为以下文件：";
+
 // A report count read as a decimal number; nothing when the text is no number (empty
 // included).
 std::optional<double> reportCount(const std::string& text);

@@ -4,6 +4,8 @@
 #include "app/program.h"
 #include "ui/runtime.h"
 
+#include <algorithm>
+
 namespace morvane::output {
 
 namespace {
@@ -40,7 +42,18 @@ void Form5::setWindowSize(int width, int height) {
     ui::Rect place = rect();
     place.width = width - FrameWidth;
     place.height = height - FrameHeight;
+    const ui::Rect screen = runtime().frontEnd().screen();
+    place.left = std::max(screen.left, std::min(place.left, screen.left + screen.width - width));
+    place.top = std::max(screen.top, std::min(place.top, screen.top + screen.height - height));
     setRect(place);
+}
+
+void Form5::beginRun() {
+    Label1.setCaption("");
+    Label2.setCaption("");
+    PBar1.setValue(0);
+    PBar2.setValue(0);
+    PBar3.setValue(0);
 }
 
 void Form5::Timer1_Timer() {

@@ -44,10 +44,15 @@ class Form5 : public ui::Form {
 
     // The runs size the window as a whole (1515 or 2115 high, 5190 or 5940 wide): title bar
     // and borders included, so the client area is that less the frame. The top-left corner
-    // stays where it is.
+    // stays where it is, unless the window would then reach past the right or lower screen
+    // edge: it moves left or up just enough to stay whole on the screen.
     static constexpr int FrameWidth = ui::WindowFrameWidth;
     static constexpr int FrameHeight = ui::WindowFrameHeight;
     void setWindowSize(int width, int height);
+
+    // Before a run shows the window: the lines and bars of the run before are cleared, so the
+    // first look already belongs to this run.
+    void beginRun();
 
   protected:
     void Load() override;

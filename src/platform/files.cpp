@@ -141,10 +141,12 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// A hidden name of its own length, whatever the file's: a file whose name fills what the file
+// system allows is written like any other.
 std::filesystem::path temporaryNameBeside(const std::filesystem::path& file) {
     static std::atomic<unsigned> counter{0};
-    return file.parent_path() / ("." + file.filename().string() + ".tmp" +
-                                 std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    return file.parent_path() /
+           (".morvane-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp");
 }
 
 void syncFolder(const std::filesystem::path& folder) {

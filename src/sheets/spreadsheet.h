@@ -44,12 +44,19 @@ class Cells {
 
 enum class Opened { Yes, FileMissing, NotStarted };
 
+// What became of a new workbook: shown to the user; saved as `file` but not shown, for no
+// program opens it; or not saved at all.
+struct NewWorkbook {
+    enum class Status { Shown, SavedOnly, NotSaved };
+    Status status = Status::NotSaved;
+    std::filesystem::path file;
+};
+
 class Spreadsheet {
   public:
     virtual ~Spreadsheet() = default;
-    // A new workbook, filled by `fill` and shown to the user; false when the spreadsheet
-    // program could not show it.
-    virtual bool showNewWorkbook(const std::function<void(Worksheet&)>& fill) = 0;
+    // A new workbook, filled by `fill`, saved and shown to the user.
+    virtual NewWorkbook showNewWorkbook(const std::function<void(Worksheet&)>& fill) = 0;
     // Opens an existing workbook for the user to edit.
     virtual Opened openForEditing(const std::filesystem::path& file) = 0;
     // Nullptr with a message when the file is missing or is no workbook it can read.

@@ -86,7 +86,7 @@ void Form4::Command2_Click() {
 
 bool Form4::QueryUnload() {
     backToAutomatic();
-    return false;
+    return true;
 }
 
 Form4::Definition Form4::definition() {

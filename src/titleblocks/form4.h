@@ -111,7 +111,8 @@ class Form4 : public ui::Form {
     PickOutcome lastPick = PickOutcome::NoDrawing;
 
   protected:
-    // The close box hides the window as 取消 does; its contents stay.
+    // The close box goes back to 自动 as 取消 does, and discards the window with everything it
+    // holds: the next use finds unticked boxes and empty lists.
     bool QueryUnload() override;
 
   private:

@@ -291,6 +291,7 @@ void Form1::yuxianchuli_Click() {
             if (!List2.selected(row))
                 List2.removeItem(row);
     output::Form5& progress = program.form5();
+    skip([&] { progress.beginRun(); });
     skip([&] { progress.Label3.setCaption("processing;please wait...."); });
     skip([&] { progress.show(); });
     const int n = List2.listCount();

@@ -111,11 +111,10 @@ Form4::PickOutcome Form4::pick() {
             Command1_Click();
             return PickOutcome::Recognised;
         }
-        // 取消 (also the default button) leaves the pick; the main window then puts back what
-        // was there before it.
+        // 确定 (also the default button, so Enter picks again); 取消 leaves the pick, and the main
+        // window then puts back what was there before it.
         if (rt.msgBox("没有成功指定图框特性，请选择重新选择图框",
-                      ui::mb::OkCancel | ui::mb::Information | ui::mb::DefaultButton2,
-                      app::ProgramTitle) != ui::mb::IdOk)
+                      ui::mb::OkCancel | ui::mb::Information, app::ProgramTitle) != ui::mb::IdOk)
             return PickOutcome::Cancelled;
     }
 }

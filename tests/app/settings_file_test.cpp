@@ -107,9 +107,57 @@ TEST_F(AppSettingsFile, EveryLineRoundTrips) {
     EXPECT_EQ(app.configLines(), everyLineChanged());
 }
 
+// A file whose lines end in LF alone (as an editor elsewhere may save it), or in CR alone,
+// is read as the program's own CR LF file, and written back whole at exit.
+TEST_F(AppSettingsFile, LinesEndedInLfOrCrAloneAreReadAlike) {
+    for (const char* end : {"\n", "\r"}) {
+        SCOPED_TRACE(end[0] == '\n' ? "LF" : "CR");
+        AppHarness run;
+        writeBytes(run.programFile("Morvane.dwg"), drawingWithLayers({"TK", "dim", "FRAME-2"}));
+        std::string file;
+        for (const std::string& line : everyLineChanged())
+            file += line + end;
+        writeBytes(run.programFile("config.dat"), platform::utf8ToGbk(file));
+
+        run.start();
+        Form1& f = run.form1();
+        EXPECT_EQ(f.Combo1.text(), "pdfFactory Pro");
+        EXPECT_EQ(f.cboPaperSize.text(), "A3");
+        EXPECT_TRUE(f.onemulu.value());
+        EXPECT_EQ(f.outpath.caption(), "PDF输出->/data/pdf");
+        EXPECT_EQ(run.program->PdfOutputFolder, "/data/pdf");
+        EXPECT_TRUE(f.tkzhiding.value());
+        EXPECT_EQ(f.xxbili.text(), "0.5");
+
+        run.quit();
+        EXPECT_EQ(run.configLines(), everyLineChanged());
+        const std::string bytes = readBytes(run.programFile("config.dat"));
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 100);
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 100);
+    }
+}
+
+// A value that holds a line break (a list text set that way) is not written: every other
+// setting stays on its own line.
+TEST_F(AppSettingsFile, AValueWithALineBreakIsNotWrittenBack) {
+    app.writeConfig(everyLineChanged());
+    app.start();
+    app.form1().xxbili.setText("0.5\r\n2");
+
+    app.quit();
+
+    std::vector<std::string> expected = everyLineChanged();
+    expected[43] = "";
+    EXPECT_EQ(app.configLines(), expected);
+}
+
 TEST_F(AppSettingsFile, ExitWritesOneHundredGbkLinesEndedByCrLf) {
     app.start();
-    app.form1().Option8.userClick(); // a picked title block is saved as automatic detection
+    // A picked title block is saved as automatic detection; the pick finds nothing and is
+    // left at its retry question.
+    app.responder.expectBox(ui::mb::IdOk);
+    app.responder.expectBox(ui::mb::IdCancel);
+    app.form1().Option8.userClick();
     app.quit();
     std::string bytes = readBytes(app.programFile("config.dat"));
     std::string gbkCaption = platform::utf8ToGbk("PDF输出->手工保存");

@@ -1,9 +1,7 @@
 // The batch run from OK to its end as a user sees it: drawings with several title-block
 // frames become one PDF per drawing, pages in the chosen order, each on its paper, turned by
 // the rotation batch; the questions of the run, the report and the closing message.
-#include "pdf_views.h"
-#include "run_harness.h"
-#include "sample_drawings.h"
+#include "pdf_run_harness.h"
 
 #include "app/program.h"
 #include "hosts/cad/plot/plotter.h"
@@ -26,32 +24,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-// The run's harness with the drawing list emptied of what start-up listed, the records of
-// start-up forgotten, and the PDFs going next to the drawings.
-class PdfRun : public RunHarness {
-  public:
-    PdfRun() {
-        form1().List2.clear();
-        responder.clearRecords();
-        form1().cadmulu.userClick();
-    }
-    std::string drawing(std::vector<Sheet> sheets, const std::string& name) {
-        DxfBuilder b = sheetsDrawing(sheets);
-        return save(b, name);
-    }
-    fs::path pdf(const std::string& name) const { return driveFile("job") / name; }
-    // Runs the rotation batch the run wrote, with the rotation tool in the program folder.
-    void runRotationBatch() {
-        copyDataFile("rotate.exe");
-        platform.shell.open(programFile("rotatepdf.bat").string(), platform::Shell::Show::Hidden);
-        platform.shell.waitForBatches();
-    }
-    output::Form11& report() { return program->form11(); }
-};
-
-const PageView A4Portrait{210, 297, 0};
-const PageView A4TurnedBack{210, 297, 270};
 
 // Two drawings: landscape, portrait and landscape sheets in a row, and two portrait sheets.
 TEST(BatchPdfRun, OnePdfPerDrawingWithItsSheetsTurnedBackByTheBatch) {
@@ -422,8 +394,9 @@ TEST(BatchPdfRun, DrawingThatPlotsNothingIsReportedWithoutWaiting) {
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
 }
 
-// The CAD server refuses one sheet's plot: the drawing's PDF lacks that page, its row counts
-// the sheets the PDF holds, and the report does not say that all was converted.
+// The CAD server refuses one sheet's plot: the pages plotted go to a PDF whose name says it is
+// unfinished, its row counts the sheets that PDF holds, and the report does not say that all
+// was converted.
 TEST(BatchPdfRun, ASheetTheServerRefusesIsNotCounted) {
     PdfRun h;
     std::string a = h.drawing(
@@ -434,7 +407,8 @@ TEST(BatchPdfRun, ASheetTheServerRefusesIsNotCounted) {
 
     h.pressOk();
 
-    EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("A-1MorvaneA-1", "A-3MorvaneA-3"));
+    EXPECT_THAT(pageTexts(h.pdf("a(未完成).pdf")), ElementsAre("A-1MorvaneA-1", "A-3MorvaneA-3"));
+    EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
     EXPECT_THAT(rows(h.report().List2), ElementsAre("2", "1"));
     EXPECT_THAT(h.program->ConvertedSheetCounts, ::testing::Contains("2"));
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
@@ -608,7 +582,7 @@ TEST(BatchPdfRun, ASheetTooLargeForAPageFailsAndIsNotCounted) {
     ASSERT_NE(refused, journal.end());
     EXPECT_LE(std::stol(refused->substr(std::string("PageTooLarge Model ").size())),
               hosts::cad::plot::PageVisitBudget + 1);
-    EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("A-1MorvaneA-1"));
+    EXPECT_THAT(pageTexts(h.pdf("a(未完成).pdf")), ElementsAre("A-1MorvaneA-1"));
     EXPECT_THAT(rows(h.report().List2), ElementsAre("1"));
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
 }
@@ -635,7 +609,7 @@ TEST(BatchPdfRun, AFullDiskKeepsTheEarlierPdfAndReportsNothingConverted) {
 // The second sheet holds a text the renderer cannot take: fitted between two points of the
 // sheet with a width factor of 1e-300, its letters would be 1e300 high on the page. The printer
 // refuses that page, the drawing is not reported as converted, and the page that did render is
-// kept, not claimed.
+// kept under a name that says it is unfinished, not claimed.
 TEST(BatchPdfRun, APageThatCannotBeRenderedIsNeverReportedAsSaved) {
     PdfRun h;
     DxfBuilder b = sheetsDrawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}});
@@ -652,8 +626,7 @@ TEST(BatchPdfRun, APageThatCannotBeRenderedIsNeverReportedAsSaved) {
     EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
     EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
-    const fs::path kept = h.driveFile("pdftemp") / "a.pdf";
-    EXPECT_THAT(pageTexts(kept), ElementsAre("A-1MorvaneA-1"));
+    EXPECT_THAT(pageTexts(h.pdf("a(未完成).pdf")), ElementsAre("A-1MorvaneA-1"));
 }
 
 // A text 1e300 high reaches too far for the scan: nothing of the drawing goes to the printer,
@@ -671,6 +644,7 @@ TEST(BatchPdfRun, ATextReachingTooFarSkipsTheDrawing) {
     EXPECT_TRUE(h.printer->pages().empty());
     EXPECT_THAT(h.responder.boxTexts(),
                 ::testing::Contains(::testing::HasSubstr("CAD文件的图形范围过大")));
+    EXPECT_FALSE(fs::exists(h.pdf("a(未完成).pdf")));
 }
 
 // Pages that a one-large-PDF run left in the printer never open the next per-drawing run's

@@ -33,11 +33,22 @@ class ProgressRecorder : public ui::FrontEnd {
         responder.attach(runtime);
     }
     std::vector<std::string> stepTexts;
+    // The progress window's two lines each time it came on the screen.
+    struct ProgressShown {
+        std::string drawingLine, overallLine;
+    };
+    std::vector<ProgressShown> progressShown;
 
     void formChanged(ui::Form& form, ui::Control* control) override {
         if (form.name() == "Form5" && control && control->name() == "Label1" &&
             (stepTexts.empty() || stepTexts.back() != control->caption()))
             stepTexts.push_back(control->caption());
+        if (form.name() == "Form5" && !control && form.visible() != progressVisible_) {
+            progressVisible_ = form.visible();
+            if (progressVisible_)
+                progressShown.push_back(
+                    {form.find("Label1")->caption(), form.find("Label2")->caption()});
+        }
         if (responder_)
             responder_->formChanged(form, control);
     }
@@ -57,6 +68,7 @@ class ProgressRecorder : public ui::FrontEnd {
 
   private:
     ui::ScriptedFrontEnd* responder_ = nullptr;
+    bool progressVisible_ = false;
 };
 
 // A box in whole drawing units.
@@ -87,6 +99,7 @@ class RunHarness : private RecorderHolder, public app::testing::AppHarness {
     }
 
     std::vector<std::string>& stepTexts() { return recorder.stepTexts; }
+    std::vector<ProgressRecorder::ProgressShown>& progressShown() { return recorder.progressShown; }
 
     // Writes a drawing into the job folder; its full path.
     std::string save(DxfBuilder& drawing, const std::string& name) {

@@ -72,11 +72,14 @@ TEST(OutputCollection, NoFileOrTwoFilesRecordZeroAndCopyNothing) {
     struct Case {
         const char* name;
         hosts::pdfprinter::PrinterSwitches switches;
+        std::string said; // after the drawing's path in its report row
     };
     hosts::pdfprinter::PrinterSwitches none, two;
     none.saveNothing = true;
     two.saveTwoFiles = true;
-    for (const Case& c : {Case{"none", none}, Case{"two", two}}) {
+    for (const Case& c :
+         {Case{"none", none, "PDF虚拟打印机没有保存出PDF文件，没有保存任何页"},
+          Case{"two", two, "PDF虚拟打印机保存出2个文件，无法确定这个文件的PDF，没有保存任何页"}}) {
         OutputHarness app;
         app.form1().onemulu.userClick();
         app.program->PdfOutputFolder = app.jobFolder().string();
@@ -90,6 +93,10 @@ TEST(OutputCollection, NoFileOrTwoFilesRecordZeroAndCopyNothing) {
             << c.name;
         EXPECT_EQ(readBytes(app.jobFolder() / "plan.pdf"), "an older PDF") << c.name;
         EXPECT_THAT(rows(app.program->form11().List2), ElementsAre("0")) << c.name;
+        EXPECT_THAT(
+            rows(app.program->form11().List1),
+            ElementsAre(app.drawing("plan.dwg") + "------>" + c.said + "，原有的plan.pdf没有改动"))
+            << c.name;
         EXPECT_EQ(app.program->ConvertedSheetCounts[4], "0") << c.name;
         EXPECT_THAT(app.autoSaved(), IsEmpty()) << c.name;
         // The batch run's fixed pause shows no notice.

@@ -161,10 +161,13 @@ TEST(OutputProgressWindow, TopMostAtTheLowerRightWithTheSaveBarBelowTheSmallHeig
         int width, height;
         bool saveBarSeen;
     };
+    // A size that would reach past the right screen edge moves the window just left enough;
+    // otherwise the top-left corner stays.
     const ui::Rect corner = w.rect();
     for (Size size : {Size{5940, 1515, false}, Size{5190, 2115, true}, Size{5940, 2115, true}}) {
+        const int left = w.rect().left;
         w.setWindowSize(size.width, size.height);
-        EXPECT_EQ(w.rect().left, corner.left);
+        EXPECT_EQ(w.rect().left, std::min(left, screen.width - size.width)) << size.width;
         EXPECT_EQ(w.rect().top, corner.top);
         EXPECT_TRUE(w.Label3.reachable()) << size.height;
         EXPECT_TRUE(w.PBar2.reachable()) << size.height;

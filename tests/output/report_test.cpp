@@ -174,7 +174,9 @@ TEST(OutputReportExport, WorkbookHoldsTheHeaderTheRowsAndTheirVerdicts) {
                 app.responder.boxes().back().text.find("Excel") == std::string::npos);
 }
 
-TEST(OutputReportExport, WithoutASpreadsheetProgramItSaysSoAndLeavesNoFile) {
+// No program opens .xlsx files: the workbook stays where it was written, and the box says
+// where that is.
+TEST(OutputReportExport, WithoutASpreadsheetProgramTheBoxNamesTheKeptWorkbook) {
     OutputHarness app;
     std::vector<fs::path> opened;
     app.platform.shell.registerHandler(".xlsx", [&](const fs::path& file) {
@@ -185,9 +187,14 @@ TEST(OutputReportExport, WithoutASpreadsheetProgramItSaysSoAndLeavesNoFile) {
     fillReport(report, {"/job/a.dwg"}, {"1"});
     report.Command2.press();
 
-    EXPECT_EQ(app.responder.boxes().back().text, "无法启动Excel，PDF转换报告没有导出。");
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_FALSE(fs::exists(opened[0]));
+    EXPECT_EQ(app.responder.boxes().back().text,
+              std::string(ReportSavedOnlyText) + "\r\n\r\n" + opened[0].string());
+    ASSERT_TRUE(fs::exists(opened[0]));
+    std::map<std::string, std::string> cells = morvane::testing::xlsxCells(opened[0]);
+    fs::remove(opened[0]);
+    EXPECT_EQ(cells.at("B2"), "/job/a.dwg");
+    EXPECT_EQ(cells.at("D2"), "成功转换");
     EXPECT_EQ(report.List1.listCount(), 1);
 }
 

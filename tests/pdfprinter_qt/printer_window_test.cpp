@@ -100,7 +100,9 @@ TEST_F(PdfPrinterQtWindow, ShowsWhilePagesAreHeldAndListsThem) {
     EXPECT_TRUE(picture.save(QString(MORVANE_BUILD_DIR) + "/PdfPrinterWindow.png", "PNG"));
 }
 
-TEST_F(PdfPrinterQtWindow, SaveWritesEveryHeldPageIntoOnePdfAndKeepsThem) {
+// The saved pages are done with: the printer holds none, and its window (which the program
+// reads for pages left over from an earlier job) is gone until the next plot.
+TEST_F(PdfPrinterQtWindow, SaveWritesEveryHeldPageIntoOnePdfAndEndsTheJob) {
     plotTwoSheets();
     const auto path = root_ / "用户选的.pdf";
 
@@ -112,10 +114,19 @@ TEST_F(PdfPrinterQtWindow, SaveWritesEveryHeldPageIntoOnePdfAndKeepsThem) {
     EXPECT_NEAR(pages[0].heightPt, 594 * kPtPerMm, 0.5);
     EXPECT_NEAR(pages[1].widthPt, 215.9 * kPtPerMm, 0.5);
     EXPECT_NEAR(pages[1].heightPt, 279.4 * kPtPerMm, 0.5);
-    // Without an auto-save folder the pages stay for the user until the window is closed.
-    EXPECT_EQ(printer_->pages().size(), 2u);
-    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(printer_->pages().empty());
+    EXPECT_EQ(platform_->windows.findByTitle("pdfFactory pro"), 0);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_TRUE(listedPages().isEmpty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // The next plot is a job of its own: only its page is held and saved.
+    ASSERT_TRUE(printer_->device()->plot(sheet("A3.dwg", 420, 297)));
+    EXPECT_EQ(listedPages(), QStringList({"A3.dwg — 420 × 297 mm"}));
+    const auto next = root_ / "下一个.pdf";
+    saveThroughButton(next);
+    EXPECT_EQ(pdfPages(next).size(), 1u);
+    EXPECT_EQ(pdfPages(path).size(), 2u);
 }
 
 TEST_F(PdfPrinterQtWindow, CancellingTheChoiceWritesNothing) {

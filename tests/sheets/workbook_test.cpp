@@ -139,12 +139,15 @@ TEST_F(SheetsWorkbook, LaterWritesReplaceAndLongTextsAreCapped) {
     EXPECT_EQ(cells["A2"], "12.25");
 }
 
-TEST_F(SheetsWorkbook, FailureLeavesNoFileBehind) {
-    // The opener cannot start: the saved copy is removed again.
+TEST_F(SheetsWorkbook, AFailedSaveLeavesNoFileBehindAnUnopenedWorkbookStays) {
+    // The opener cannot start: the saved workbook stays, for the user to find.
     OpenResult unopened = saveAndOpen(reportWorkbook(), recordingOpener(false), folder_);
     EXPECT_EQ(unopened.status, OpenResult::Status::OpenerFailed);
     EXPECT_EQ(opened_.size(), 1u);
-    EXPECT_TRUE(filesInFolder().empty());
+    EXPECT_EQ(filesInFolder().size(), 1u);
+    EXPECT_TRUE(fs::exists(unopened.file));
+    EXPECT_EQ(xlsxCells(unopened.file).at("A1"), "序号");
+    fs::remove(unopened.file);
 
     // No folder to save in: nothing is opened.
     OpenResult unsaved =
@@ -155,7 +158,7 @@ TEST_F(SheetsWorkbook, FailureLeavesNoFileBehind) {
 
     OpenResult noOpener = saveAndOpen(reportWorkbook(), Opener{}, folder_);
     EXPECT_EQ(noOpener.status, OpenResult::Status::OpenerFailed);
-    EXPECT_TRUE(filesInFolder().empty());
+    EXPECT_EQ(filesInFolder().size(), 1u);
 }
 
 TEST_F(SheetsWorkbook, ExistingWorkbookOpensForEditing) {

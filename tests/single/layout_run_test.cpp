@@ -180,8 +180,9 @@ TEST(LayoutRun, ChosenLayoutsAreMatchedByNameInEveryDrawing) {
     EXPECT_THAT(rows(h.report().List2), ElementsAre("2", "2"));
 }
 
-// A layout the CAD server refuses to plot is no page: the row counts what the PDF holds and
-// the report does not say that all was converted.
+// A layout the CAD server refuses to plot is no page: the pages plotted go to a PDF whose name
+// says it is unfinished, the row counts what it holds and the report does not say that all was
+// converted.
 TEST(LayoutRun, ALayoutTheServerRefusesIsNotCounted) {
     SingleRun h(Space::Layouts);
     DxfBuilder b = threeLayouts();
@@ -190,7 +191,8 @@ TEST(LayoutRun, ALayoutTheServerRefusesIsNotCounted) {
 
     h.pressOk();
 
-    EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("AMorvaneA", "CMorvaneC"));
+    EXPECT_THAT(pageTexts(h.pdf("a(未完成).pdf")), ElementsAre("AMorvaneA", "CMorvaneC"));
+    EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
     EXPECT_THAT(rows(h.report().List2), ElementsAre("2"));
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
 }

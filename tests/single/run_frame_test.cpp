@@ -224,5 +224,36 @@ TEST(SingleSheetRuns, ModelRunAfterALayoutRunOnADrawingLeftOpen) {
     EXPECT_THAT(pageTexts(h.pdf("a.pdf")), ElementsAre("MMorvaneM"));
 }
 
+// Each run's progress window comes on the screen with that run's lines, not with those the
+// run before left; the model run's wider window stays whole on the screen.
+TEST(SingleSheetRuns, TheProgressWindowStartsAfreshAndStaysOnTheScreen) {
+    SingleRun h(Space::Model);
+    DxfBuilder a = onePage("A"), b = onePage("B"), c = onePage("C");
+    const std::string pa = h.save(a, "a.dxf"), pb = h.save(b, "b.dxf"), pc = h.save(c, "c.dxf");
+    h.form1().modelprint.userClick(); // the batch run first
+    h.list({pa, pb});
+    h.pressOk();
+    output::Form5& progress = h.program->form5();
+    ASSERT_EQ(progress.Label2.caption(), "总文件打印进度：第2个文件/共2个文件)");
+    ASSERT_NE(progress.Label1.caption(), "");
+
+    h.form1().modelone.userClick();
+    h.list({pc});
+    h.progressShown().clear();
+    h.pressOk();
+
+    ASSERT_FALSE(h.progressShown().empty());
+    EXPECT_EQ(h.progressShown().front().drawingLine, "");
+    EXPECT_EQ(h.progressShown().front().overallLine, "");
+    EXPECT_EQ(progress.Label2.caption(), "总文件打印进度：第1个文件/共1个文件)");
+    EXPECT_THAT(pageTexts(h.pdf("c.pdf")), ElementsAre("CMorvaneC"));
+    const ui::Rect screen = h.responder.screen();
+    const ui::Rect place = progress.rect();
+    EXPECT_EQ(place.width + output::Form5::FrameWidth, 5940);
+    EXPECT_EQ(place.left + place.width + output::Form5::FrameWidth, screen.left + screen.width);
+    EXPECT_GE(place.left, screen.left);
+    EXPECT_LE(place.top + place.height + output::Form5::FrameHeight, screen.top + screen.height);
+}
+
 } // namespace
 } // namespace morvane::runs::single::testing

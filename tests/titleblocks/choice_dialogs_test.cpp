@@ -249,9 +249,10 @@ std::string showDefinitionDialog(ChoiceHarness& h) {
     return path;
 }
 
-// "刷新" reloads the title-block layers of the active drawing, none ticked; the close box
-// hides the dialog as 取消 does, so what it holds is still saved at exit.
-TEST(TitleBlockDialog, RefreshAndTheCloseBoxKeepTheDefinition) {
+// "刷新" reloads the title-block layers of the active drawing, none ticked. The close box goes
+// back to 自动 and discards the dialog whole: the ticked boxes and the layer ticks, confirmed or
+// not, go alike, and a later 手工指定 starts afresh.
+TEST(TitleBlockDialog, RefreshAndTheCloseBoxDiscardsTheDefinition) {
     ChoiceHarness h;
     showDefinitionDialog(h);
     Form4& form4 = h.program->form4();
@@ -264,22 +265,32 @@ TEST(TitleBlockDialog, RefreshAndTheCloseBoxKeepTheDefinition) {
     EXPECT_EQ(h.layouts().List1.listCount(), 4);
 
     form4.List1.userTick(1, true);
+    form4.Command1.userClick(); // TK remembered
+    form4.show();
+    form4.List1.userTick(2, true); // DIM ticked, not confirmed
     for (ui::CheckBox* box : {&form4.tukuai, &form4.sitiaoxian, &form4.mianyu, &form4.buzhidao})
         box->userClick();
+    ASSERT_EQ(form4.juxing.value(), 1);
     form4.userClose();
     EXPECT_FALSE(form4.visible());
     EXPECT_TRUE(h.form1().tkauto.value());
     EXPECT_EQ(h.program->TitleBlockMode, app::TitleBlockModeAutomatic);
-    EXPECT_EQ(form4.juxing.value(), 1);
-    EXPECT_THAT(tickedRows(form4.List1), ElementsAre("TK"));
 
-    form4.show();
-    form4.Command1.userClick();
+    h.form1().tkzhiding.userClick();
+    EXPECT_TRUE(form4.visible());
+    for (ui::CheckBox* box :
+         {&form4.juxing, &form4.tukuai, &form4.sitiaoxian, &form4.mianyu, &form4.buzhidao})
+        EXPECT_EQ(box->value(), 1) << box->name(); // none was left ticked: all five
+    EXPECT_THAT(rows(form4.List1), ElementsAre("0", "TK", "DIM"));
+    EXPECT_THAT(tickedRows(form4.List1), IsEmpty());
+    EXPECT_THAT(rows(form4.List3), IsEmpty());
+
+    form4.userClose();
     h.quit();
     const std::vector<std::string> lines = h.configLines();
     EXPECT_THAT(std::vector<std::string>(lines.begin() + 36, lines.begin() + 41),
-                ElementsAre("1", "0", "0", "0", "0"));
-    EXPECT_EQ(lines.at(44), "TK");
+                ElementsAre("0", "0", "0", "0", "0"));
+    EXPECT_EQ(lines.at(44), "");
 }
 
 // "刷新" that cannot reach the CAD program in all its tries says so; the list stays empty.

@@ -182,17 +182,18 @@ TEST(TitleBlockPick, APickThatFindsNothingAsksAgainOrIsCancelled) {
     EXPECT_EQ(after.remembered, before.remembered);
     EXPECT_TRUE(h.form1().visible());
 
-    // Nothing, then the twin boxes (the later one dropped): the first listed one is kept.
+    // Nothing, then the twin boxes (the later one dropped): the first listed one is kept. The
+    // question is answered with Enter, its default button: pick again.
     h.picks->picks = {{}, {frame, twin}};
     h.responder.clearRecords();
     h.responder.expectBox(ui::mb::IdOk); // 请在CAD中选择图框
-    h.responder.expectBox(ui::mb::IdOk); // again
     h.form1().Option8.userClick();
     EXPECT_THAT(h.boxTexts(),
                 ElementsAre("请在CAD中选择图框", "没有成功指定图框特性，请选择重新选择图框",
                             "已经成功指定图框特性，请选择《确定》继续打印"));
     EXPECT_EQ(h.responder.boxes()[1].style,
-              ui::mb::OkCancel | ui::mb::Information | ui::mb::DefaultButton2);
+              ui::mb::OkCancel | ui::mb::Information | ui::mb::DefaultButton1);
+    EXPECT_EQ(h.responder.boxes()[1].answer, ui::mb::IdOk);
     EXPECT_THAT(tickedRows(form4.List1), ElementsAre("TK"));
     EXPECT_EQ(h.picks->asked, 3); // one for the cancelled pick, two for this one
 }

@@ -101,14 +101,20 @@ void PdfPrinter::endSession() {
 
 void PdfPrinter::saveAndEnd() {
     std::optional<std::filesystem::path> path = saveChooser_ ? saveChooser_() : std::nullopt;
-    if (!path || !saveAs(*path))
-        return;
+    if (path)
+        saveToAndEnd(*path);
+}
+
+bool PdfPrinter::saveToAndEnd(const std::filesystem::path& path) {
+    if (!saveAs(path))
+        return false;
     savePending_ = false;
     saveFailed_ = false;
     pageRefused_ = false;
     removeWindow();
     pages_.clear();
     notify();
+    return true;
 }
 
 void PdfPrinter::showWindow() {

@@ -14,7 +14,7 @@
 // window goes and the pages are dropped.
 //
 // Without an auto-save folder the pages wait for the user: a window lists them through the
-// observer and saves them with saveAs.
+// observer and saves them with saveToAndEnd, which ends the job.
 
 #include "hosts/cad/plot/devices.h"
 #include "hosts/cad/plot/page.h"
@@ -95,6 +95,9 @@ class PdfPrinter {
     using SaveChooser = std::function<std::optional<std::filesystem::path>()>;
     void setSaveChooser(SaveChooser chooser) { saveChooser_ = std::move(chooser); }
     void saveAndEnd();
+    // Saves every held page at `path`; once saved, the job is done as with saveAndEnd. False,
+    // keeping everything, when the save failed.
+    bool saveToAndEnd(const std::filesystem::path& path);
 
     void setSwitches(const PrinterSwitches& switches) { switches_ = switches; }
     void setObserver(PrinterObserver* observer) { observer_ = observer; }

@@ -11,11 +11,20 @@ SpreadsheetStandIn::SpreadsheetStandIn(platform::Shell& shell, std::filesystem::
     : opener_([&shell](const std::filesystem::path& file) { return shell.open(file.string()); }),
       folder_(std::move(folder)) {}
 
-bool SpreadsheetStandIn::showNewWorkbook(
-    const std::function<void(morvane::sheets::Worksheet&)>& fill) {
+morvane::sheets::NewWorkbook
+SpreadsheetStandIn::showNewWorkbook(const std::function<void(morvane::sheets::Worksheet&)>& fill) {
+    using Shown = morvane::sheets::NewWorkbook::Status;
     Workbook book;
     fill(book);
-    return saveAndOpen(book, opener_, folder_).ok();
+    OpenResult result = saveAndOpen(book, opener_, folder_);
+    switch (result.status) {
+    case OpenResult::Status::Opened:
+        return {Shown::Shown, result.file};
+    case OpenResult::Status::OpenerFailed:
+        return {Shown::SavedOnly, result.file};
+    default:
+        return {Shown::NotSaved, {}};
+    }
 }
 
 morvane::sheets::Opened SpreadsheetStandIn::openForEditing(const std::filesystem::path& file) {

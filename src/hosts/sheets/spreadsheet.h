@@ -19,7 +19,8 @@ class SpreadsheetStandIn : public morvane::sheets::Spreadsheet {
     explicit SpreadsheetStandIn(platform::Shell& shell, std::filesystem::path folder =
                                                             std::filesystem::temp_directory_path());
 
-    bool showNewWorkbook(const std::function<void(morvane::sheets::Worksheet&)>& fill) override;
+    morvane::sheets::NewWorkbook
+    showNewWorkbook(const std::function<void(morvane::sheets::Worksheet&)>& fill) override;
     morvane::sheets::Opened openForEditing(const std::filesystem::path& file) override;
     std::unique_ptr<const morvane::sheets::Cells> readCells(const std::filesystem::path& file,
                                                             std::string* error = nullptr) override;

@@ -118,12 +118,7 @@ OpenResult saveAndOpen(const Workbook& workbook, const Opener& opener, const fs:
         fs::remove(file, ignored);
         return failure(OpenResult::Status::SaveFailed, file, error);
     }
-    OpenResult result = open(file, opener);
-    if (!result.ok()) {
-        // Nobody will ever see this copy; the user is told that nothing opened.
-        fs::remove(file, ignored);
-    }
-    return result;
+    return open(file, opener);
 }
 
 OpenResult openForEditing(const fs::path& file, const Opener& opener) {

@@ -52,8 +52,8 @@ struct OpenResult {
 };
 
 // Saves the workbook as a new file "Morvane-XXXXXX.xlsx" (a unique name) in `folder` and opens
-// it. On failure no file is left behind, so the caller can tell the user that the spreadsheet
-// program cannot start and go on.
+// it. A workbook that no program opens stays saved (OpenerFailed, with its file), so the
+// caller can tell the user where it is; a save that failed leaves no file behind.
 OpenResult
 saveAndOpen(const Workbook& workbook, const Opener& opener,
             const std::filesystem::path& folder = std::filesystem::temp_directory_path());

@@ -24,6 +24,7 @@ namespace {
 void recordNothingPlotted(app::Program& program, int drawingIndex, const std::string& path) {
     skip([&] { program.form11().List1.addItem(path); });
     skip([&] { program.form11().List2.addItem("0"); });
+    output::forgetPlannedPdf(program, drawingIndex);
     if (drawingIndex < 0 || drawingIndex >= static_cast<int>(program.ConvertedFileNames.size()))
         return;
     program.ConvertedFileNames[drawingIndex] = path;

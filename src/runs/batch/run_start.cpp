@@ -56,6 +56,7 @@ void planPdfNames(app::Program& program) {
         return;
     app::Form1& f = program.form1();
     output::RotatePDF& names = program.rotatePdf();
+    program.PdfsWrittenThisRun.clear();
     skip([&] { names.List1.clear(); });
     skip([&] { names.List2.clear(); });
     skip([&] { names.List1.refresh(); });
@@ -138,6 +139,7 @@ bool BatchRun::PrepareRun(std::optional<int> progressWidth) {
 
     // From here on every step runs with errors ignored.
     output::Form5& progress = program.form5();
+    skip([&] { progress.beginRun(); });
     skip([&] { progress.show(); });
     skip([&] { progress.PBar2.setValue(0); });
     skip([&] { progress.PBar2.setMax(f.List2.listCount()); });

@@ -68,7 +68,8 @@ void PrinterWindow::save() {
     const auto path = choosePath_(this);
     if (!path)
         return;
-    if (printer_.saveAs(*path))
+    // Saved pages are done with: they are no longer held, as after the program's own save.
+    if (printer_.saveToAndEnd(*path))
         return;
     QMessageBox::critical(this, kWindowTitle,
                           "无法保存PDF文件：\n" + QString::fromStdString(path->string()));

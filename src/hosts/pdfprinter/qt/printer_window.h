@@ -29,8 +29,9 @@ class PrinterWindow final : public QWidget, private PrinterObserver {
 
     // Replaces the save dialog, for tests.
     void setPathChooser(PathChooser chooser) { choosePath_ = std::move(chooser); }
-    // What the save button does: asks for a path, saves every held page there, and reports a
-    // failure in a message box.
+    // What the save button does: asks for a path and saves every held page there, which ends
+    // the printer's job (the pages are dropped, the window goes); a failure is reported in a
+    // message box and keeps the pages.
     void save();
 
   protected:
