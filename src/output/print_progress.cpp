@@ -22,7 +22,7 @@ namespace {
 constexpr const char* PrinterWindowTitle = "pdfFactory pro";
 constexpr const char* StatusBarClass = "msctls_statusbar32";
 constexpr int StatusPercentPart = 3;
-constexpr int ScanCycleMs = 100;
+constexpr int ScanCycleMs = 20;
 constexpr const char* SaveFailedStatus = "保存失败";
 constexpr int StatusPagesPart = 1;
 constexpr const char* PrinterSaveButton = "保存为PDF...";
@@ -175,6 +175,24 @@ bool PdfPrinterSaveFailed(app::Program& program) {
     platform::WindowHandle statusBar = window ? windows.findChild(window, StatusBarClass, "") : 0;
     return statusBar != 0 &&
            trimBlanks(windows.statusBarPart(statusBar, StatusPercentPart)) == SaveFailedStatus;
+}
+
+bool PdfPrinterHoldsJob(app::Program& program, int pages) {
+    platform::WindowTable& windows = program.platform().windows;
+    platform::WindowHandle window = windows.findByTitle(PrinterWindowTitle);
+    platform::WindowHandle statusBar = window ? windows.findChild(window, StatusBarClass, "") : 0;
+    if (statusBar == 0 ||
+        std::atoi(windows.statusBarPart(statusBar, StatusPagesPart).c_str()) < pages)
+        return false;
+    try {
+        return percentOfStatusText(windows.statusBarPart(statusBar, StatusPercentPart)) >= 100;
+    } catch (const ScanError&) {
+        return false;
+    }
+}
+
+bool PdfPrinterWindowGone(app::Program& program) {
+    return program.platform().windows.findByTitle(PrinterWindowTitle) == 0;
 }
 
 bool ensureEmptyPdfPrinter(app::Program& program) {

@@ -3,7 +3,7 @@
 //
 // The printer shows a top-level window "pdfFactory pro" of its helper process while it holds a
 // job; part 3 of that window's status bar reads "NN%" while the file is saved and a text
-// without "%" otherwise. A watcher reads that part every 100 ms into its percent; the main
+// without "%" otherwise. A watcher reads that part every 20 ms into its percent; the main
 // window's Timer2 copies the percent into the progress window and stops the watcher at 100.
 //
 // Form1's members for this live in form1.h (Form1::a, StartProgressScan, Timer2_Timer) and are
@@ -49,7 +49,7 @@ class VBGetPrintProgress {
 
     // Runs the scan loop until StopScan: each cycle lets the windows process their events
     // (timers run then), looks for the printer window when none is held, reads the percent
-    // from its status bar and sleeps 100 ms. There is no time limit. A ScanError passes out
+    // from its status bar and sleeps 20 ms. There is no time limit. A ScanError passes out
     // with the scan left unfinished (m_bStop stays false, OnEndScan is not raised).
     void StartScan();
     // The loop ends after its current cycle.
@@ -83,6 +83,11 @@ void ClosePdfPrinterWindow(app::Program& program);
 // Whether the printer window's status bar says its save failed (a page it could not render,
 // a file it could not write): the file it left, if any, is not the drawing's whole PDF.
 bool PdfPrinterSaveFailed(app::Program& program);
+// Whether the printer window shows at least `pages` pages held and no save under way (its
+// percent part reads 100 or holds no "%"): the printer has taken the drawing's job.
+bool PdfPrinterHoldsJob(app::Program& program, int pages);
+// Whether no printer window is left.
+bool PdfPrinterWindowGone(app::Program& program);
 // Before a per-drawing PDF run: pages an earlier job left in the PDF printer (the page count
 // of its window's status bar) would open the first drawing's PDF. The user saves them first
 // (the printer window's save), discards them, or does not start; false when the run must not

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -33,8 +34,11 @@ class ProgressRecorder : public ui::FrontEnd {
         responder.attach(runtime);
     }
     std::vector<std::string> stepTexts;
+    std::function<void(ui::Form&)> onChange;
 
     void formChanged(ui::Form& form, ui::Control* control) override {
+        if (onChange)
+            onChange(form);
         if (form.name() == "Form5" && control && control->name() == "Label1" &&
             (stepTexts.empty() || stepTexts.back() != control->caption()))
             stepTexts.push_back(control->caption());
@@ -84,6 +88,10 @@ class RunHarness : private RecorderHolder, public app::testing::AppHarness {
     }
 
     std::vector<std::string>& stepTexts() { return recorder.stepTexts; }
+    // Called with the form at every change of a window.
+    void recorderWatch(std::function<void(ui::Form&)> onChange) {
+        recorder.onChange = std::move(onChange);
+    }
 
     // Writes a drawing into the job folder; its full path.
     std::string save(DxfBuilder& drawing, const std::string& name) {
