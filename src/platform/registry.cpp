@@ -89,12 +89,47 @@ bool RegistryStore::save(const Keys& keys) const {
             text += escape(key.name) + '\t' + escape(value.name) + '\t' + escape(value.text) + '\n';
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
+    ++writes_;
     return writeFileAtomically(file_, text);
+}
+
+bool RegistryStore::commit(Keys changed) {
+    if (bursts_ > 0) {
+        keys_ = std::move(changed);
+        unsaved_ = true;
+        return true;
+    }
+    if (!save(changed))
+        return false;
+    keys_ = std::move(changed);
+    return true;
+}
+
+RegistryStore::Burst::Burst(RegistryStore& store) : store_(store) {
+    std::lock_guard lock(store_.mutex_);
+    ++store_.bursts_;
+}
+
+RegistryStore::Burst::~Burst() {
+    std::lock_guard lock(store_.mutex_);
+    if (--store_.bursts_ > 0 || !store_.unsaved_)
+        return;
+    store_.unsaved_ = false;
+    store_.save(store_.keys_);
+}
+
+int RegistryStore::fileWrites() const {
+    std::lock_guard lock(mutex_);
+    return writes_;
 }
 
 bool RegistryStore::setString(const std::string& key, const std::string& valueName,
                               const std::string& value) {
     std::lock_guard lock(mutex_);
+    if (auto k = keys_.find(asciiLower(key)); k != keys_.end())
+        if (auto v = k->second.values.find(asciiLower(valueName));
+            v != k->second.values.end() && v->second.text == value)
+            return true;
     Keys changed = keys_;
     Key& entry = changed[asciiLower(key)];
     if (entry.name.empty())
@@ -103,10 +138,7 @@ bool RegistryStore::setString(const std::string& key, const std::string& valueNa
     if (stored.name.empty())
         stored.name = valueName;
     stored.text = value;
-    if (!save(changed))
-        return false;
-    keys_ = std::move(changed);
-    return true;
+    return commit(std::move(changed));
 }
 
 std::optional<std::string> RegistryStore::getString(const std::string& key,
@@ -131,10 +163,7 @@ bool RegistryStore::deleteValue(const std::string& key, const std::string& value
     values.erase(asciiLower(valueName));
     if (values.empty())
         changed.erase(asciiLower(key));
-    if (!save(changed))
-        return false;
-    keys_ = std::move(changed);
-    return true;
+    return commit(std::move(changed));
 }
 
 } // namespace morvane::platform

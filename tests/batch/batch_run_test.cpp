@@ -466,8 +466,11 @@ TEST(BatchMended, ADrawingsRunSleepsAlmostNothingWithTheBuiltInHosts) {
     h.form1().cadmulu.setValue(true);
     h.form1().modelprint.setValue(true);
     const std::int64_t slept = h.clock.slept();
+    const int registryWrites = h.platform.registry.fileWrites();
     h.pressOk();
 
+    // Nothing of the registry changes in a run, so its file is not written.
+    EXPECT_EQ(h.platform.registry.fileWrites(), registryWrites);
     ASSERT_EQ(h.program->form11().List2.listCount(), 3);
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(h.program->form11().List2.list(n), "4");
