@@ -57,7 +57,8 @@ cad::DocumentPtr firstDrawingForPick(app::Program& program, const std::string& p
             if (open == app::DrawingOpen::Refused)
                 return nullptr;
         }
-        program.clock().sleep(PickOpenPauseMs);
+        platform::waitUntil(program.clock(), PickOpenPauseMs,
+                            [&] { return app::drawingReady(path); });
         if (cad::ApplicationPtr again = app::attachOnce())
             cad = again;
     }
