@@ -7,24 +7,16 @@
 // Prints the median of each over the runs (argument: runs, 3 by default) and the target.
 
 #include "app/form1.h"
-#include "app/program.h"
 #include "drawing/dxf_writer.h"
-#include "hosts/cad/server.h"
-#include "hosts/pdfprinter/printer.h"
-#include "hosts/sheets/spreadsheet.h"
-#include "output/windows.h"
+#include "hosted_program.h"
 #include "platform/clock.h"
-#include "platform/platform.h"
 #include "title_block_frames.h"
-#include "ui/runtime.h"
-#include "ui/scripted.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,52 +52,10 @@ std::vector<std::string> writeDrawings() {
     return paths;
 }
 
-// The program as a user has it, on the given clock: the CAD server running, the PDF printer,
-// the data files.
-struct Program {
-    fs::path root;
-    platform::Clock& clock;
-    ui::ScriptedFrontEnd responder;
-    ui::Runtime runtime{clock, responder};
-    std::unique_ptr<platform::Platform> platform;
-    hosts::cad::plot::DeviceRegistry devices;
-    std::unique_ptr<hosts::pdfprinter::PdfPrinter> printer;
-    std::unique_ptr<hosts::cad::CadServer> server;
-    std::unique_ptr<hosts::sheets::SpreadsheetStandIn> spreadsheet;
-    std::unique_ptr<app::Program> program;
-
-    Program(platform::Clock& c, int run)
-        : root(benchFolder() / ("run-" + std::to_string(run))), clock(c) {
-        fs::remove_all(root);
-        const fs::path programFolder = root / "program", drive = root / "drive";
-        fs::create_directories(programFolder);
-        fs::create_directories(drive);
-        for (const auto& entry : fs::directory_iterator(MORVANE_BIN_DIR))
-            if (entry.is_regular_file() &&
-                (entry.path().extension() == ".ctb" || entry.path().filename() == "Morvane.dwg" ||
-                 entry.path().filename() == "printlayer.dat"))
-                fs::copy_file(entry.path(), programFolder / entry.path().filename());
-        platform = std::make_unique<platform::Platform>(clock, programFolder, drive);
-        platform->printers.setSystemPrintersEnabled(false);
-        platform->processes.setSystemProcessesVisible(false);
-        printer = std::make_unique<hosts::pdfprinter::PdfPrinter>(*platform);
-        devices.add(printer->device());
-        server = std::make_unique<hosts::cad::CadServer>(clock, programFolder, devices);
-        server->registerWith(platform->shell);
-        server->shellOpen((programFolder / "Morvane.dwg").string());
-        clock.sleep(hosts::cad::CadServer::kStartDelayMs);
-        responder.letBoxesRun();
-        spreadsheet = std::make_unique<hosts::sheets::SpreadsheetStandIn>(platform->shell);
-        program = std::make_unique<app::Program>(runtime, *platform, *spreadsheet);
-        program->start();
-    }
-    ~Program() {
-        program.reset();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    void choose(const std::vector<std::string>& paths) {
+// The program on the given clock, the drawings listed for "模型多图" with their PDFs beside them.
+struct Program : HostedProgram {
+    Program(platform::Clock& clock, int run, const std::vector<std::string>& paths)
+        : HostedProgram(clock, benchFolder() / ("run-" + std::to_string(run))) {
         app::Form1& f = program->form1();
         f.dqw.setValue(0);
         f.List2.clear();
@@ -113,13 +63,6 @@ struct Program {
             f.List2.addItem(path);
         f.modelprint.userClick();
         f.cadmulu.userClick();
-    }
-    int sheetsReported() {
-        int sheets = 0;
-        ui::ListBox& counts = program->form11().List2;
-        for (int i = 0; i < counts.listCount(); ++i)
-            sheets += std::stoi(counts.list(i));
-        return sheets;
     }
 };
 
@@ -130,8 +73,7 @@ struct Run {
 };
 
 Run runOnce(platform::Clock& clock, int run, const std::vector<std::string>& paths) {
-    Program p(clock, run);
-    p.choose(paths);
+    Program p(clock, run, paths);
     const std::int64_t ticks = clock.tickCount();
     const auto started = std::chrono::steady_clock::now();
     p.program->form1().print.userClick();
