@@ -444,6 +444,7 @@ TEST(BatchMended, ASlowDrawingIsWaitedForUntilItComes) {
             named.push_back(h.program->form5().Label5.caption());
     });
     const std::int64_t slept = h.clock.slept();
+    const int rounds = h.eventRounds();
     h.pressOk();
 
     EXPECT_EQ(h.journalCount("ShellOpen " + path), 1);
@@ -451,6 +452,16 @@ TEST(BatchMended, ASlowDrawingIsWaitedForUntilItComes) {
     EXPECT_THAT(named, ::testing::Contains("当前文件-->" + path));
     // The shell's open takes half a second; the wait ends with it.
     EXPECT_LT(h.clock.slept() - slept, hosts::cad::CadServer::kShellOpenDelayMs + 1500);
+    const int slowRounds = h.eventRounds() - rounds;
+
+    // The windows could repaint every few tens of milliseconds of that wait: the same run
+    // of a drawing that opens at once has that many rounds less.
+    const int fastStart = h.eventRounds();
+    h.clock.advance(1000);
+    h.pressOk();
+    ASSERT_EQ(h.program->form11().List2.list(0), "1");
+    EXPECT_GE(slowRounds - (h.eventRounds() - fastStart),
+              hosts::cad::CadServer::kShellOpenDelayMs / platform::WaitCheckMs - 2);
 }
 
 // With the built-in hosts each wait of a run ends as soon as what it waits for is there: a

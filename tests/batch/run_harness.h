@@ -53,7 +53,9 @@ class ProgressRecorder : public ui::FrontEnd {
     std::optional<std::string> browseForFolder(const std::string& prompt) override {
         return responder_->browseForFolder(prompt);
     }
-    void processEvents() override {}
+    // The rounds in which the windows could repaint.
+    int eventRounds = 0;
+    void processEvents() override { ++eventRounds; }
     ui::Rect screen() override { return ui::Rect{0, 0, 1920 * 15, 1080 * 15}; }
 
   private:
@@ -88,6 +90,7 @@ class RunHarness : private RecorderHolder, public app::testing::AppHarness {
     }
 
     std::vector<std::string>& stepTexts() { return recorder.stepTexts; }
+    int eventRounds() const { return recorder.eventRounds; }
     // Called with the form at every change of a window.
     void recorderWatch(std::function<void(ui::Form&)> onChange) {
         recorder.onChange = std::move(onChange);

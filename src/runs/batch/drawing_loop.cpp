@@ -49,7 +49,7 @@ cad::ApplicationPtr attach(platform::Clock& clock) {
         auto app = app::attachOnce();
         if (app)
             return app;
-        clock.sleep(AttachRetryMs);
+        platform::waitUntil(clock, AttachRetryMs, [] { return app::attachOnce() != nullptr; });
     }
 }
 
@@ -312,7 +312,7 @@ void BatchRun::GiveCadBack() {
     acad = app::attachOnce();
     // A program that does not answer is given its time before the run leaves it.
     if (!acad) {
-        clock.sleep(2 * AttachRetryMs);
+        platform::waitUntil(clock, 2 * AttachRetryMs, [] { return false; });
         return;
     }
     app::Form1& f = form1();
