@@ -113,13 +113,13 @@ void Form1::ListLayersAndLayouts(ChoiceDialog choice) {
     cad::ApplicationPtr app = attachOnce();
     cad::DocumentPtr document = app ? findDocument(*app, path) : nullptr;
     const bool openedHere = !document;
-    if (openedHere)
-        openDrawing(program, app, path);
+    // A file the CAD program refuses never comes: no wait for it.
+    const bool refused = openedHere && openDrawing(program, app, path) == DrawingOpen::Refused;
     skip([&] { program.form5().PBar3.setValue(0); });
     skip([&] { program.form5().PBar3.refresh(); });
 
     bool ready = false;
-    for (int check = 0; check < ChoiceOpenChecks && !ready; ++check) {
+    for (int check = 0; check < ChoiceOpenChecks && !ready && !refused; ++check) {
         if (check > 0)
             platform::waitUntil(clock,
                                 ChoiceOpenPauseMs +
