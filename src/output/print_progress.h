@@ -12,6 +12,7 @@
 #include "platform/service_error.h"
 #include "platform/windows.h"
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -19,7 +20,11 @@ namespace morvane::platform {
 class Clock;
 }
 namespace morvane::app {
+class Form1;
 class Program;
+} // namespace morvane::app
+namespace morvane::ui {
+class Control;
 }
 
 namespace morvane::output {
@@ -34,6 +39,22 @@ class ScanError : public platform::ServiceError {
 // number before the first "%", rounded half to even. ScanError when that is not a number in
 // the 16-bit range (a word before it, or nothing at all).
 int percentOfStatusText(const std::string& text);
+
+// The controls a user must not work while a run waits (for the printer, for the CAD program)
+// and the windows go on processing what the user does: the OK button (a second run), and the
+// output modes, whose handlers empty the auto-save folder the printer is saving into and may
+// open the folder browser. They are unavailable while the lock is held.
+class RunWaitLock {
+  public:
+    explicit RunWaitLock(app::Form1& form);
+    ~RunWaitLock();
+    RunWaitLock(const RunWaitLock&) = delete;
+    RunWaitLock& operator=(const RunWaitLock&) = delete;
+
+  private:
+    std::array<ui::Control*, 4> locked_;
+    std::array<bool, 4> wasEnabled_{};
+};
 
 // Watches the PDF printer's save progress.
 class VBGetPrintProgress {
