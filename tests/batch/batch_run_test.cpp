@@ -439,9 +439,15 @@ TEST(BatchMended, ASlowDrawingIsWaitedForUntilItComes) {
     h.form1().modelprint.setValue(true);
     h.server->failMemberCalls("Open", {1});
     std::vector<std::string> named;
+    bool okOperableWhileWaiting = false, awaitedShown = false;
     h.recorderWatch([&](ui::Form& form) {
-        if (form.name() == "Form5")
-            named.push_back(h.program->form5().Label5.caption());
+        if (form.name() != "Form5")
+            return;
+        named.push_back(h.program->form5().Label5.caption());
+        if (h.program->form5().Label1.caption() == "当前文件打印进度：正在等待CAD打开文件...") {
+            awaitedShown = true;
+            okOperableWhileWaiting = okOperableWhileWaiting || h.form1().print.enabled();
+        }
     });
     const std::int64_t slept = h.clock.slept();
     const int rounds = h.eventRounds();
@@ -450,6 +456,10 @@ TEST(BatchMended, ASlowDrawingIsWaitedForUntilItComes) {
     EXPECT_EQ(h.journalCount("ShellOpen " + path), 1);
     EXPECT_EQ(h.program->form11().List2.list(0), "1");
     EXPECT_THAT(named, ::testing::Contains("当前文件-->" + path));
+    // The windows work while the run waits, but no second run can start.
+    EXPECT_TRUE(awaitedShown);
+    EXPECT_FALSE(okOperableWhileWaiting);
+    EXPECT_TRUE(h.form1().print.enabled());
     // The shell's open takes half a second; the wait ends with it.
     EXPECT_LT(h.clock.slept() - slept, hosts::cad::CadServer::kShellOpenDelayMs + 1500);
     const int slowRounds = h.eventRounds() - rounds;
