@@ -149,7 +149,7 @@ bool BatchRun::OpenListedDrawing(bool confirmFirst) {
     bool refused = false;
     if (!found && !DrawingPath.empty()) {
         OpenedByRun = true;
-        // The shell only when the program refuses the open: a second open arriving after the
+        // The shell only when the program's open fails: a second open arriving after the
         // drawing was closed would leave it open again.
         refused = app::openDrawing(program, acad, DrawingPath) == app::DrawingOpen::Refused;
     }
