@@ -10,6 +10,7 @@
 #include "app/form1.h"
 #include "app/program.h"
 #include "drawing/dxf_writer.h"
+#include "hosted_program.h"
 #include "hosts/cad/server.h"
 #include "hosts/pdfprinter/printer.h"
 #include "hosts/sheets/spreadsheet.h"
@@ -88,47 +89,15 @@ std::vector<std::string> drawings(Kind kind, int n) {
     return paths;
 }
 
-// The program as a user has it: the CAD server running, the PDF printer, the data files.
-struct Program {
-    fs::path root;
+struct ClockHolder {
     platform::VirtualClock clock;
-    ui::ScriptedFrontEnd responder;
-    ui::Runtime runtime{clock, responder};
-    std::unique_ptr<platform::Platform> platform;
-    hosts::cad::plot::DeviceRegistry devices;
-    std::unique_ptr<hosts::pdfprinter::PdfPrinter> printer;
-    std::unique_ptr<hosts::cad::CadServer> server;
-    std::unique_ptr<hosts::sheets::SpreadsheetStandIn> spreadsheet;
-    std::unique_ptr<app::Program> program;
+};
 
-    explicit Program(int run) : root(benchFolder() / ("run-" + std::to_string(run))) {
-        fs::remove_all(root);
-        const fs::path programFolder = root / "program", drive = root / "drive";
-        fs::create_directories(programFolder);
-        fs::create_directories(drive);
-        for (const auto& entry : fs::directory_iterator(MORVANE_BIN_DIR))
-            if (entry.is_regular_file() &&
-                (entry.path().extension() == ".ctb" || entry.path().filename() == "Morvane.dwg" ||
-                 entry.path().filename() == "printlayer.dat"))
-                fs::copy_file(entry.path(), programFolder / entry.path().filename());
-        platform = std::make_unique<platform::Platform>(clock, programFolder, drive);
-        platform->printers.setSystemPrintersEnabled(false);
-        platform->processes.setSystemProcessesVisible(false);
-        printer = std::make_unique<hosts::pdfprinter::PdfPrinter>(*platform);
-        devices.add(printer->device());
-        server = std::make_unique<hosts::cad::CadServer>(clock, programFolder, devices);
-        server->registerWith(platform->shell);
-        server->shellOpen((programFolder / "Morvane.dwg").string());
-        clock.advance(hosts::cad::CadServer::kStartDelayMs);
-        responder.letBoxesRun();
-        spreadsheet = std::make_unique<hosts::sheets::SpreadsheetStandIn>(platform->shell);
-        program = std::make_unique<app::Program>(runtime, *platform, *spreadsheet);
-        program->start();
-    }
-    ~Program() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+// The program as a user has it, on the virtual clock.
+struct Program : ClockHolder, bench::HostedProgram {
+    explicit Program(int run)
+        : HostedProgram(ClockHolder::clock, benchFolder() / ("run-" + std::to_string(run))) {}
+    platform::VirtualClock& clock = ClockHolder::clock;
     app::Form1& form1() { return program->form1(); }
 
     void choose(Kind kind, const std::vector<std::string>& paths) {
@@ -143,14 +112,6 @@ struct Program {
                                                                : &f.modelprint;
         space->userClick();
         f.cadmulu.userClick();
-    }
-    // The pages of the run's PDFs, from the report's counts.
-    int sheetsReported() {
-        int sheets = 0;
-        ui::ListBox& counts = program->form11().List2;
-        for (int i = 0; i < counts.listCount(); ++i)
-            sheets += std::stoi(counts.list(i));
-        return sheets;
     }
 };
 

@@ -43,13 +43,25 @@ bool hasLayouts(cad::Document& document) {
     return valueOr([&] { return need(document.Layouts()).Count(); }, 0) > 0;
 }
 
-bool openDrawing(Program& program, const cad::ApplicationPtr& app, const std::string& path) {
+bool drawingReady(const std::string& path) {
+    cad::ApplicationPtr app = attachOnce();
+    cad::DocumentPtr document = app && !path.empty() ? findDocument(*app, path) : nullptr;
+    return document && hasLayouts(*document);
+}
+
+DrawingOpen openDrawing(Program& program, const cad::ApplicationPtr& app, const std::string& path,
+                        std::string* reason) {
     try {
         need(need(app).Documents()).Open(path);
-        return true;
+        return DrawingOpen::Opened;
+    } catch (const cad::FileRefused& refused) {
+        // The shell would hand the file to the same program, which has just refused it.
+        if (reason)
+            *reason = refused.what();
+        return DrawingOpen::Refused;
     } catch (const platform::ServiceError&) {
         skip([&] { shellOpen(program, path); });
-        return false;
+        return DrawingOpen::AskedShell;
     }
 }
 

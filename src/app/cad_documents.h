@@ -24,9 +24,16 @@ cad::Point3 pointVariable(cad::Document& document, const std::string& name,
                           const cad::Point3& fallback = {});
 // Whether the document has its layouts yet (a drawing still loading has none).
 bool hasLayouts(cad::Document& document);
-// Opens the drawing in the CAD program; when the program refuses it (or does not run), asks the
-// shell to open it instead. True when the program took the open itself.
-bool openDrawing(Program& program, const cad::ApplicationPtr& app, const std::string& path);
+// Whether the running CAD program has the drawing of exactly that path open with its layouts.
+bool drawingReady(const std::string& path);
+// How an open of a drawing went: the program opened it, it failed and the shell was asked to
+// open it instead (it may still come), or the program answered that it cannot read the file.
+enum class DrawingOpen { Opened, AskedShell, Refused };
+// Opens the drawing in the CAD program; when the call fails (or the program does not run),
+// asks the shell to open it instead. A file the program refuses is not handed to the shell,
+// which would give it to the same program; `reason`, when given, gets the program's answer.
+DrawingOpen openDrawing(Program& program, const cad::ApplicationPtr& app, const std::string& path,
+                        std::string* reason = nullptr);
 // The running CAD program after one attempt; nullptr when it does not answer.
 cad::ApplicationPtr attachOnce();
 // The failed attempt after which a loop waiting for the CAD program opens a drawing through the

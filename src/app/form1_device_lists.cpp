@@ -27,7 +27,7 @@ const char* const ScaleChoices[] = {
 void Form1::ListPaperSize() {
     auto openTemplate = [this] {
         shellOpen(program, program.programFile(TemplateDrawing).string());
-        program.clock().sleep(1000);
+        platform::waitUntil(program.clock(), 1000, [] { return attachOnce() != nullptr; });
     };
     // Attach, as long as it takes. During start-up and the defaults the template is opened
     // after the third failed attempt only; afterwards after every one.

@@ -171,6 +171,8 @@ void Form1::enableOrientationOutput() {
 
 void Form1::pointPrinterAtAutoSaveFolder() {
     platform::RegistryStore& registry = program.platform().registry;
+    // The ten values go to the file in one write.
+    platform::RegistryStore::Burst burst(registry);
     for (int n = 1; n <= 10; ++n)
         skip([&] {
             registry.setString("HKEY_CURRENT_USER\\Software\\FinePrint Software\\pdfFactory" +

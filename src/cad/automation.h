@@ -20,6 +20,13 @@ class AutomationError : public platform::ServiceError {
     using platform::ServiceError::ServiceError;
 };
 
+// The CAD program's answer to an open of a file it cannot read (damaged, empty, not a
+// drawing): it will not open that file however it is asked. The text gives its reason.
+class FileRefused : public AutomationError {
+  public:
+    using AutomationError::AutomationError;
+};
+
 struct Point3 {
     double x = 0;
     double y = 0;

@@ -6,11 +6,13 @@
 #include "app/program.h"
 #include "output/print_progress.h"
 #include "output/windows.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "ui/runtime.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,30 +23,49 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The longest the batch run waits for the printer to take a drawing's job before watching it,
+// and for its saved file once its window is asked to close: the whole time for a printer that
+// does not show when it is done.
 constexpr int BatchPauseMs = 5000;
 constexpr int SettleMs = 2000;
+// A PDF's end-of-file marker lies within its last bytes.
+constexpr std::streamoff PdfTrailerBytes = 1024;
 constexpr int ListingRereads = 5;
 // Above the auto-save folder, which is emptied around every drawing.
 constexpr const char* KeptPdfFolder = "c:\\pdftemp";
 // Added to the name of a PDF that holds only part of its drawing.
 constexpr const char* UnfinishedSuffix = "(未完成)";
 
-void pauseBeforeWatching(app::Program& program, PrinterPause pause) {
+void pauseBeforeWatching(app::Program& program, PrinterPause pause, int pages) {
     if (pause == PrinterPause::Notice)
         program.form1().ShowDelayNotice();
     else
-        program.clock().sleep(BatchPauseMs);
+        platform::waitUntil(program.clock(), BatchPauseMs,
+                            [&] { return PdfPrinterHoldsJob(program, pages); });
 }
 
-void waitForPrinter(app::Program& program, PrinterPause pause) {
+void waitForPrinter(app::Program& program, PrinterPause pause, int pages) {
     app::Form1& form1 = program.form1();
-    pauseBeforeWatching(program, pause);
+    pauseBeforeWatching(program, pause, pages);
     app::skip([&] { form1.Timer2.setEnabled(true); });
     app::skip([&] { form1.StartProgressScan(); });
     if (program.form6().Option2.value()) {
         form1.ShowDelayNotice();
         form1.ShowDelayNotice();
     }
+}
+
+// Whether the file ends as a whole PDF does: a file still being written does not.
+bool completePdf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const std::streamoff size = in.tellg();
+    const std::streamoff tail = std::min(size, PdfTrailerBytes);
+    std::string end(static_cast<std::size_t>(tail), '\0');
+    in.seekg(size - tail);
+    in.read(end.data(), tail);
+    return in && end.find("%%EOF") != std::string::npos;
 }
 
 // The number of files the auto-save folder holds once the listing has been re-read.
@@ -203,6 +224,26 @@ bool refusedSheets(app::Program& program, int drawingIndex) {
 
 } // namespace
 
+bool PdfPrinterFinished(app::Program& program) {
+    if (!PdfPrinterWindowGone(program))
+        return false;
+    app::Form1& form1 = program.form1();
+    app::skip([&] { form1.File1.refresh(); });
+    const int files = app::valueOr([&] { return form1.File1.listCount(); }, 0);
+    for (int i = 0; i < files; ++i)
+        if (!app::valueOr(
+                [&] {
+                    return completePdf(platform::joinPath(form1.Dir1.path(), form1.File1.list(i)));
+                },
+                false))
+            return false;
+    return true;
+}
+
+void waitForPrinterToFinish(app::Program& program, int boundMs) {
+    platform::waitUntil(program.clock(), boundMs, [&] { return PdfPrinterFinished(program); });
+}
+
 std::optional<PdfMode> selectedPdfMode(app::Program& program) {
     app::Form1& form1 = program.form1();
     if (form1.cadmulu.value())
@@ -242,10 +283,10 @@ bool CollectDrawingPdf(app::Program& program, int drawingIndex, const std::strin
     if (!mode)
         return false;
     app::Form1& form1 = program.form1();
-    waitForPrinter(program, pause);
+    waitForPrinter(program, pause, sheetCount);
     const bool saveFailed = PdfPrinterSaveFailed(program);
     ClosePdfPrinterWindow(program);
-    program.clock().sleep(SettleMs);
+    waitForPrinterToFinish(program, SettleMs);
     // Two files cannot tell which is the drawing's: neither is copied. A file the printer saved
     // without every page is not the drawing's PDF either; the pages it holds are kept.
     const int saved = savedFileCount(form1);

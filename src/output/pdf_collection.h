@@ -33,23 +33,30 @@ std::string TargetPdfPath(const std::string& drawingPath, PdfMode mode,
 bool ensurePdfOutputFolder(app::Program& program);
 
 // How the step pauses before it watches the printer: the single-sheet runs show the timed
-// notice, the batch run sleeps 5000 ms.
+// notice; the batch run waits until the printer window shows the drawing's pages with no save
+// under way, for at most 5000 ms.
 enum class PrinterPause { Notice, Sleep };
+
+// Whether the PDF printer is done with its job: its window is gone and every file of the
+// auto-save folder is a whole PDF.
+bool PdfPrinterFinished(app::Program& program);
+// Waits until the printer is done (PdfPrinterFinished), for at most `boundMs`.
+void waitForPrinterToFinish(app::Program& program, int boundMs);
 
 // The per-drawing PDF step, in a per-drawing PDF mode (nothing otherwise): waits for the
 // printer to report 100 percent (no time limit), closes its window (a missing window ends the
-// program), and when the auto-save folder then holds exactly one file copies it to the
-// drawing's target, replacing a file an earlier run left there but never one this run wrote:
-// then the next free name "name(2).pdf", "name(3).pdf"... is taken. The pages of a drawing
-// that failed (the printer said its save failed, or the device refused a sheet:
-// RefusedSheetCounts) go beside the target as "name(未完成).pdf", so an earlier PDF of the
-// drawing's name stays as it was. A file that cannot be copied is kept in c:\pdftemp. The
-// report lists (Form11.List1, List2) and the tables ConvertedFileNames and
-// ConvertedSheetCounts get the drawing with `sheetCount`, or with "0" when there was no single
-// file, the save failed or the copy failed; its row says where the PDF went when that is not
-// the planned name. The drawing's row of RotatePDF.List1 then names the file written beside
-// the target, or nothing. The auto-save folder is emptied at the end. Returns whether the PDF
-// was collected.
+// program), waits until the printer is done (at most 2000 ms), and when the auto-save folder
+// then holds exactly one file copies it to the drawing's target, replacing a file an earlier
+// run left there but never one this run wrote: then the next free name "name(2).pdf",
+// "name(3).pdf"... is taken. The pages of a drawing that failed (the printer said its save
+// failed, or the device refused a sheet: RefusedSheetCounts) go beside the target as
+// "name(未完成).pdf", so an earlier PDF of the drawing's name stays as it was. A file that
+// cannot be copied is kept in c:\pdftemp. The report lists (Form11.List1, List2) and the tables
+// ConvertedFileNames and ConvertedSheetCounts get the drawing with `sheetCount`, or with "0"
+// when there was no single file, the save failed or the copy failed; its row says where the
+// PDF went when that is not the planned name. The drawing's row of RotatePDF.List1 then names
+// the file written beside the target, or nothing. The auto-save folder is emptied at the end.
+// Returns whether the PDF was collected.
 bool CollectDrawingPdf(app::Program& program, int drawingIndex, const std::string& drawingPath,
                        int sheetCount, PrinterPause pause);
 

@@ -22,7 +22,7 @@ namespace {
 constexpr const char* PrinterWindowTitle = "pdfFactory pro";
 constexpr const char* StatusBarClass = "msctls_statusbar32";
 constexpr int StatusPercentPart = 3;
-constexpr int ScanCycleMs = 100;
+constexpr int ScanCycleMs = 20;
 constexpr const char* SaveFailedStatus = "保存失败";
 constexpr int StatusPagesPart = 1;
 constexpr const char* PrinterSaveButton = "保存为PDF...";
@@ -48,31 +48,20 @@ double roundHalfToEven(double value) {
     return rounded;
 }
 
-// The controls a user must not work while a run waits for the printer: the OK button (a second
-// run), and the output modes, whose handlers empty the auto-save folder the printer is saving
-// into and may open the folder browser. They are unavailable for the length of the wait.
-class PrinterWaitLock {
-  public:
-    explicit PrinterWaitLock(app::Form1& form)
-        : locked_{&form.print, &form.onepdf, &form.cadmulu, &form.onemulu} {
-        for (std::size_t i = 0; i < locked_.size(); ++i) {
-            wasEnabled_[i] = locked_[i]->enabled();
-            locked_[i]->setEnabled(false);
-        }
-    }
-    ~PrinterWaitLock() {
-        for (std::size_t i = 0; i < locked_.size(); ++i)
-            locked_[i]->setEnabled(wasEnabled_[i]);
-    }
-    PrinterWaitLock(const PrinterWaitLock&) = delete;
-    PrinterWaitLock& operator=(const PrinterWaitLock&) = delete;
-
-  private:
-    std::array<ui::Control*, 4> locked_;
-    std::array<bool, 4> wasEnabled_{};
-};
-
 } // namespace
+
+RunWaitLock::RunWaitLock(app::Form1& form)
+    : locked_{&form.print, &form.onepdf, &form.cadmulu, &form.onemulu} {
+    for (std::size_t i = 0; i < locked_.size(); ++i) {
+        wasEnabled_[i] = locked_[i]->enabled();
+        locked_[i]->setEnabled(false);
+    }
+}
+
+RunWaitLock::~RunWaitLock() {
+    for (std::size_t i = 0; i < locked_.size(); ++i)
+        locked_[i]->setEnabled(wasEnabled_[i]);
+}
 
 int percentOfStatusText(const std::string& text) {
     std::size_t sign = text.find('%');
@@ -177,6 +166,24 @@ bool PdfPrinterSaveFailed(app::Program& program) {
            trimBlanks(windows.statusBarPart(statusBar, StatusPercentPart)) == SaveFailedStatus;
 }
 
+bool PdfPrinterHoldsJob(app::Program& program, int pages) {
+    platform::WindowTable& windows = program.platform().windows;
+    platform::WindowHandle window = windows.findByTitle(PrinterWindowTitle);
+    platform::WindowHandle statusBar = window ? windows.findChild(window, StatusBarClass, "") : 0;
+    if (statusBar == 0 ||
+        std::atoi(windows.statusBarPart(statusBar, StatusPagesPart).c_str()) < pages)
+        return false;
+    try {
+        return percentOfStatusText(windows.statusBarPart(statusBar, StatusPercentPart)) >= 100;
+    } catch (const ScanError&) {
+        return false;
+    }
+}
+
+bool PdfPrinterWindowGone(app::Program& program) {
+    return program.platform().windows.findByTitle(PrinterWindowTitle) == 0;
+}
+
 bool ensureEmptyPdfPrinter(app::Program& program) {
     platform::WindowTable& windows = program.platform().windows;
     platform::WindowHandle window = windows.findByTitle(PrinterWindowTitle);
@@ -216,7 +223,7 @@ void Form1::StartProgressScan() {
     auto watcher =
         std::make_shared<output::VBGetPrintProgress>(program.platform().windows, program.clock());
     a = watcher;
-    output::PrinterWaitLock lock(*this);
+    output::RunWaitLock lock(*this);
     watcher->StartScan();
 }
 

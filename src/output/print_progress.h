@@ -3,7 +3,7 @@
 //
 // The printer shows a top-level window "pdfFactory pro" of its helper process while it holds a
 // job; part 3 of that window's status bar reads "NN%" while the file is saved and a text
-// without "%" otherwise. A watcher reads that part every 100 ms into its percent; the main
+// without "%" otherwise. A watcher reads that part every 20 ms into its percent; the main
 // window's Timer2 copies the percent into the progress window and stops the watcher at 100.
 //
 // Form1's members for this live in form1.h (Form1::a, StartProgressScan, Timer2_Timer) and are
@@ -12,6 +12,7 @@
 #include "platform/service_error.h"
 #include "platform/windows.h"
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -19,7 +20,11 @@ namespace morvane::platform {
 class Clock;
 }
 namespace morvane::app {
+class Form1;
 class Program;
+} // namespace morvane::app
+namespace morvane::ui {
+class Control;
 }
 
 namespace morvane::output {
@@ -35,6 +40,22 @@ class ScanError : public platform::ServiceError {
 // the 16-bit range (a word before it, or nothing at all).
 int percentOfStatusText(const std::string& text);
 
+// The controls a user must not work while a run waits (for the printer, for the CAD program)
+// and the windows go on processing what the user does: the OK button (a second run), and the
+// output modes, whose handlers empty the auto-save folder the printer is saving into and may
+// open the folder browser. They are unavailable while the lock is held.
+class RunWaitLock {
+  public:
+    explicit RunWaitLock(app::Form1& form);
+    ~RunWaitLock();
+    RunWaitLock(const RunWaitLock&) = delete;
+    RunWaitLock& operator=(const RunWaitLock&) = delete;
+
+  private:
+    std::array<ui::Control*, 4> locked_;
+    std::array<bool, 4> wasEnabled_{};
+};
+
 // Watches the PDF printer's save progress.
 class VBGetPrintProgress {
   public:
@@ -49,7 +70,7 @@ class VBGetPrintProgress {
 
     // Runs the scan loop until StopScan: each cycle lets the windows process their events
     // (timers run then), looks for the printer window when none is held, reads the percent
-    // from its status bar and sleeps 100 ms. There is no time limit. A ScanError passes out
+    // from its status bar and sleeps 20 ms. There is no time limit. A ScanError passes out
     // with the scan left unfinished (m_bStop stays false, OnEndScan is not raised).
     void StartScan();
     // The loop ends after its current cycle.
@@ -83,6 +104,11 @@ void ClosePdfPrinterWindow(app::Program& program);
 // Whether the printer window's status bar says its save failed (a page it could not render,
 // a file it could not write): the file it left, if any, is not the drawing's whole PDF.
 bool PdfPrinterSaveFailed(app::Program& program);
+// Whether the printer window shows at least `pages` pages held and no save under way (its
+// percent part reads 100 or holds no "%"): the printer has taken the drawing's job.
+bool PdfPrinterHoldsJob(app::Program& program, int pages);
+// Whether no printer window is left.
+bool PdfPrinterWindowGone(app::Program& program);
 // Before a per-drawing PDF run: pages an earlier job left in the PDF printer (the page count
 // of its window's status bar) would open the first drawing's PDF. The user saves them first
 // (the printer window's save), discards them, or does not start; false when the run must not

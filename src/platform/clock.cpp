@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace morvane::platform {
@@ -19,6 +20,20 @@ Clock::WallTime RealClock::now() const {
 void RealClock::sleep(std::int64_t ms) {
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool waitUntil(Clock& clock, std::int64_t boundMs, const std::function<bool()>& done,
+               std::int64_t checkMs) {
+    const std::int64_t until = clock.tickCount() + boundMs;
+    for (;;) {
+        if (done())
+            return true;
+        clock.doEvents();
+        const std::int64_t left = until - clock.tickCount();
+        if (left <= 0)
+            return false;
+        clock.sleep(std::min(std::max<std::int64_t>(checkMs, 1), left));
+    }
 }
 
 VirtualClock::VirtualClock(WallTime start) : start_(start) {}

@@ -55,8 +55,14 @@ class VirtualClock final : public Clock {
     explicit VirtualClock(WallTime start = defaultStart());
     std::int64_t tickCount() const override { return ticks_; }
     WallTime now() const override { return start_ + std::chrono::milliseconds(ticks_); }
-    void sleep(std::int64_t ms) override { advance(ms); }
+    void sleep(std::int64_t ms) override {
+        if (ms > 0)
+            slept_ += ms;
+        advance(ms);
+    }
     bool isVirtual() const override { return true; }
+    // The milliseconds spent in sleep() so far (not those the owner advanced by hand).
+    std::int64_t slept() const { return slept_; }
     void advance(std::int64_t ms) {
         if (ms > 0)
             ticks_ += ms;
@@ -67,6 +73,16 @@ class VirtualClock final : public Clock {
   private:
     WallTime start_;
     std::int64_t ticks_ = 1000;
+    std::int64_t slept_ = 0;
 };
+
+// How often a wait for another program looks whether what it waits for has happened.
+inline constexpr std::int64_t WaitCheckMs = 20;
+
+// Waits until `done` answers true, looking at once and then every `checkMs`, for at most
+// `boundMs`: a program that cannot tell when it is ready gets the whole bound. The windows
+// process what is pending between looks. True when `done` answered true.
+bool waitUntil(Clock& clock, std::int64_t boundMs, const std::function<bool()>& done,
+               std::int64_t checkMs = WaitCheckMs);
 
 } // namespace morvane::platform

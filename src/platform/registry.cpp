@@ -95,7 +95,38 @@ bool RegistryStore::save(const Keys& keys) const {
                     (value.dword ? std::string("\t") + DwordField : std::string()) + '\n';
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
+    ++writes_;
     return writeFileAtomically(file_, text);
+}
+
+bool RegistryStore::commit(Keys changed) {
+    if (bursts_ > 0) {
+        keys_ = std::move(changed);
+        unsaved_ = true;
+        return true;
+    }
+    if (!save(changed))
+        return false;
+    keys_ = std::move(changed);
+    return true;
+}
+
+RegistryStore::Burst::Burst(RegistryStore& store) : store_(store) {
+    std::lock_guard lock(store_.mutex_);
+    ++store_.bursts_;
+}
+
+RegistryStore::Burst::~Burst() {
+    std::lock_guard lock(store_.mutex_);
+    if (--store_.bursts_ > 0 || !store_.unsaved_)
+        return;
+    store_.unsaved_ = false;
+    store_.save(store_.keys_);
+}
+
+int RegistryStore::fileWrites() const {
+    std::lock_guard lock(mutex_);
+    return writes_;
 }
 
 bool RegistryStore::setString(const std::string& key, const std::string& valueName,
@@ -111,6 +142,10 @@ bool RegistryStore::setDword(const std::string& key, const std::string& valueNam
 bool RegistryStore::setValue(const std::string& key, const std::string& valueName,
                              const std::string& value, bool dword) {
     std::lock_guard lock(mutex_);
+    if (auto k = keys_.find(asciiLower(key)); k != keys_.end())
+        if (auto v = k->second.values.find(asciiLower(valueName));
+            v != k->second.values.end() && v->second.text == value && v->second.dword == dword)
+            return true;
     Keys changed = keys_;
     Key& entry = changed[asciiLower(key)];
     if (entry.name.empty())
@@ -120,10 +155,7 @@ bool RegistryStore::setValue(const std::string& key, const std::string& valueNam
         stored.name = valueName;
     stored.text = value;
     stored.dword = dword;
-    if (!save(changed))
-        return false;
-    keys_ = std::move(changed);
-    return true;
+    return commit(std::move(changed));
 }
 
 const RegistryStore::Value* RegistryStore::find(const std::string& key,
@@ -168,10 +200,7 @@ bool RegistryStore::deleteValue(const std::string& key, const std::string& value
     values.erase(asciiLower(valueName));
     if (values.empty())
         changed.erase(asciiLower(key));
-    if (!save(changed))
-        return false;
-    keys_ = std::move(changed);
-    return true;
+    return commit(std::move(changed));
 }
 
 } // namespace morvane::platform

@@ -1,7 +1,8 @@
 #pragma once
 // The registry as the program and its built-in hosts use it: keys hold string values and
 // 32-bit values. The store lives in one file and is written through at every change, so it
-// persists.
+// persists; a value set to what it holds already changes nothing and writes nothing, and the
+// changes made while a Burst is held are written once, as the burst ends.
 
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +31,22 @@ class RegistryStore {
                                           const std::string& valueName) const;
     bool deleteValue(const std::string& key, const std::string& valueName);
 
+    // While held, changes are kept in memory only (and succeed); when the last burst ends,
+    // the store is written once, whole and atomically, if anything changed.
+    class Burst {
+      public:
+        explicit Burst(RegistryStore& store);
+        ~Burst();
+        Burst(const Burst&) = delete;
+        Burst& operator=(const Burst&) = delete;
+
+      private:
+        RegistryStore& store_;
+    };
+
+    // How many times the file has been written since the store was loaded.
+    int fileWrites() const;
+
     const std::filesystem::path& file() const { return file_; }
 
   private:
@@ -49,10 +66,15 @@ class RegistryStore {
                   bool dword);
     const Value* find(const std::string& key, const std::string& valueName) const;
     bool save(const Keys& keys) const;
+    // Makes `changed` the store's content: written now, or when the burst ends.
+    bool commit(Keys changed);
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     Keys keys_;
+    int bursts_ = 0;
+    bool unsaved_ = false;
+    mutable int writes_ = 0;
 };
 
 } // namespace morvane::platform

@@ -83,10 +83,10 @@ void Form1::ListLayers() {
     std::string path = firstListed(*this);
     if (!path.empty())
         shellOpen(program, path);
-    program.clock().sleep(2000);
+    platform::waitUntil(program.clock(), 2000, [&] { return drawingReady(path); });
     cad::ApplicationPtr app = attachOnce();
-    if (!app)
-        program.clock().sleep(1000);
+    if (!app && platform::waitUntil(program.clock(), 1000, [] { return attachOnce() != nullptr; }))
+        app = attachOnce();
     cad::DocumentPtr first =
         valueOr([&] { return need(app).ActiveDocument(); }, cad::DocumentPtr());
     for (int pass = 0; pass < 4; ++pass)
@@ -113,16 +113,18 @@ void Form1::ListLayersAndLayouts(ChoiceDialog choice) {
     cad::ApplicationPtr app = attachOnce();
     cad::DocumentPtr document = app ? findDocument(*app, path) : nullptr;
     const bool WasOpen = document != nullptr;
-    if (!WasOpen)
-        openDrawing(program, app, path);
+    // A file the CAD program refuses never comes: no wait for it.
+    const bool refused = !WasOpen && openDrawing(program, app, path) == DrawingOpen::Refused;
     skip([&] { program.form5().PBar3.setValue(0); });
     skip([&] { program.form5().PBar3.refresh(); });
 
     bool ready = false;
-    for (int check = 0; check < ChoiceOpenChecks && !ready; ++check) {
+    for (int check = 0; check < ChoiceOpenChecks && !ready && !refused; ++check) {
         if (check > 0)
-            clock.sleep(ChoiceOpenPauseMs +
-                        (choice == ChoiceDialog::Layers ? LayerChoiceExtraPauseMs : 0));
+            platform::waitUntil(clock,
+                                ChoiceOpenPauseMs +
+                                    (choice == ChoiceDialog::Layers ? LayerChoiceExtraPauseMs : 0),
+                                [&] { return drawingReady(path); });
         app = attachOnce();
         document = app ? findDocument(*app, path) : nullptr;
         if (document)
@@ -149,10 +151,10 @@ void Form1::ListLayersAndLayouts(ChoiceDialog choice) {
 
     // The CAD program back as the user left it: the drawing that was active, visible.
     if (choice == ChoiceDialog::Layers) {
+        // A program that does not answer is given its time.
         app = attachOnce();
-        clock.sleep(1000);
         if (!app)
-            clock.sleep(1000);
+            clock.sleep(2000);
     }
     if (!app || openfile.listCount() == 0)
         return;
@@ -206,7 +208,13 @@ bool Form4::refreshLayers() {
             app::valueOr([&] { return cad->ActiveDocument(); }, cad::DocumentPtr());
         if (!active || !app::hasLayouts(*active)) {
             app::shellOpen(program, path);
-            program.clock().sleep(app::RefreshPauseMs);
+            platform::waitUntil(program.clock(), app::RefreshPauseMs, [] {
+                cad::ApplicationPtr cad = app::attachOnce();
+                cad::DocumentPtr active =
+                    cad ? app::valueOr([&] { return cad->ActiveDocument(); }, cad::DocumentPtr())
+                        : nullptr;
+                return active && app::hasLayouts(*active);
+            });
             continue;
         }
         app::noBackgroundPlot(active);

@@ -14,13 +14,10 @@ cad::DocumentPtr findOpenDrawing(const std::string& path) {
 
 cad::DocumentPtr waitForDrawing(platform::Clock& clock, const std::string& path, int checks,
                                 int intervalMs) {
-    for (int check = 0; check < checks; ++check) {
-        if (cad::DocumentPtr document = findOpenDrawing(path))
-            if (app::hasLayouts(*document))
-                return document;
-        clock.sleep(intervalMs);
-    }
-    return nullptr;
+    platform::waitUntil(clock, static_cast<std::int64_t>(checks) * intervalMs,
+                        [&] { return app::drawingReady(path); });
+    cad::DocumentPtr document = findOpenDrawing(path);
+    return document && app::hasLayouts(*document) ? document : nullptr;
 }
 
 } // namespace morvane::titleblocks

@@ -18,8 +18,8 @@ namespace morvane::titleblocks {
 // has none.
 cad::DocumentPtr findOpenDrawing(const std::string& path);
 
-// Waits until the document of that path is open with its layouts, looking `checks` times,
-// `intervalMs` apart; nullptr when it did not appear.
+// Waits until the document of that path is open with its layouts, for at most `checks` times
+// `intervalMs`, looking every few tens of milliseconds; nullptr when it did not appear.
 cad::DocumentPtr waitForDrawing(platform::Clock& clock, const std::string& path, int checks,
                                 int intervalMs);
 

@@ -3,6 +3,7 @@
 // unchanged (a listed one among them is unticked and named at the end).
 #include "titleblocks/prechuli.h"
 
+#include "app/cad_documents.h"
 #include "app/form1.h"
 #include "app/helpers.h"
 #include "app/ignore.h"
@@ -145,7 +146,7 @@ void prechuli::Command1_Click() {
         }
         app::shellOpen(program, path);
         opened.push_back(path);
-        clock.sleep(OpenWaitMs);
+        platform::waitUntil(clock, OpenWaitMs, [&] { return app::drawingReady(path); });
         for (;;) {
             cad::ApplicationPtr acad;
             while (!(acad = valueOr([] { return cad::RunningObjects::GetObject(app::CadProgId); },
@@ -157,7 +158,10 @@ void prechuli::Command1_Click() {
             cad::DocumentPtr doc = findOpenDrawing(path);
             if (!doc || objectCount(*doc) == 0) {
                 ++tries;
-                clock.sleep(CountWaitMs);
+                platform::waitUntil(clock, CountWaitMs, [&] {
+                    cad::DocumentPtr again = findOpenDrawing(path);
+                    return again && objectCount(*again) > 0;
+                });
                 if (tries < CountTries)
                     continue;
                 int answer = runtime().msgBox(noEntityText(path),

@@ -52,10 +52,14 @@ cad::DocumentPtr firstDrawingForPick(app::Program& program, const std::string& p
                 return document;
         } else if (!openAsked) {
             openAsked = true;
-            if (app::openDrawing(program, cad, path))
+            const app::DrawingOpen open = app::openDrawing(program, cad, path);
+            if (open == app::DrawingOpen::Opened)
                 continue;
+            if (open == app::DrawingOpen::Refused)
+                return nullptr;
         }
-        program.clock().sleep(PickOpenPauseMs);
+        platform::waitUntil(program.clock(), PickOpenPauseMs,
+                            [&] { return app::drawingReady(path); });
         if (cad::ApplicationPtr again = app::attachOnce())
             cad = again;
     }

@@ -90,6 +90,8 @@ TEST(AppStartup, FirstStartWithoutSettingsAppliesTheDefaults) {
                 "HKEY_CURRENT_USER\\Software\\FinePrint Software\\pdfFactory" + std::to_string(n),
                 "AutoSaveDir"),
             "c:\\pdftemp\\autosave");
+    // Pointed once: one write of the registry file, whatever the start-up sets again.
+    EXPECT_EQ(app.platform.registry.fileWrites(), 1);
     EXPECT_EQ(f.File1.path(), app.driveFile("pdftemp/autosave").string());
     EXPECT_TRUE(app.responder.problems().empty());
 }

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <sstream>
 
 namespace morvane::runs::batch::testing {
 namespace {
@@ -384,6 +385,118 @@ TEST(BatchMended, ADrawingThatDoesNotOpenIsSkippedAndTheActiveOneIsLeftAlone) {
     EXPECT_NE(h.server->drawing(otherPath), nullptr);
     EXPECT_EQ(h.journalCount("Close false " + otherPath), 0);
     EXPECT_EQ(h.program->form11().Label2.caption(), output::ReportFailureText);
+}
+
+// A file the CAD program refuses never comes: the run goes on with the next drawing at once,
+// each refused file has its row "0", and the CAD program's log gives the time, path and reason.
+TEST(BatchMended, RefusedDrawingsAreSkippedAtOnceWithTheirReasonsInTheLog) {
+    RunHarness h;
+    const fs::path log = h.platform.drive.toNative(
+        "c:\\Users\\Morvane\\Application Data\\Autodesk\\CAD\\cad-server.log");
+    h.server->setLogFile(log);
+    DxfBuilder good;
+    good.rect(0, 0, 420, 297);
+    const std::string goodPath = h.save(good, "good.dxf");
+    const std::string empty = (h.driveFile("job") / "empty.dxf").string();
+    const std::string fake = (h.driveFile("job") / "fake.dwg").string();
+    app::testing::writeBytes(empty, "");
+    app::testing::writeBytes(fake, "AC101");
+    h.list({empty, fake, goodPath});
+    h.form1().cadmulu.setValue(true);
+    h.form1().modelprint.setValue(true);
+    const std::int64_t started = h.clock.tickCount();
+    h.pressOk();
+
+    // No wait for a drawing that cannot come (each had a minute).
+    EXPECT_LT(h.clock.tickCount() - started, 10'000);
+    output::Form11& report = h.program->form11();
+    ASSERT_EQ(report.List2.listCount(), 3);
+    EXPECT_EQ(report.List2.list(0), "0");
+    EXPECT_EQ(report.List2.list(1), "0");
+    EXPECT_EQ(report.List2.list(2), "1");
+    EXPECT_TRUE(fs::exists(h.driveFile("job/good.pdf")));
+    EXPECT_EQ(h.journalCount("ShellOpen " + empty) + h.journalCount("ShellOpen " + fake), 0);
+    std::vector<std::string> lines;
+    std::istringstream text(app::testing::readBytes(log));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[0],
+                ::testing::MatchesRegex("20[0-9-]+ [0-9:]+ .*empty\\.dxf: not opened: .+"));
+    EXPECT_THAT(lines[1],
+                ::testing::MatchesRegex("20[0-9-]+ [0-9:]+ .*fake\\.dwg: not opened: .+"));
+}
+
+// A drawing that is merely slow (the program's open failed, the shell brings it) is waited
+// for, with the progress window naming it, and plotted as soon as it is there.
+TEST(BatchMended, ASlowDrawingIsWaitedForUntilItComes) {
+    RunHarness h;
+    DxfBuilder good;
+    good.rect(0, 0, 420, 297);
+    const std::string path = h.save(good, "slow.dxf");
+    h.list({path});
+    h.form1().cadmulu.setValue(true);
+    h.form1().modelprint.setValue(true);
+    h.server->failMemberCalls("Open", {1});
+    std::vector<std::string> named;
+    bool okOperableWhileWaiting = false, awaitedShown = false;
+    h.recorderWatch([&](ui::Form& form) {
+        if (form.name() != "Form5")
+            return;
+        named.push_back(h.program->form5().Label5.caption());
+        if (h.program->form5().Label1.caption() == "当前文件打印进度：正在等待CAD打开文件...") {
+            awaitedShown = true;
+            okOperableWhileWaiting = okOperableWhileWaiting || h.form1().print.enabled();
+        }
+    });
+    const std::int64_t slept = h.clock.slept();
+    const int rounds = h.eventRounds();
+    h.pressOk();
+
+    EXPECT_EQ(h.journalCount("ShellOpen " + path), 1);
+    EXPECT_EQ(h.program->form11().List2.list(0), "1");
+    EXPECT_THAT(named, ::testing::Contains("当前文件-->" + path));
+    // The windows work while the run waits, but no second run can start.
+    EXPECT_TRUE(awaitedShown);
+    EXPECT_FALSE(okOperableWhileWaiting);
+    EXPECT_TRUE(h.form1().print.enabled());
+    // The shell's open takes half a second; the wait ends with it.
+    EXPECT_LT(h.clock.slept() - slept, hosts::cad::CadServer::kShellOpenDelayMs + 1500);
+    const int slowRounds = h.eventRounds() - rounds;
+
+    // The windows could repaint every few tens of milliseconds of that wait: the same run
+    // of a drawing that opens at once has that many rounds less.
+    const int fastStart = h.eventRounds();
+    h.clock.advance(1000);
+    h.pressOk();
+    ASSERT_EQ(h.program->form11().List2.list(0), "1");
+    EXPECT_GE(slowRounds - (h.eventRounds() - fastStart),
+              hosts::cad::CadServer::kShellOpenDelayMs / platform::WaitCheckMs - 2);
+}
+
+// With the built-in hosts each wait of a run ends as soon as what it waits for is there: a
+// drawing's run sleeps almost nothing.
+TEST(BatchMended, ADrawingsRunSleepsAlmostNothingWithTheBuiltInHosts) {
+    RunHarness h;
+    std::vector<std::string> paths;
+    for (int n = 0; n < 3; ++n) {
+        DxfBuilder b = frameSet();
+        paths.push_back(h.save(b, "set" + std::to_string(n) + ".dxf"));
+    }
+    h.list(paths);
+    h.form1().cadmulu.setValue(true);
+    h.form1().modelprint.setValue(true);
+    const std::int64_t slept = h.clock.slept();
+    const int registryWrites = h.platform.registry.fileWrites();
+    h.pressOk();
+
+    // Nothing of the registry changes in a run, so its file is not written.
+    EXPECT_EQ(h.platform.registry.fileWrites(), registryWrites);
+    ASSERT_EQ(h.program->form11().List2.listCount(), 3);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(h.program->form11().List2.list(n), "4");
+    // The printer's save and Timer2's round of its watch are what is left.
+    EXPECT_LT((h.clock.slept() - slept) / 3, 500);
 }
 
 // Extents without width or height give no grid: the first layout of a run at the slow speed

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -38,8 +39,11 @@ class ProgressRecorder : public ui::FrontEnd {
         std::string drawingLine, overallLine;
     };
     std::vector<ProgressShown> progressShown;
+    std::function<void(ui::Form&)> onChange;
 
     void formChanged(ui::Form& form, ui::Control* control) override {
+        if (onChange)
+            onChange(form);
         if (form.name() == "Form5" && control && control->name() == "Label1" &&
             (stepTexts.empty() || stepTexts.back() != control->caption()))
             stepTexts.push_back(control->caption());
@@ -63,7 +67,9 @@ class ProgressRecorder : public ui::FrontEnd {
     void printerDialog(const std::vector<std::string>& printers) override {
         responder_->printerDialog(printers);
     }
-    void processEvents() override {}
+    // The rounds in which the windows could repaint.
+    int eventRounds = 0;
+    void processEvents() override { ++eventRounds; }
     ui::Rect screen() override { return ui::Rect{0, 0, 1920 * 15, 1080 * 15}; }
 
   private:
@@ -100,6 +106,11 @@ class RunHarness : private RecorderHolder, public app::testing::AppHarness {
 
     std::vector<std::string>& stepTexts() { return recorder.stepTexts; }
     std::vector<ProgressRecorder::ProgressShown>& progressShown() { return recorder.progressShown; }
+    int eventRounds() const { return recorder.eventRounds; }
+    // Called with the form at every change of a window.
+    void recorderWatch(std::function<void(ui::Form&)> onChange) {
+        recorder.onChange = std::move(onChange);
+    }
 
     // Writes a drawing into the job folder; its full path.
     std::string save(DxfBuilder& drawing, const std::string& name) {

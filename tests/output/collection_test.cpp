@@ -60,10 +60,12 @@ TEST(OutputCollection, OneSavedFileReplacesTheDrawingsPdf) {
     EXPECT_THAT(rows(report.List2), ElementsAre("3"));
     EXPECT_EQ(app.program->ConvertedFileNames[0], drawing);
     EXPECT_EQ(app.program->ConvertedSheetCounts[0], "3");
-    // The notice, the wait for the printer and the settling pause.
+    // The notice with its countdown, and the wait for the printer; the printer is done at
+    // once when its window is closed, so the settling wait ends there.
     ASSERT_EQ(app.responder.boxes().size(), 1u);
     EXPECT_THAT(app.responder.boxes()[0].text, StartsWith("正在连接CAD或PDF虚拟打印机"));
-    EXPECT_GE(app.clock.tickCount() - started, 7000);
+    EXPECT_GE(app.clock.tickCount() - started, 5000);
+    EXPECT_LT(app.clock.tickCount() - started, 7000);
     EXPECT_EQ(f.Text5.text(), "100");
     EXPECT_FALSE(f.Timer2.enabled());
 }
@@ -101,6 +103,35 @@ TEST(OutputCollection, NoFileOrTwoFilesRecordZeroAndCopyNothing) {
         EXPECT_THAT(app.autoSaved(), IsEmpty()) << c.name;
         // The batch run's fixed pause shows no notice.
         EXPECT_TRUE(app.responder.boxes().empty()) << c.name;
+    }
+}
+
+// The batch run's waits for the printer end once it has taken the job and once it is done
+// after its window closed; a printer that does not get there is given each wait's whole time.
+TEST(OutputCollection, PrinterWaitsEndWhenThePrinterIsDoneAndLastTheirTimeOtherwise) {
+    struct Case {
+        const char* name;
+        int pagesSent;
+        bool unfinishedFile; // a PDF still being written in the auto-save folder
+        std::int64_t atLeast, below;
+    };
+    const std::int64_t save = hosts::pdfprinter::kSaveMs;
+    for (const Case& c : {Case{"done", 2, false, save, save + 500},
+                          Case{"a page not taken", 3, false, 5000, 5000 + 500},
+                          Case{"a file not complete", 2, true, save + 2000, save + 2500}}) {
+        OutputHarness app;
+        app.form1().cadmulu.userClick();
+        app.plotToPrinter("plan.dwg", 2);
+        if (c.unfinishedFile)
+            writeBytes(app.autoSaveFolder() / "other.pdf", "%PDF-1.4\n1 0 obj\n");
+        const std::int64_t slept = app.clock.slept();
+
+        CollectDrawingPdf(*app.program, 0, app.drawing("plan.dwg"), c.pagesSent,
+                          PrinterPause::Sleep);
+
+        EXPECT_GE(app.clock.slept() - slept, c.atLeast) << c.name;
+        EXPECT_LT(app.clock.slept() - slept, c.below) << c.name;
+        EXPECT_EQ(rows(app.program->form11().List2).size(), 1u) << c.name;
     }
 }
 

@@ -32,6 +32,10 @@ TEST(OutputPrinterWatch, ScanFollowsTheSaveUntilTimer2SeesHundred) {
     OutputHarness app;
     app::Form1& f = app.form1();
     f.cadmulu.userClick();
+    // A printer whose save takes four of Timer2's rounds.
+    hosts::pdfprinter::PrinterSwitches slow;
+    slow.saveMs = 400;
+    app.printer->setSwitches(slow);
     app.plotToPrinter("plan.dwg");
 
     // What the user sees and can do while the run waits: the percent moves, the OK button and
@@ -49,8 +53,9 @@ TEST(OutputPrinterWatch, ScanFollowsTheSaveUntilTimer2SeesHundred) {
     f.Timer2.setEnabled(true);
     f.StartProgressScan();
 
-    EXPECT_THAT(shown, ElementsAre("0", "25", "50", "75", "100"));
-    EXPECT_EQ(app.clock.tickCount() - started, 600);
+    // Timer2 shows, every 100 ms, what the watcher read 20 ms before.
+    EXPECT_THAT(shown, ElementsAre("20", "45", "70", "95", "100"));
+    EXPECT_EQ(app.clock.tickCount() - started, 520);
     EXPECT_TRUE(modesLocked);
     EXPECT_TRUE(f.cadmulu.value());
     EXPECT_TRUE(app.responder.folderDialogs().empty());

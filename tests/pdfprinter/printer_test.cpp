@@ -96,10 +96,10 @@ TEST_F(PdfPrinterTest, WindowWhileHoldingPagesAndProgressOnTheClock) {
     EXPECT_TRUE(platform_->processes.running("FPPDIS3A.EXE"));
     EXPECT_NE(platform_->windows.findChild(window, "Button", "&Print..."), 0);
     EXPECT_EQ(progress(), "0%");
-    clock_.advance(200);
+    clock_.advance(kSaveMs / 2);
     EXPECT_EQ(progress(), "50%");
     EXPECT_TRUE(autoSavedFiles().empty());
-    clock_.advance(200);
+    clock_.advance(kSaveMs / 2);
     EXPECT_EQ(progress().find('%'), std::string::npos) << progress();
     ASSERT_EQ(autoSavedFiles(), std::vector<std::string>{"plan.pdf"});
     const auto pages = pdfPages(autoSave_ / "plan.pdf");
@@ -116,11 +116,11 @@ TEST_F(PdfPrinterTest, WindowWhileHoldingPagesAndProgressOnTheClock) {
 TEST_F(PdfPrinterTest, EachPageStartsTheSaveAgainAndTheFileHoldsThemAll) {
     pointAutoSaveAt("c:\\pdftemp\\autosave");
     plotSheet("a.dwg");
-    clock_.advance(300);
+    clock_.advance(kSaveMs * 3 / 4);
     EXPECT_EQ(progress(), "75%");
     plotSheet("b.dwg");
     EXPECT_EQ(progress(), "0%");
-    clock_.advance(400);
+    clock_.advance(kSaveMs);
     EXPECT_EQ(progress(), "已保存");
     ASSERT_EQ(autoSavedFiles(), std::vector<std::string>{"a.pdf"});
     EXPECT_EQ(pdfPages(autoSave_ / "a.pdf").size(), 2u);

@@ -70,3 +70,34 @@ TEST(PlatformRegistry, AStoreThatCannotBeWrittenKeepsItsLastValue) {
     EXPECT_FALSE(store.setString(kKey, "AutoSaveDir", "c:\\x"));
     EXPECT_EQ(store.getString(kKey, "AutoSaveDir"), std::nullopt);
 }
+
+// A value set to what it holds writes nothing; the changes of a burst reach the file in one
+// write as the burst ends, and not before.
+TEST(PlatformRegistry, UnchangedValuesWriteNothingAndABurstWritesOnce) {
+    TempFolder dir;
+    const auto file = dir / "registry.ini";
+    RegistryStore store(file);
+    ASSERT_TRUE(store.setString(kKey, "AutoSaveDir", "c:\\a"));
+    EXPECT_EQ(store.fileWrites(), 1);
+    ASSERT_TRUE(store.setString(kKey, "AutoSaveDir", "c:\\a"));
+    EXPECT_EQ(store.fileWrites(), 1);
+    {
+        RegistryStore::Burst burst(store);
+        for (int n = 1; n <= 10; ++n)
+            ASSERT_TRUE(store.setString(kKey + std::to_string(n), "AutoSaveDir", "c:\\b"));
+        ASSERT_TRUE(store.deleteValue(kKey, "AutoSaveDir"));
+        EXPECT_EQ(store.getString(kKey + "3", "AutoSaveDir"), "c:\\b");
+        EXPECT_EQ(store.fileWrites(), 1);
+        EXPECT_EQ(RegistryStore(file).getString(kKey, "AutoSaveDir"), "c:\\a");
+    }
+    EXPECT_EQ(store.fileWrites(), 2);
+    RegistryStore reopened(file);
+    EXPECT_EQ(reopened.getString(kKey, "AutoSaveDir"), std::nullopt);
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_EQ(reopened.getString(kKey + std::to_string(n), "AutoSaveDir"), "c:\\b");
+    {
+        RegistryStore::Burst unchanged(store);
+        store.setString(kKey + "1", "AutoSaveDir", "c:\\b");
+    }
+    EXPECT_EQ(store.fileWrites(), 2);
+}

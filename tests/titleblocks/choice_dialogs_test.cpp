@@ -107,11 +107,14 @@ TEST(LayoutChoice, AFirstDrawingThatDoesNotOpenClosesNothing) {
     h.openBeforeRun(work);
     h.form1().layoutprint.userClick();
     const std::int64_t started = h.clock.tickCount();
+    const std::int64_t slept = h.clock.slept();
 
     h.form1().layselect.userClick();
 
     EXPECT_EQ(h.boxTexts().back(), "第一个CAD文件没有打开，无法读取其图层和布局：\r\n" + missing);
     EXPECT_LT(h.clock.tickCount() - started, 120000);
+    // The CAD program refused the file: the choice says so without waiting for it.
+    EXPECT_EQ(h.clock.slept() - slept, 0);
     EXPECT_FALSE(h.layouts().visible());
     EXPECT_NE(h.server->drawing(work), nullptr);
     EXPECT_EQ(h.journalCount("Close false " + work), 0);

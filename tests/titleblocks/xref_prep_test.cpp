@@ -96,6 +96,31 @@ TEST(ExternalReference, TheMenuClosesEveryOpenDrawingAndTheWindowPreparesTheChos
     EXPECT_EQ(h.boxTexts().back(), Success);
 }
 
+// The window waits for the drawing it asked the shell to open until it is there; one that
+// never comes is given the whole time.
+TEST(ExternalReference, TheWindowWaitsForTheDrawingUntilItIsOpen) {
+    for (bool readable : {true, false}) {
+        SCOPED_TRACE(readable);
+        PrepHarness h;
+        const std::string frame = titleBlockDrawing(h, "frame.dwg");
+        if (!readable)
+            h.server->failMember("Layouts");
+        titleblocks::test& window = chooseDrawing(h, frame);
+        const std::int64_t slept = h.clock.slept();
+
+        window.Command2.userClick();
+
+        const std::int64_t waited = h.clock.slept() - slept;
+        if (readable) {
+            EXPECT_EQ(h.boxTexts().back(), Success);
+            EXPECT_LT(waited, hosts::cad::CadServer::kShellOpenDelayMs + 200);
+        } else {
+            EXPECT_THAT(h.boxTexts().back(), HasSubstr("图框文件没有在CAD中打开"));
+            EXPECT_GE(waited, 60'000);
+        }
+    }
+}
+
 TEST(ExternalReference, CancelInTheWarningClosesNothing) {
     PrepHarness h;
     const std::string template_ = h.programFile("Morvane.dwg").string();

@@ -5,6 +5,8 @@
 #include "hosts/cad/server_state.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <fstream>
 
 namespace morvane::hosts::cad {
@@ -102,7 +104,8 @@ std::shared_ptr<DocState> ServerState::open(const std::string& path) {
         doc->model = readDrawing(path, dwg, &doc->fromDwg);
         numberTabs(doc->model);
     } catch (const std::exception& e) { // damaged beyond what the reader names
-        throw AutomationError("Open: cannot open " + path + ": " + e.what());
+        logRefusal(path, e.what());
+        throw morvane::cad::FileRefused("Open: cannot open " + path + ": " + e.what());
     }
     doc->folder = folder;
     doc->name = name;
@@ -115,14 +118,31 @@ std::shared_ptr<DocState> ServerState::open(const std::string& path) {
     return doc;
 }
 
+void ServerState::appendToLogFile(const std::string& line) const {
+    if (logFile.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::create_directories(logFile.parent_path(), ignored);
+    std::ofstream(logFile, std::ios::app) << line << "\n";
+}
+
+void ServerState::logRefusal(const std::string& path, const std::string& reason) const {
+    const std::time_t t = std::chrono::system_clock::to_time_t(clock.now());
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    appendToLogFile(std::string(stamp) + " " + path + ": not opened: " + reason);
+}
+
 void ServerState::logKindsNotDrawn(const std::string& drawing,
                                    const std::map<std::string, int>& kinds) const {
-    if (logFile.empty() || kinds.empty())
+    if (kinds.empty())
         return;
     std::string line = drawing + ": not drawn:";
     for (const auto& [kind, count] : kinds)
         line += (line.back() == ':' ? " " : ", ") + std::to_string(count) + " " + kind;
-    std::ofstream(logFile, std::ios::app) << line << "\n";
+    appendToLogFile(line);
 }
 
 void ServerState::close(const std::shared_ptr<DocState>& doc) {

@@ -79,8 +79,9 @@ class CadServer {
     // Keeps only the last `lines` lines of the journal from now on (tests keep them all).
     void setJournalLimit(std::size_t lines);
     // The plain text file that each opened drawing's entities of kinds the server cannot draw
-    // are appended to, one line per drawing that has any: "<path>: not drawn: 1 3DSOLID, 2 MESH".
-    // None by default.
+    // are appended to, one line per drawing that has any: "<path>: not drawn: 1 3DSOLID, 2 MESH",
+    // and each drawing it refuses to open, with the time and the reason:
+    // "2026-03-02 08:30:00 <path>: not opened: <reason>". None by default.
     void setLogFile(std::filesystem::path file);
     void setPickProvider(std::shared_ptr<PickProvider> provider);
 

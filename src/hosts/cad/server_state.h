@@ -98,7 +98,7 @@ struct ServerState {
     std::map<std::string, std::pair<int, std::set<int>>> failingCalls;
     std::vector<std::string> journal;
     std::size_t journalLimit = std::numeric_limits<std::size_t>::max();
-    std::filesystem::path logFile; // kinds of entities not drawn, per opened drawing
+    std::filesystem::path logFile; // kinds not drawn per opened drawing; refused drawings
     std::shared_ptr<PickProvider> picker;
     DwgImport dwg;
 
@@ -129,6 +129,9 @@ struct ServerState {
     // One line in the log file for a drawing with entities of kinds that are not drawn.
     void logKindsNotDrawn(const std::string& drawing,
                           const std::map<std::string, int>& kinds) const;
+    // One line in the log file for a drawing that was refused: the time, its path, the reason.
+    void logRefusal(const std::string& path, const std::string& reason) const;
+    void appendToLogFile(const std::string& line) const;
     std::shared_ptr<DocState> find(const std::string& fullPath) const;
     std::shared_ptr<DocState> open(const std::string& path);
     void close(const std::shared_ptr<DocState>& doc);

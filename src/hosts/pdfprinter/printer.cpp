@@ -2,6 +2,8 @@
 
 #include "hosts/cad/plot/render.h"
 
+#include <algorithm>
+
 namespace morvane::hosts::pdfprinter {
 namespace {
 
@@ -81,7 +83,8 @@ std::string PdfPrinter::progressText() {
     if (!savePending_)
         return pages_.empty() || autoSaveFolder() ? "已保存" : "就绪";
     const std::int64_t elapsed = platform_.clock.tickCount() - saveStartedAt_;
-    int percent = static_cast<int>(std::min<std::int64_t>(elapsed * 100 / kSaveMs, 100));
+    int percent = static_cast<int>(
+        std::min<std::int64_t>(elapsed * 100 / std::max<std::int64_t>(switches_.saveMs, 1), 100));
     if (switches_.stallAtPercent >= 0 && percent >= switches_.stallAtPercent)
         return std::to_string(switches_.stallAtPercent) + "%";
     if (percent < 100)

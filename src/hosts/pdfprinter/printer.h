@@ -42,14 +42,15 @@ inline constexpr const char* kSaveFailedText = "保存失败";
 // The button of its window that saves every held page where the user chooses.
 inline constexpr const char* kSaveButtonCaption = "保存为PDF...";
 // Clock time a save takes, from the last page received to the file written.
-inline constexpr std::int64_t kSaveMs = 400;
+inline constexpr std::int64_t kSaveMs = 100;
 
 // Ways to make the printer misbehave, for tests of the program that watches it.
 struct PrinterSwitches {
-    bool saveNothing = false;     // the progress completes, but no file is written
-    bool saveTwoFiles = false;    // each save writes a second copy beside the first
-    bool neverShowWindow = false; // pages are held and saved without any window
-    int stallAtPercent = -1;      // 0..99: the progress stops there and never completes
+    bool saveNothing = false;      // the progress completes, but no file is written
+    bool saveTwoFiles = false;     // each save writes a second copy beside the first
+    bool neverShowWindow = false;  // pages are held and saved without any window
+    int stallAtPercent = -1;       // 0..99: the progress stops there and never completes
+    std::int64_t saveMs = kSaveMs; // the clock time each save takes (a slower printer)
 };
 
 class PrinterObserver {

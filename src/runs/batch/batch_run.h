@@ -139,8 +139,11 @@ class BatchRun {
     // current.
     void BeginDrawing();
     // Opens or activates the listed drawing and keeps it in `doc`; false when no document of
-    // that path became ready within the wait. With `confirmFirst` the user is asked to confirm
-    // that the drawing has opened fully once it is found, and again while it shows no layout.
+    // that path became ready within the wait, and at once when the CAD program refused the
+    // file. The wait looks every few tens of milliseconds and lets the windows repaint; the
+    // progress window names the drawing waited for. With `confirmFirst` the user is asked to
+    // confirm that the drawing has opened fully once it is found, and again while it shows no
+    // layout.
     bool OpenListedDrawing(bool confirmFirst = false);
     // The layout of that tab order among the first `layoutCount`; with "选择打印布局" only one
     // whose name the layout choice lists. Nothing when none is.
@@ -152,6 +155,7 @@ class BatchRun {
     void CleanUpLayout();
     // Closes the drawing without saving, unless it was open before the run.
     void CloseListedDrawing();
+    void ShowDrawingAwaited();
     void GiveCadBack();
     void EndRunEarly(bool hideProgress);
 

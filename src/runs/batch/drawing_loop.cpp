@@ -38,6 +38,7 @@ constexpr int DocumentSearchPasses = 4;
 constexpr int CleanUpRounds = 11;
 const std::string UnreadableExtentsText =
     "无法读取CAD文件的图形范围，图框无法识别，该文件没有打印或转换：\r\n\r\n";
+constexpr const char* AwaitedDrawingText = "当前文件打印进度：正在等待CAD打开文件...";
 constexpr const char* FirstDrawingConfirmation =
     "请确认第一个CAD文件已经完全打开再点击<确定>\r\n"
     "有时因为字体不全、显示代理等原因导致CAD不能自动完全打开";
@@ -48,7 +49,7 @@ cad::ApplicationPtr attach(platform::Clock& clock) {
         auto app = app::attachOnce();
         if (app)
             return app;
-        clock.sleep(AttachRetryMs);
+        platform::waitUntil(clock, AttachRetryMs, [] { return app::attachOnce() != nullptr; });
     }
 }
 
@@ -145,14 +146,19 @@ bool BatchRun::OpenListedDrawing(bool confirmFirst) {
         if (found)
             skip([&] { found->Activate(); });
     }
+    bool refused = false;
     if (!found && !DrawingPath.empty()) {
         OpenedByRun = true;
-        // The shell only when the program refuses the open: a second open arriving after the
+        // The shell only when the program's open fails: a second open arriving after the
         // drawing was closed would leave it open again.
-        app::openDrawing(program, acad, DrawingPath);
+        refused = app::openDrawing(program, acad, DrawingPath) == app::DrawingOpen::Refused;
     }
     skip([&] { program.form5().PBar3.setValue(0); });
     skip([&] { program.form5().PBar3.refresh(); });
+    // A file the CAD program cannot read never comes: the run goes on with the next drawing
+    // (the program's log gives the reason).
+    if (refused)
+        return false;
 
     // Only the document of the listed path is worked on: another drawing that happens to be
     // active is never plotted or closed in its place.
@@ -169,9 +175,26 @@ bool BatchRun::OpenListedDrawing(bool confirmFirst) {
                 return true;
             }
         }
-        clock.sleep(OpenCheckMs);
+        if (check == 0)
+            ShowDrawingAwaited();
+        platform::waitUntil(clock, OpenCheckMs, [&] { return app::drawingReady(DrawingPath); });
     }
     return false;
+}
+
+// While the run waits for a drawing to open, the progress window names it.
+void BatchRun::ShowDrawingAwaited() {
+    output::Form5& progress = program_.form5();
+    const int drawings = valueOr([&] { return form1().List2.listCount(); }, 0);
+    skip([&] { progress.Label5.setCaption("当前文件-->" + DrawingPath); });
+    skip([&] { progress.Label1.setCaption(AwaitedDrawingText); });
+    skip([&] {
+        progress.Label2.setCaption("总文件打印进度：第" + std::to_string(DrawingIndex + 1) +
+                                   "个文件/共" + std::to_string(drawings) + "个文件)");
+    });
+    skip([&] { progress.Label1.refresh(); });
+    skip([&] { progress.Label2.refresh(); });
+    skip([&] { progress.Label5.refresh(); });
 }
 
 PassOutcome BatchRun::LayoutPasses() {
@@ -288,11 +311,11 @@ void BatchRun::CloseListedDrawing() {
 void BatchRun::GiveCadBack() {
     platform::Clock& clock = program_.clock();
     acad = app::attachOnce();
-    clock.sleep(AttachRetryMs);
-    if (!acad)
-        clock.sleep(AttachRetryMs);
-    if (!acad)
+    // A program that does not answer is given its time before the run leaves it.
+    if (!acad) {
+        platform::waitUntil(clock, 2 * AttachRetryMs, [] { return false; });
         return;
+    }
     app::Form1& f = form1();
     std::string first = valueOr([&] { return f.openfile.list(0); }, std::string());
     if (!first.empty())

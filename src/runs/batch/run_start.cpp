@@ -170,9 +170,13 @@ void BatchRun::run() {
     if (!RunStart())
         return;
     const int count = valueOr([&] { return form1().List2.listCount(); }, 0);
-    for (DrawingIndex = 0; DrawingIndex < count; ++DrawingIndex)
-        if (ProcessDrawing() != PassOutcome::Continue)
-            return;
+    {
+        // The run's waits let the windows work: no second run meanwhile.
+        output::RunWaitLock lock(form1());
+        for (DrawingIndex = 0; DrawingIndex < count; ++DrawingIndex)
+            if (ProcessDrawing() != PassOutcome::Continue)
+                return;
+    }
     EndOfRun();
 }
 

@@ -34,6 +34,7 @@ constexpr int NoFrameSweeps = 101;
 constexpr int ConfirmCancelSweeps = 10;
 constexpr int RebuildColour = 3;
 constexpr int RebuildTableFrames = 500;
+// The longest the printer may take to finish a job that is thrown away.
 constexpr int DiscardSettleMs = 2000;
 
 std::string noFrameText() {
@@ -61,7 +62,7 @@ void BatchRun::DiscardDrawingPages() {
     app::Program& p = program();
     if (DrawingPageCount > 0 && output::selectedPdfMode(p)) {
         output::ClosePdfPrinterWindow(p);
-        p.clock().sleep(DiscardSettleMs);
+        output::waitForPrinterToFinish(p, DiscardSettleMs);
         skip([&] { p.form1().pdfdelete_Click(); });
     }
     std::fill(p.RotatePages.begin() + 1, p.RotatePages.end(), 0);

@@ -8,6 +8,7 @@
 #include "app/ignore.h"
 #include "app/program.h"
 #include "output/pdf_collection.h"
+#include "output/print_progress.h"
 #include "output/rotation_batch.h"
 #include "ui/runtime.h"
 
@@ -47,8 +48,12 @@ void SingleSheetRun::run() {
     if (!steps_.PrepareRun(progressWidth))
         return;
     const int count = valueOr([&] { return form1().List2.listCount(); }, 0);
-    for (steps_.DrawingIndex = 0; steps_.DrawingIndex < count; ++steps_.DrawingIndex)
-        ProcessDrawing();
+    {
+        // The run's waits let the windows work: no second run meanwhile.
+        output::RunWaitLock lock(form1());
+        for (steps_.DrawingIndex = 0; steps_.DrawingIndex < count; ++steps_.DrawingIndex)
+            ProcessDrawing();
+    }
     steps_.EndOfRun(space_ == SheetSpace::Layouts ? LayoutReportCaption : batch::ReportCaption,
                     EndBoxOfRun());
 }
