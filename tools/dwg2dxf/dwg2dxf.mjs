@@ -12,6 +12,7 @@
 // standard output, one line per kind: "not carried: COUNT KIND".
 
 import fs from 'node:fs';
+import { Worker, isMainThread, parentPort, workerData } from 'node:worker_threads';
 import { createModule } from '@mlightcad/libredwg-web';
 
 // The decoder's error bits (libredwg's DWG_ERR_*): a wrong checksum means the file is
@@ -28,6 +29,35 @@ const R2007 = 34; // version number of R2007 (AC1021): from it on texts are Unic
 class Refusal extends Error {}
 
 const quiet = { print: () => {}, printErr: () => {} };
+
+// The worker thread: the library's DXF of the drawing, as bytes, or why there is none.
+async function writeDxf(bytes) {
+    const libredwg = await createModule(quiet);
+    libredwg.FS.writeFile('/drawing.dwg', bytes);
+    const written = libredwg.dwg_write_dxf('/drawing.dwg', '/drawing.dxf');
+    if (written !== 0 || !libredwg.FS.analyzePath('/drawing.dxf').exists)
+        return { error: written || CRITICAL };
+    return { dxf: libredwg.FS.readFile('/drawing.dxf') };
+}
+
+if (!isMainThread) {
+    let result;
+    try {
+        result = await writeDxf(workerData);
+    } catch (e) {
+        result = { failure: e.message };
+    }
+    parentPort.postMessage(result, result.dxf ? [result.dxf.buffer] : []);
+}
+
+function writeInWorker(bytes) {
+    return new Promise((resolve, reject) => {
+        const worker = new Worker(new URL(import.meta.url), { workerData: bytes });
+        worker.once('message', resolve);
+        worker.once('error', reject);
+        worker.once('exit', (code) => reject(new Error(`the DXF writer ended (${code})`)));
+    });
+}
 
 function readInput(path) {
     let bytes;
@@ -73,12 +103,11 @@ function layersOff(libredwg, data) {
     return off;
 }
 
-// The drawing's entities as the decoder read them, in their order. An object of a class the decoder could not read counts as an entity when a block lists it
-// among its entities (R2004 on) or its class says so.
-// Those the DXF holds (`written`: handle -> where its record ends, and its owner) come with
-// what the DXF says of them.
-function entities(libredwg, data, written) {
-    const entities = []; // { object, handle, owner, name, end }
+// The drawing's entities as the decoder read them, in their order: { object, handle }, and
+// { handle, owner, name, unread } for an object of a class the decoder could not read, which
+// counts as an entity when a block lists it among its entities (R2004 on) or its class says so.
+function decodedEntities(libredwg, data) {
+    const entities = [];
     const blockRecords = [];
     const unread = new Map(); // object type -> { name, entity, handles }
     const count = libredwg.dwg_get_num_objects(data);
@@ -86,21 +115,10 @@ function entities(libredwg, data, written) {
         const object = libredwg.dwg_get_object(data, i);
         if (!object) continue;
         const type = libredwg.dwg_object_get_fixedtype(object);
-        const handle = hex(libredwg.dwg_obj_get_handle_value(object));
         if (type === BLOCK_HEADER_TYPE) {
-            blockRecords.push([object, handle]);
+            blockRecords.push(object);
         } else if (libredwg.dwg_object_get_supertype(object) === ENTITY) {
-            const held = written.get(handle);
-            if (held) {
-                entities.push({ handle, owner: held.owner, end: held.end });
-                continue;
-            }
-            const entity = libredwg.dwg_object_to_entity(object);
-            let owner = hex(libredwg.dwg_object_entity_get_ownerhandle_object(entity).absolute_ref);
-            // Before R2004 an entity of model or paper space may name no owner: its mode says.
-            const mode = libredwg.dwg_object_entity_get_entmode(entity);
-            if (owner === '0' && (mode === 1 || mode === 2)) owner = mode === 2 ? MODEL : PAPER;
-            entities.push({ object, handle, owner, name: libredwg.dwg_object_get_dxfname(object) });
+            entities.push({ object, handle: hex(libredwg.dwg_obj_get_handle_value(object)) });
         } else if (type === UNKNOWN_OBJECT) {
             const number = libredwg.dwg_object_get_type(object);
             let kind = unread.get(number);
@@ -114,15 +132,16 @@ function entities(libredwg, data, written) {
                 };
                 unread.set(number, kind);
             }
-            kind.handles.push(handle);
+            kind.handles.push(hex(libredwg.dwg_obj_get_handle_value(object)));
         }
     }
     if (unread.size === 0) return entities;
     const ownerOf = new Map(); // entity handle -> block record handle, as blocks list them
-    for (const [object, handle] of blockRecords) {
+    for (const object of blockRecords) {
         const record = libredwg.dwg_object_to_object_tio(object);
         const owned = libredwg.dwg_dynapi_entity_value(record, 'num_owned').data ?? 0;
         const list = owned > 0 ? libredwg.dwg_dynapi_entity_value(record, 'entities').data : 0;
+        const handle = hex(libredwg.dwg_obj_get_handle_value(object));
         if (list)
             for (const ref of libredwg.dwg_ptr_to_object_ref_array(list, owned))
                 ownerOf.set(hex(ref.absolute_ref), handle);
@@ -130,12 +149,22 @@ function entities(libredwg, data, written) {
     for (const kind of unread.values())
         for (const handle of kind.handles)
             if (kind.entity || ownerOf.has(handle))
-                entities.push({ object: 0, handle, owner: ownerOf.get(handle) ?? '', name: kind.name, unread: true });
+                entities.push({ handle, owner: ownerOf.get(handle) ?? '', name: kind.name, unread: true });
     return entities;
 }
 
+// An entity's owner and kind as the decoder read them.
+function describe(libredwg, e) {
+    const entity = libredwg.dwg_object_to_entity(e.object);
+    e.owner = hex(libredwg.dwg_object_entity_get_ownerhandle_object(entity).absolute_ref);
+    // Before R2004 an entity of model or paper space may name no owner: its mode says.
+    const mode = libredwg.dwg_object_entity_get_entmode(entity);
+    if (e.owner === '0' && (mode === 1 || mode === 2)) e.owner = mode === 2 ? MODEL : PAPER;
+    e.name = libredwg.dwg_object_get_dxfname(e.object);
+}
+
 const SUBENTITIES = new Set(['ATTRIB', 'VERTEX', 'SEQEND']);
-const LF = 10, CR = 13, ZERO = 48, NINE = 57, MINUS = 45, SPACE = 32;
+const TAB = 9, LF = 10, CR = 13, ZERO = 48, NINE = 57, MINUS = 45, SPACE = 32;
 
 // One pass over the library's DXF (as bytes): checks that every group code is a number, gives
 // each LAYER record's colour the sign of the layer's own state (the library writes every
@@ -150,9 +179,11 @@ function scanDxf(dxf, layersOff) {
     const layoutBlocks = new Map(); // *MODEL_SPACE, *PAPER_SPACE -> block record handle
     const length = dxf.length;
     let section = '', table = '', type = '';
+    let relevant = false; // in the sections of tables, blocks and entities
     let recordStart = -1, handle = '', owner = '', name = null, colourAt = -1, colourEnd = -1;
 
     const finishRecord = (at) => {
+        if (!relevant) return;
         if ((type === 'BLOCK' || type === 'ENDBLK') && handle) written.set(handle, { end: at, owner });
         if (type === 'LAYER' && table === 'LAYER') {
             if (colourAt >= 0) mendColour(dxf, colourAt, colourEnd, layersOff.get(handle));
@@ -175,7 +206,8 @@ function scanDxf(dxf, layersOff) {
         }
     };
     let currentBlock = '', mainHandle = '';
-    let line = 0;
+    let line = 0, crlf = true;
+    const cuts = []; // [from, to): bytes of the library's DXF left out
     for (let at = 0; at < length; ) {
         // The group code: spaces, an optional minus and digits.
         let p = at;
@@ -187,16 +219,34 @@ function scanDxf(dxf, layersOff) {
         if (p < length && dxf[p] === CR) p++;
         if (p === digits || (p < length && dxf[p] !== LF)) {
             if (p >= length) break; // the end of the file
-            // The decoder writes some texts with bytes from beyond their end, line breaks among
-            // them, which leaves the file unreadable from there on.
+            // Bytes from beyond the end of a text, with a line break among them, can leave the
+            // file unreadable from there on.
             throw new Refusal(`the decoder wrote a damaged DXF (line ${line + 1} is no group code)`);
         }
+        if (at === 0) crlf = dxf[p - 1] === CR;
+        // The value: up to the line's end (in a file of CR LF lines a lone LF is none). The
+        // library's writer copies some texts with bytes from beyond their end: what follows a
+        // control character in a text is such bytes, and is left out.
         const valueStart = p + 1;
-        let valueEnd = dxf.indexOf(LF, valueStart);
-        if (valueEnd < 0) valueEnd = length;
-        const next = valueEnd + 1;
-        let end = valueEnd;
-        if (end > valueStart && dxf[end - 1] === CR) end--;
+        let q = valueStart, junk = -1;
+        if (textCode(code)) {
+            for (; q < length; q++) {
+                const b = dxf[q];
+                if (b >= SPACE || b === TAB) continue;
+                if (b === LF && (!crlf || dxf[q - 1] === CR)) break;
+                if (junk < 0 && !(b === CR && crlf && dxf[q + 1] === LF)) junk = q;
+            }
+        } else {
+            q = dxf.indexOf(LF, valueStart);
+            if (q < 0) q = length;
+        }
+        const next = q + 1;
+        let end = q;
+        if (crlf && end > valueStart && dxf[end - 1] === CR) end--;
+        if (junk >= 0 && junk < end) {
+            cuts.push([junk, end]);
+            end = junk;
+        }
         if (code === 0) {
             finishRecord(at);
             type = dxf.toString('latin1', valueStart, end).trim();
@@ -207,15 +257,22 @@ function scanDxf(dxf, layersOff) {
             if (type === 'ENDSEC') {
                 if (section === 'ENTITIES') entitiesEnd = at;
                 section = '';
+                relevant = false;
             } else if (type === 'ENDTAB') {
                 table = '';
             }
         } else if (code === 2 && (type === 'SECTION' || type === 'TABLE')) {
             const value = dxf.toString('latin1', valueStart, end).trim();
-            if (type === 'SECTION') section = value;
-            else table = value;
+            if (type === 'SECTION') {
+                section = value;
+                relevant = section === 'ENTITIES' || section === 'BLOCKS' || section === 'TABLES';
+            } else {
+                table = value;
+            }
         } else if (code === 2 && (type === 'LAYER' || type === 'BLOCK')) {
             name = dxf.subarray(valueStart, end);
+        } else if (!relevant) {
+            // Nothing more is needed from the other sections.
         } else if (code === 5) {
             handle = dxf.toString('latin1', valueStart, end).trim().toUpperCase();
         } else if (code === 330 && !owner) {
@@ -228,7 +285,21 @@ function scanDxf(dxf, layersOff) {
         line += 2;
     }
     finishRecord(length);
-    return { written, blockNames, layerNames, blockEnds, entitiesEnd, layoutBlocks };
+    return { written, blockNames, layerNames, blockEnds, entitiesEnd, layoutBlocks, cuts };
+}
+
+// Whether the values of a group code are texts (DXF's string codes).
+function textCode(code) {
+    return (
+        code <= 9 ||
+        (code >= 100 && code <= 109) ||
+        (code >= 300 && code <= 309) ||
+        (code >= 410 && code <= 419) ||
+        (code >= 430 && code <= 439) ||
+        (code >= 470 && code <= 479) ||
+        code === 999 ||
+        (code >= 1000 && code <= 1009)
+    );
 }
 
 // The colour of a LAYER record, in place: the same width, its sign that of the layer's state
@@ -444,11 +515,13 @@ function carryOver(libredwg, data, dxf, entities, scan) {
         return scan.blockEnds.get(owner) ?? -1;
     };
     for (const e of entities) {
-        e.owner = scan.layoutBlocks.get(e.owner) ?? e.owner;
-        if (e.end !== undefined) {
-            lastWritten.set(e.owner, e.end);
+        const held = e.unread ? undefined : scan.written.get(e.handle);
+        if (held) {
+            lastWritten.set(held.owner, held.end);
             continue;
         }
+        if (!e.unread) describe(libredwg, e);
+        e.owner = scan.layoutBlocks.get(e.owner) ?? e.owner;
         let text = null;
         if (!e.unread) {
             try {
@@ -465,12 +538,16 @@ function carryOver(libredwg, data, dxf, entities, scan) {
         }
         insertions.push([at, text]);
     }
-    insertions.sort((a, b) => a[0] - b[0]);
+    // Edits in the order of the file: [offset, bytes put in, offset where the file goes on].
+    const edits = insertions.map(([at, text]) => [at, text, at]);
+    for (const [from, to] of scan.cuts) edits.push([from, null, to]);
+    edits.sort((a, b) => a[0] - b[0]);
     const parts = [];
     let from = 0;
-    for (const [at, text] of insertions) {
-        parts.push(dxf.subarray(from, at), text);
-        from = at;
+    for (const [at, text, on] of edits) {
+        parts.push(dxf.subarray(from, at));
+        if (text) parts.push(text);
+        from = on;
     }
     parts.push(dxf.subarray(from));
     return { parts, notCarried };
@@ -478,22 +555,22 @@ function carryOver(libredwg, data, dxf, entities, scan) {
 
 async function convert(input, output) {
     const bytes = readInput(input);
+    // The library's writer takes a file and decodes it again: it runs beside the decode here.
+    const writing = writeInWorker(bytes);
+    writing.catch(() => {}); // when the decode here refuses the drawing, that is the reason
     const libredwg = await createModule(quiet);
     libredwg.FS.writeFile('/drawing.dwg', bytes);
     const read = libredwg.dwg_read_file('/drawing.dwg');
+    libredwg.FS.unlink('/drawing.dwg');
     if (read.error & (WRONG_CRC | CRITICAL)) throw new Refusal(decodeErrorText(read.error));
     const off = layersOff(libredwg, read.data);
-    // The library's writer takes a file and decodes it again. It copies some texts with bytes
-    // from beyond their end, so what it writes depends on what the heap held before: it runs at
-    // this point, after the decode above and nothing else, as it always has.
-    const written = libredwg.dwg_write_dxf('/drawing.dwg', '/drawing.dxf');
-    if (written !== 0 || !libredwg.FS.analyzePath('/drawing.dxf').exists)
-        throw new Refusal(decodeErrorText(written || CRITICAL));
-    const raw = libredwg.FS.readFile('/drawing.dxf');
-    const dxf = Buffer.from(raw.buffer, raw.byteOffset, raw.byteLength);
+    const decoded = decodedEntities(libredwg, read.data);
+    const result = await writing;
+    if (result.failure) throw new Error(result.failure);
+    if (!result.dxf) throw new Refusal(decodeErrorText(result.error));
+    const dxf = Buffer.from(result.dxf.buffer, result.dxf.byteOffset, result.dxf.byteLength);
     const scan = scanDxf(dxf, off);
-    const decodedEntities = entities(libredwg, read.data, scan.written);
-    const { parts, notCarried } = carryOver(libredwg, read.data, dxf, decodedEntities, scan);
+    const { parts, notCarried } = carryOver(libredwg, read.data, dxf, decoded, scan);
     const file = fs.openSync(output, 'w');
     try {
         for (const part of parts) fs.writeSync(file, part);
@@ -504,16 +581,20 @@ async function convert(input, output) {
         process.stdout.write(`not carried: ${count} ${kind}\n`);
 }
 
-const [input, output] = process.argv.slice(2);
-if (!input || !output) {
-    process.stderr.write('usage: node --liftoff-only dwg2dxf.mjs INPUT.dwg OUTPUT.dxf\n');
-    process.exit(2);
+async function main() {
+    const [input, output] = process.argv.slice(2);
+    if (!input || !output) {
+        process.stderr.write('usage: node --liftoff-only dwg2dxf.mjs INPUT.dwg OUTPUT.dxf\n');
+        process.exit(2);
+    }
+    try {
+        await convert(input, output);
+        process.exit(0);
+    } catch (e) {
+        const reason = e instanceof Refusal ? e.message : `the decoder failed: ${e.message}`;
+        process.stderr.write(`dwg2dxf: ${reason}\n`);
+        process.exit(1);
+    }
 }
-try {
-    await convert(input, output);
-    process.exit(0);
-} catch (e) {
-    const reason = e instanceof Refusal ? e.message : `the decoder failed: ${e.message}`;
-    process.stderr.write(`dwg2dxf: ${reason}\n`);
-    process.exit(1);
-}
+
+if (isMainThread) await main();
