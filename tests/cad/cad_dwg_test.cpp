@@ -262,11 +262,21 @@ TEST_F(CadDwgTest, MultileadersWipeoutsAndTablesReachTheDrawing) {
         EXPECT_EQ(count(fromDwg, kind), count(saved, kind)) << kind;
         EXPECT_FALSE(fromDwg.kindsNotRead.count(kind)) << kind;
     }
-    int drawn = 0;
-    for (const Entity& e : fromDwg.entities)
-        if (e.readAs == ReadAs::MultiLeader && e.get<Parts>() && !e.get<Parts>()->entities.empty())
-            ++drawn;
-    EXPECT_EQ(drawn, count(fromDwg, "MULTILEADER"));
+    // Each multileader draws its leader and its text, the texts those of the saved drawing.
+    auto texts = [](const Document& d) {
+        std::multiset<std::string> found;
+        for (const Entity& e : d.entities)
+            if (const Parts* parts = e.get<Parts>(); parts && e.readAs == ReadAs::MultiLeader) {
+                EXPECT_GE(parts->entities.size(), 2u);
+                for (const Entity& part : parts->entities)
+                    if (const MText* text = part.get<MText>())
+                        found.insert(text->text);
+            }
+        return found;
+    };
+    const auto dwgTexts = texts(fromDwg);
+    EXPECT_GT(dwgTexts.count("MULTILEADER TEST"), 0u);
+    EXPECT_EQ(dwgTexts, texts(saved));
 }
 
 TEST_F(CadDwgTest, SavingNeverWritesOverADwgTheDxfGoesBesideIt) {

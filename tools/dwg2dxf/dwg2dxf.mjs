@@ -341,7 +341,6 @@ class EntityWriter {
         this.libredwg = libredwg;
         this.scan = scan;
         this.unicode = libredwg.dwg_get_version_type(data) >= R2007;
-        this.decoder = this.unicode ? null : new TextDecoder('latin1');
     }
     value(tio, field) {
         return this.libredwg.dwg_dynapi_entity_value(tio, field).data;
@@ -353,10 +352,16 @@ class EntityWriter {
         return ref ? hex(this.libredwg.dwg_ref_get_absref(ref)) : '0';
     }
     // A text of the decoded object as the DXF holds it: code-page bytes before R2007, UTF-8
-    // from it on.
+    // from it on. Before R2007 the decoder gives some texts (those of multileaders) as if their
+    // bytes were UTF-16: two bytes a character, which are taken back.
     text(value) {
-        if (this.unicode || !value.bin) return String(value.data ?? '');
-        return Buffer.from(value.bin);
+        const text = String(value.data ?? '');
+        if (this.unicode) return text;
+        if (value.bin) return Buffer.from(value.bin);
+        if (![...text].some((c) => c.charCodeAt(0) > 0xff)) return Buffer.from(text, 'latin1');
+        const bytes = Buffer.from(text, 'utf16le');
+        const end = bytes.indexOf(0);
+        return end < 0 ? bytes : bytes.subarray(0, end);
     }
 
     // The groups every entity starts with: type, handle, owner, layer, colour, line type.
@@ -526,8 +531,7 @@ function carryOver(libredwg, data, dxf, entities, scan) {
         if (!e.unread) {
             try {
                 text = writer.write(e);
-            } catch (err) {
-                if (process.env.DWG2DXF_DEBUG) console.error(err);
+            } catch {
                 text = null;
             }
         }
