@@ -244,10 +244,10 @@ TEST_F(CadDwgTest, EntitiesTheConverterCannotCarryAreLoggedByKind) {
     }
 }
 
-// The multileaders, wipeouts and tables that the library's DXF writer leaves out are written
-// from the decoded drawing: the DWG reads with as many of each as the same drawing saved as DXF
-// by its source, and its multileaders draw their lines and texts.
-TEST_F(CadDwgTest, MultileadersWipeoutsAndTablesReachTheDrawing) {
+// The multileaders, wipeouts, tables and attributes that the library's DXF writer leaves out
+// are written from the decoded drawing: the DWG reads with as many of each as the same drawing
+// saved as DXF by its source, and its multileaders draw their lines and texts.
+TEST_F(CadDwgTest, MultileadersWipeoutsTablesAndAttributesReachTheDrawing) {
     DwgImport dwg(converter());
     const Document fromDwg = readDrawing(kCorpus / "acs_sample_AC1014.dwg", dwg);
     const Document saved = readDxf(kCorpus / "ref" / "acs_sample_AC1015.dxf");
@@ -274,6 +274,16 @@ TEST_F(CadDwgTest, MultileadersWipeoutsAndTablesReachTheDrawing) {
             }
         return found;
     };
+    auto attributes = [](const Document& d) {
+        std::multiset<std::string> found;
+        for (const Entity& e : d.entities)
+            if (const Insert* insert = e.get<Insert>())
+                for (const TaggedText& attribute : insert->attributes)
+                    found.insert(attribute.tag + "=" + attribute.text);
+        return found;
+    };
+    EXPECT_EQ(attributes(fromDwg), attributes(saved));
+    EXPECT_TRUE(attributes(fromDwg).count("PRESET_ATT=hello"));
     const auto dwgTexts = texts(fromDwg);
     EXPECT_GT(dwgTexts.count("MULTILEADER TEST"), 0u);
     EXPECT_EQ(dwgTexts, texts(saved));

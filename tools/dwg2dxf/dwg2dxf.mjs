@@ -24,7 +24,13 @@ const BLOCK_HEADER_TYPE = 49;
 const ENTITY = 0; // supertype
 const UNKNOWN_OBJECT = 0xffff;
 const MODEL = '*MODEL_SPACE', PAPER = '*PAPER_SPACE'; // owners known by name
-const R2007 = 34; // version number of R2007 (AC1021): from it on texts are Unicode
+const R2000 = 25, R2007 = 34; // version numbers of R2000 (AC1015) and R2007 (AC1021)
+// The line weights (1/100 mm) by the index a DWG holds; then by layer, by block, default.
+const LINEWEIGHTS = [0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120,
+    140, 158, 200, 211];
+LINEWEIGHTS[29] = -1;
+LINEWEIGHTS[30] = -2;
+LINEWEIGHTS[31] = -3;
 
 class Refusal extends Error {}
 
@@ -200,6 +206,7 @@ function scanDxf(dxf, layersOff) {
             // Attributes and vertices belong to the entity before them: it ends after them.
             if (SUBENTITIES.has(type)) {
                 if (written.has(mainHandle)) written.get(mainHandle).end = at;
+                if (type === 'SEQEND') seqends.set(mainHandle, recordStart);
             } else {
                 mainHandle = handle;
             }
@@ -208,6 +215,7 @@ function scanDxf(dxf, layersOff) {
     let currentBlock = '', mainHandle = '';
     let line = 0, crlf = true;
     const cuts = []; // [from, to): bytes of the library's DXF left out
+    const seqends = new Map(); // entity handle -> offset of the SEQEND after its attributes
     for (let at = 0; at < length; ) {
         // The group code: spaces, an optional minus and digits.
         let p = at;
@@ -285,7 +293,7 @@ function scanDxf(dxf, layersOff) {
         line += 2;
     }
     finishRecord(length);
-    return { written, blockNames, layerNames, blockEnds, entitiesEnd, layoutBlocks, cuts };
+    return { written, blockNames, layerNames, blockEnds, entitiesEnd, layoutBlocks, cuts, seqends };
 }
 
 // Whether the values of a group code are texts (DXF's string codes).
@@ -340,7 +348,9 @@ class EntityWriter {
     constructor(libredwg, data, scan) {
         this.libredwg = libredwg;
         this.scan = scan;
-        this.unicode = libredwg.dwg_get_version_type(data) >= R2007;
+        const version = libredwg.dwg_get_version_type(data);
+        this.unicode = version >= R2007;
+        this.lineweights = version >= R2000 ? LINEWEIGHTS : null;
     }
     value(tio, field) {
         return this.libredwg.dwg_dynapi_entity_value(tio, field).data;
@@ -378,8 +388,9 @@ class EntityWriter {
         } else if (colour.method === 0xc1 || colour.index === 0) {
             record.add(62, 0);
         }
-        const weight = l.dwg_object_entity_get_line_weight(entity);
-        if (weight !== -1 && weight !== 29) record.add(370, weight);
+        // Line weights (from R2000 on) by their index; 29 is "by layer", which DXF leaves out.
+        const weight = this.lineweights ? this.lineweights[l.dwg_object_entity_get_line_weight(entity)] : -1;
+        if (weight !== undefined && weight !== -1) record.add(370, weight);
         if (l.dwg_object_entity_get_invisible(entity)) record.add(60, 1);
         return record;
     }
@@ -397,6 +408,8 @@ class EntityWriter {
                 return this.table(record, e, tio);
             case 'MULTILEADER':
                 return this.multileader(record, e, tio);
+            case 'ATTRIB':
+                return this.attribute(record, e, tio);
             default:
                 return null;
         }
@@ -419,6 +432,21 @@ class EntityWriter {
         record.add(91, vertices.length);
         for (const v of vertices) record.point(14, v, false);
         if (e.name === 'WIPEOUT') record.add(100, 'AcDbWipeout');
+        return record.bytes();
+    }
+
+    // An attribute of a block reference whose other attributes the DXF holds.
+    attribute(record, e, tio) {
+        const v = (field) => this.value(tio, field);
+        const text = (field) => this.text(this.libredwg.dwg_dynapi_entity_value(tio, field));
+        const elevation = v('elevation') ?? 0;
+        const at = (p) => ({ x: p?.x ?? 0, y: p?.y ?? 0, z: elevation });
+        this.common(record, e, 'ATTRIB').add(100, 'AcDbText').point(10, at(v('ins_pt')));
+        record.real(40, v('height') ?? 1).add(1, text('text_value'));
+        record.real(50, ((v('rotation') ?? 0) * 180) / Math.PI);
+        record.real(41, v('width_factor') || 1).add(72, v('horiz_alignment') ?? 0);
+        record.point(11, at(v('alignment_pt'))).add(100, 'AcDbAttribute');
+        record.add(2, text('tag')).add(70, v('flags') ?? 0).add(74, v('vert_alignment') ?? 0);
         return record.bytes();
     }
 
@@ -535,7 +563,10 @@ function carryOver(libredwg, data, dxf, entities, scan) {
                 text = null;
             }
         }
-        const at = text ? lastWritten.get(e.owner) ?? endOf(e.owner) : -1;
+        // An attribute goes among the attributes of its block reference.
+        const place = () =>
+            e.name === 'ATTRIB' ? scan.seqends.get(e.owner) ?? -1 : lastWritten.get(e.owner) ?? endOf(e.owner);
+        const at = text ? place() : -1;
         if (at < 0) {
             notCarried.set(e.name, (notCarried.get(e.name) ?? 0) + 1);
             continue;
