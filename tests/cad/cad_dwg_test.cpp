@@ -289,6 +289,33 @@ TEST_F(CadDwgTest, MultileadersWipeoutsTablesAndAttributesReachTheDrawing) {
     EXPECT_EQ(dwgTexts, texts(saved));
 }
 
+// The converter's library copies some texts with bytes from beyond their end, line breaks
+// among them; from the first control character on those bytes are left out, so the drawing
+// opens, each text as its source saved it as DXF (at most followed by a few such bytes that
+// look like text).
+TEST_F(CadDwgTest, BytesWrittenPastTheEndOfATextAreLeftOut) {
+    DwgImport dwg(converter());
+    auto texts = [](const Document& d) {
+        std::vector<std::string> found;
+        for (const Entity& e : d.entities)
+            if (const MText* text = e.get<MText>())
+                found.push_back(text->text);
+        return found;
+    };
+    auto read = texts(readDrawing(kCorpus / "acs_sample_base.dwg", dwg));
+    const auto saved = texts(readDxf(kCorpus / "ref" / "acs_sample_AC1032.dxf"));
+    EXPECT_GT(saved.size(), 10u);
+    EXPECT_EQ(read.size(), saved.size());
+    for (const std::string& text : saved) {
+        auto same = std::find(read.begin(), read.end(), text);
+        if (same == read.end())
+            same = std::find_if(read.begin(), read.end(),
+                                [&](const std::string& r) { return r.starts_with(text); });
+        ASSERT_NE(same, read.end()) << ::testing::PrintToString(text);
+        read.erase(same);
+    }
+}
+
 TEST_F(CadDwgTest, SavingNeverWritesOverADwgTheDxfGoesBesideIt) {
     const std::string other = copyOf("ldw_2018_Line.dwg", "other.dwg");
     const std::string otherBytes = readBytes(other);
