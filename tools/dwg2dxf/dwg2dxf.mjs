@@ -6,10 +6,11 @@
 // A drawing that the decoder reports as damaged (a checksum error) or cannot decode is refused
 // rather than converted in part. The decoder is libredwg compiled to WebAssembly.
 //
-// The decoded drawing mends what the library's DXF writer gets wrong: the layers' on/off
-// states, and the entities it leaves out. Those this script writes itself from
-// the decoded objects (multileaders, tables, wipeouts, images); the others are reported on
-// standard output, one line per kind: "not carried: COUNT KIND".
+// The library's DXF writer takes a file and decodes it itself: it runs in a worker thread while
+// this thread decodes the drawing for what the writer gets wrong: the layers' on/off states,
+// bytes from beyond the end of some texts, and the entities it leaves out. Those this script
+// writes itself from the decoded objects (multileaders, tables, wipeouts, images, attributes);
+// the others are reported on standard output, one line per kind: "not carried: COUNT KIND".
 
 import fs from 'node:fs';
 import { Worker, isMainThread, parentPort, workerData } from 'node:worker_threads';
