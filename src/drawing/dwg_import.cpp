@@ -16,9 +16,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kNotInstalled =
-    "DWG drawings cannot be read: the DWG converter is not installed (run "
-    "scripts/install-deps.sh)";
+#ifndef MORVANE_DWG2DXF_SOURCE_DIR
+#define MORVANE_DWG2DXF_SOURCE_DIR ""
+#endif
+
+// What to run for the converter's packages: npm in the folder of the script that lacks them.
+std::string notInstalled(const DwgConverter& converter) {
+    const fs::path script =
+        converter.fallbackScript.empty() ? converter.script : converter.fallbackScript;
+    if (script.empty())
+        return "DWG drawings cannot be read: the DWG converter is not installed (run "
+               "scripts/install-deps.sh)";
+    return "DWG drawings cannot be read: the DWG converter is not installed (run "
+           "scripts/install-deps.sh, or: cd '" +
+           script.parent_path().string() + "' && npm ci --ignore-scripts)";
+}
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -67,12 +79,41 @@ class PrivateFolder {
     std::string error_;
 };
 
-bool installed(const DwgConverter& converter) {
+bool installed(const fs::path& script) {
     std::error_code ec;
-    return !converter.script.empty() && fs::is_regular_file(converter.script, ec) &&
-           fs::exists(converter.script.parent_path() / "node_modules" / "@mlightcad" /
-                          "libredwg-web" / "package.json",
+    return !script.empty() && fs::is_regular_file(script, ec) &&
+           fs::exists(script.parent_path() / "node_modules" / "@mlightcad" / "libredwg-web" /
+                          "package.json",
                       ec);
+}
+
+// The script to run: the first whose packages are there, looked for at each conversion, so
+// that packages installed while the program runs are found.
+fs::path installedScript(const DwgConverter& converter) {
+    for (const fs::path& script : {converter.script, converter.fallbackScript})
+        if (installed(script))
+            return script;
+    return {};
+}
+
+// The converter's report of the entities it could not carry: "not carried: COUNT KIND" lines.
+std::map<std::string, int> notCarriedIn(const std::string& output) {
+    std::map<std::string, int> kinds;
+    std::istringstream lines(output);
+    const std::string prefix = "not carried: ";
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(prefix))
+            continue;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        const std::size_t space = line.find(' ', prefix.size());
+        if (space == std::string::npos)
+            continue;
+        const int count = std::atoi(line.c_str() + prefix.size());
+        if (count > 0)
+            kinds[line.substr(space + 1)] += count;
+    }
+    return kinds;
 }
 
 } // namespace
@@ -80,6 +121,8 @@ bool installed(const DwgConverter& converter) {
 DwgConverter DwgConverter::inProgramFolder(const fs::path& programFolder) {
     DwgConverter converter;
     converter.script = programFolder / "dwg2dxf" / "dwg2dxf.mjs";
+    if (*MORVANE_DWG2DXF_SOURCE_DIR)
+        converter.fallbackScript = fs::path(MORVANE_DWG2DXF_SOURCE_DIR) / "dwg2dxf.mjs";
     return converter;
 }
 
@@ -105,7 +148,7 @@ void DwgImport::onConversion(std::function<void(const fs::path&)> observer) {
     observer_ = std::move(observer);
 }
 
-std::string DwgImport::toDxf(const fs::path& dwg) {
+std::string DwgImport::toDxf(const fs::path& dwg, std::map<std::string, int>* notCarried) {
     std::error_code ec;
     const auto size = fs::file_size(dwg, ec);
     const auto modified = fs::last_write_time(dwg, ec);
@@ -117,8 +160,8 @@ std::string DwgImport::toDxf(const fs::path& dwg) {
     std::lock_guard lock(mutex_);
     auto cached = cache_.find(key);
     if (cached == cache_.end()) {
-        if (!installed(converter_))
-            throw DxfError(kNotInstalled);
+        if (installedScript(converter_).empty())
+            throw DxfError(notInstalled(converter_));
         if (observer_)
             observer_(dwg);
         Outcome outcome = convert(dwg);
@@ -128,6 +171,8 @@ std::string DwgImport::toDxf(const fs::path& dwg) {
     }
     if (!cached->second.converted)
         throw DxfError(cached->second.text);
+    if (notCarried)
+        *notCarried = cached->second.notCarried;
     return cached->second.text;
 }
 
@@ -172,10 +217,10 @@ DwgImport::Outcome DwgImport::convert(const fs::path& dwg) const {
         throw DxfError("cannot convert the DWG drawing: no temporary folder (" + folder.error() +
                        ")");
     const fs::path dxf = folder.path() / "drawing.dxf";
+    const fs::path script = installedScript(converter_);
     // Without --liftoff-only Node compiles the whole decoder again on exit, for many seconds.
     const auto run = platform::runWithTimeLimit(
-        node,
-        {"--liftoff-only", converter_.script.string(), fs::absolute(dwg).string(), dxf.string()},
+        node, {"--liftoff-only", script.string(), fs::absolute(dwg).string(), dxf.string()},
         converter_.timeLimitMs);
     using End = platform::LimitedRun::End;
     switch (run.end) {
@@ -194,7 +239,7 @@ DwgImport::Outcome DwgImport::convert(const fs::path& dwg) const {
         return {false, converterReason(run.output, run.exitCode)};
     if (!fs::is_regular_file(dxf, ec))
         return {false, "the DWG converter wrote no DXF"};
-    return {true, readFile(dxf)};
+    return {true, readFile(dxf), notCarriedIn(run.output)};
 }
 
 Document readDrawing(const fs::path& path, DwgImport& dwg, bool* fromDwg) {
@@ -203,9 +248,13 @@ Document readDrawing(const fs::path& path, DwgImport& dwg, bool* fromDwg) {
         *fromDwg = isDwg;
     if (!isDwg)
         return readDxf(path);
-    const std::string dxf = dwg.toDxf(path);
+    std::map<std::string, int> notCarried;
+    const std::string dxf = dwg.toDxf(path, &notCarried);
     try {
-        return parseDxf(dxf);
+        Document document = parseDxf(dxf);
+        for (const auto& [kind, count] : notCarried)
+            document.kindsNotRead[kind] += count;
+        return document;
     } catch (const DxfError& e) {
         throw DxfError(std::string("the converted DWG drawing cannot be read: ") + e.what());
     }

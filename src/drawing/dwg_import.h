@@ -18,7 +18,9 @@ namespace morvane::drawing {
 struct DwgConverter {
     static constexpr std::int64_t kTimeLimitMs = 60000;
 
-    std::filesystem::path script;            // dwg2dxf.mjs; empty: no converter is set up
+    std::filesystem::path script; // dwg2dxf.mjs; empty: no converter is set up
+    // Another copy of the script, run when the first has no packages beside it (node_modules).
+    std::filesystem::path fallbackScript;
     std::filesystem::path node;              // empty: "node" from $PATH
     std::int64_t timeLimitMs = kTimeLimitMs; // of real time, for a converter that hangs
     std::filesystem::path tempRoot;          // empty: the system's temporary folder
@@ -26,7 +28,8 @@ struct DwgConverter {
     // so that a batch of hundreds of drawings does not hold them all.
     std::size_t cacheBytes = std::size_t{512} << 20;
 
-    // The converter as the build installs it: dwg2dxf/ in the program folder.
+    // The converter as the build installs it: dwg2dxf/ in the program folder, else (its
+    // packages installed after the build) the source tree's tools/dwg2dxf.
     static DwgConverter inProgramFolder(const std::filesystem::path& programFolder);
 };
 
@@ -43,12 +46,15 @@ class DwgImport {
     // The drawing as DXF text. A drawing already converted in this program's life, unchanged
     // since (same path, size and modification time), is not converted again; neither is one
     // that failed, which fails again with the same reason. Throws DxfError with the reason.
-    std::string toDxf(const std::filesystem::path& dwg);
+    // `notCarried` gets the kinds of the drawing's entities that the DXF lacks, and how many.
+    std::string toDxf(const std::filesystem::path& dwg,
+                      std::map<std::string, int>* notCarried = nullptr);
 
   private:
     struct Outcome {
         bool converted = false;
         std::string text; // the DXF, or why there is none
+        std::map<std::string, int> notCarried;
         std::uint64_t order = 0;
     };
     Outcome convert(const std::filesystem::path& dwg) const;
@@ -64,7 +70,8 @@ class DwgImport {
 };
 
 // Reads a drawing by its content, whatever its extension: a DWG through `dwg` (`fromDwg` set),
-// anything else as DXF. Throws DxfError for a file that is neither, or cannot be read.
+// anything else as DXF. Throws DxfError for a file that is neither, or cannot be read. The
+// entities of a DWG that the converter could not carry count among the kinds not read.
 Document readDrawing(const std::filesystem::path& path, DwgImport& dwg, bool* fromDwg = nullptr);
 
 } // namespace morvane::drawing

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <vector>
 
 namespace morvane::hosts::cad {
 namespace {
@@ -145,6 +146,7 @@ TEST_F(CadDwgTest, ADrawingThatCannotBeConvertedFailsToOpenWithItsReason) {
     hangs.timeLimitMs = 300;
     DwgConverter missing = converter();
     missing.script = tmp_.path() / "nowhere" / "dwg2dxf.mjs";
+    missing.fallbackScript = tmp_.path() / "nowhere else" / "dwg2dxf.mjs";
     copyOf("ldw_2018_Line.dwg", "good.dwg");
 
     const struct {
@@ -159,7 +161,9 @@ TEST_F(CadDwgTest, ADrawingThatCannotBeConvertedFailsToOpenWithItsReason) {
          "the drawing cannot be decoded: not a valid DWG file", 1},
         {"converter hangs", "good.dwg", hangs, "the DWG converter did not finish within 1 s", 1},
         {"converter missing", "good.dwg", missing,
-         "the DWG converter is not installed (run scripts/install-deps.sh)", 0},
+         "the DWG converter is not installed (run scripts/install-deps.sh, or: cd '" +
+             (tmp_.path() / "nowhere else").string() + "' && npm ci --ignore-scripts)",
+         0},
         {"no converter", "good.dwg", DwgConverter{},
          "the DWG converter is not installed (run scripts/install-deps.sh)", 0},
     };
@@ -178,6 +182,137 @@ TEST_F(CadDwgTest, ADrawingThatCannotBeConvertedFailsToOpenWithItsReason) {
         EXPECT_EQ(app()->Documents()->Count(), 1) << c.name;
         EXPECT_EQ(conversionsOf(path), c.conversions) << c.name;
         EXPECT_TRUE(fs::is_empty(conversions_)) << c.name;
+    }
+}
+
+// The build copies the converter's packages only when they are there; packages installed later
+// in the source tree are found when a drawing is opened, and until then the refusal says what
+// to run.
+TEST_F(CadDwgTest, PackagesInstalledAfterTheBuildAreFoundWhenADrawingOpens) {
+    const fs::path program = tmp_.path() / "program" / "dwg2dxf";
+    const fs::path source = tmp_.path() / "source" / "tools" / "dwg2dxf";
+    for (const fs::path& folder : {program, source}) {
+        fs::create_directories(folder);
+        fs::copy_file(fs::path(MORVANE_BIN_DIR) / "dwg2dxf" / "dwg2dxf.mjs",
+                      folder / "dwg2dxf.mjs");
+    }
+    DwgConverter c = DwgConverter::inProgramFolder(tmp_.path() / "program");
+    c.fallbackScript = source / "dwg2dxf.mjs";
+    c.tempRoot = conversions_;
+    server_->setDwgConverter(c);
+    const std::string path = copyOf("ldw_2018_Line.dwg", "line.dwg");
+
+    const std::string failure = openFailure(path);
+    EXPECT_NE(failure.find("the DWG converter is not installed (run scripts/install-deps.sh, or: "
+                           "cd '" +
+                           source.string() + "' && npm ci --ignore-scripts)"),
+              std::string::npos)
+        << failure;
+
+    // npm ci in the source tree, while the program runs.
+    fs::create_directory_symlink(
+        fs::canonical(fs::path(MORVANE_BIN_DIR) / "dwg2dxf" / "node_modules"),
+        source / "node_modules");
+    auto doc = app()->Documents()->Open(path);
+    EXPECT_GT(doc->ModelSpace()->Count(), 0);
+    EXPECT_EQ(conversionsOf(path), 1);
+}
+
+// What the converter cannot carry into the DXF is named in the log with the kinds not drawn:
+// the entities of an architecture add-on (saved without graphics the converter can read) and
+// meshes, by kind.
+TEST_F(CadDwgTest, EntitiesTheConverterCannotCarryAreLoggedByKind) {
+    const fs::path log = tmp_.path() / "cad-server.log";
+    server_->setLogFile(log);
+    const struct {
+        const char* drawing;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"ldw_2013_gh109_1.dwg", {"9 TCH_WALL", "7 TCH_OPENING", "3 TCH_COLUMN"}},
+        {"acs_sample_AC1014.dwg", {"2 MESH", "1 PDFUNDERLAY"}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = copyOf(c.drawing, c.drawing);
+        app()->Documents()->Open(path)->Close(false);
+        std::string line;
+        for (std::ifstream in(log); std::getline(in, line);)
+            if (line.starts_with(path + ": not drawn: "))
+                break;
+        ASSERT_TRUE(line.starts_with(path + ": not drawn: ")) << c.drawing;
+        for (const std::string& kind : c.logged)
+            EXPECT_NE(line.find(kind), std::string::npos) << line;
+    }
+}
+
+// The multileaders, wipeouts, tables and attributes that the library's DXF writer leaves out
+// are written from the decoded drawing: the DWG reads with as many of each as the same drawing
+// saved as DXF by its source, and its multileaders draw their lines and texts.
+TEST_F(CadDwgTest, MultileadersWipeoutsTablesAndAttributesReachTheDrawing) {
+    DwgImport dwg(converter());
+    const Document fromDwg = readDrawing(kCorpus / "acs_sample_AC1014.dwg", dwg);
+    const Document saved = readDxf(kCorpus / "ref" / "acs_sample_AC1015.dxf");
+    auto count = [](const Document& d, const std::string& kind) {
+        int n = 0;
+        for (const Entity& e : d.entities)
+            n += dxfTypeName(e) == kind;
+        return n;
+    };
+    for (const char* kind : {"MULTILEADER", "WIPEOUT", "ACAD_TABLE"}) {
+        EXPECT_GT(count(fromDwg, kind), 0) << kind;
+        EXPECT_EQ(count(fromDwg, kind), count(saved, kind)) << kind;
+        EXPECT_FALSE(fromDwg.kindsNotRead.count(kind)) << kind;
+    }
+    // Each multileader draws its leader and its text, the texts those of the saved drawing.
+    auto texts = [](const Document& d) {
+        std::multiset<std::string> found;
+        for (const Entity& e : d.entities)
+            if (const Parts* parts = e.get<Parts>(); parts && e.readAs == ReadAs::MultiLeader) {
+                EXPECT_GE(parts->entities.size(), 2u);
+                for (const Entity& part : parts->entities)
+                    if (const MText* text = part.get<MText>())
+                        found.insert(text->text);
+            }
+        return found;
+    };
+    auto attributes = [](const Document& d) {
+        std::multiset<std::string> found;
+        for (const Entity& e : d.entities)
+            if (const Insert* insert = e.get<Insert>())
+                for (const TaggedText& attribute : insert->attributes)
+                    found.insert(attribute.tag + "=" + attribute.text);
+        return found;
+    };
+    EXPECT_EQ(attributes(fromDwg), attributes(saved));
+    EXPECT_TRUE(attributes(fromDwg).count("PRESET_ATT=hello"));
+    const auto dwgTexts = texts(fromDwg);
+    EXPECT_GT(dwgTexts.count("MULTILEADER TEST"), 0u);
+    EXPECT_EQ(dwgTexts, texts(saved));
+}
+
+// The converter's library copies some texts with bytes from beyond their end, line breaks
+// among them; from the first control character on those bytes are left out, so the drawing
+// opens, each text as its source saved it as DXF (at most followed by a few such bytes that
+// look like text).
+TEST_F(CadDwgTest, BytesWrittenPastTheEndOfATextAreLeftOut) {
+    DwgImport dwg(converter());
+    auto texts = [](const Document& d) {
+        std::vector<std::string> found;
+        for (const Entity& e : d.entities)
+            if (const MText* text = e.get<MText>())
+                found.push_back(text->text);
+        return found;
+    };
+    auto read = texts(readDrawing(kCorpus / "acs_sample_base.dwg", dwg));
+    const auto saved = texts(readDxf(kCorpus / "ref" / "acs_sample_AC1032.dxf"));
+    EXPECT_GT(saved.size(), 10u);
+    EXPECT_EQ(read.size(), saved.size());
+    for (const std::string& text : saved) {
+        auto same = std::find(read.begin(), read.end(), text);
+        if (same == read.end())
+            same = std::find_if(read.begin(), read.end(),
+                                [&](const std::string& r) { return r.starts_with(text); });
+        ASSERT_NE(same, read.end()) << ::testing::PrintToString(text);
+        read.erase(same);
     }
 }
 
