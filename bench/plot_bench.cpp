@@ -205,9 +205,8 @@ std::filesystem::path scratchPdf() {
 
 // One A1 sheet of 10,000 entities: composed and written as a PDF page; as many of them
 // hatches as the argument says (a hundred must cost less than twice the sheet without).
-void BM_PlotA1Sheet(benchmark::State& state) {
-    Generator drawing;
-    drawing.sheet(0, 0, 10000, static_cast<int>(state.range(0)));
+// The sheet at the origin composed and written as a PDF page, once per iteration.
+void plotTheSheet(benchmark::State& state, const Generator& drawing) {
     const auto pdf = scratchPdf();
     for (auto _ : state) {
         const PlotPage page =
@@ -216,6 +215,12 @@ void BM_PlotA1Sheet(benchmark::State& state) {
     }
     std::filesystem::remove(pdf);
     state.counters["entities"] = 10000;
+}
+
+void BM_PlotA1Sheet(benchmark::State& state) {
+    Generator drawing;
+    drawing.sheet(0, 0, 10000, static_cast<int>(state.range(0)));
+    plotTheSheet(state, drawing);
     state.counters["hatches"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_PlotA1Sheet)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -225,14 +230,7 @@ BENCHMARK(BM_PlotA1Sheet)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 void BM_PlotA1SheetOfTexts(benchmark::State& state) {
     Generator drawing;
     drawing.textSheet(0, 0, 10000);
-    const auto pdf = scratchPdf();
-    for (auto _ : state) {
-        const PlotPage page =
-            composePage({drawing.document(), drawing.layout(), "bench.dwg"}, sheetSettings(0, 0));
-        benchmark::DoNotOptimize(renderPdf({page}, pdf));
-    }
-    std::filesystem::remove(pdf);
-    state.counters["entities"] = 10000;
+    plotTheSheet(state, drawing);
 }
 BENCHMARK(BM_PlotA1SheetOfTexts)->Unit(benchmark::kMillisecond);
 
