@@ -403,8 +403,7 @@ std::vector<Vec3> textCorners(const Text& e) {
         anchor = e.alignPoint;
     }
     const double vs = ha == 4 ? 0.5 : vShift[va];
-    TextBox box =
-        slantedBox(extent, -extent.length * hShift[ha], std::isfinite(e.oblique) ? e.oblique : 0);
+    TextBox box = slantedBox(extent, -extent.length * hShift[ha], e.oblique);
     box.y0 -= h * vs;
     box.y1 -= h * vs;
     return turnedBox(anchor, rotation, box);

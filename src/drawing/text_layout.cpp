@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 
 namespace morvane::drawing {
@@ -60,8 +60,12 @@ LineExtent lineExtent(std::string_view text, double height, double widthFactor) 
             std::min(m.bottom * em, 0.0)};
 }
 
+double usableOblique(double obliqueDeg) {
+    return std::isfinite(obliqueDeg) ? std::clamp(obliqueDeg, -85.0, 85.0) : 0;
+}
+
 TextBox slantedBox(const LineExtent& extent, double left, double obliqueDeg) {
-    const double slant = std::tan(obliqueDeg * std::numbers::pi / 180.0);
+    const double slant = std::tan(usableOblique(obliqueDeg) * std::numbers::pi / 180.0);
     const double right = left + extent.length;
     return {std::min(left + extent.bottom * slant, left + extent.top * slant), extent.bottom,
             std::max(right + extent.top * slant, right + extent.bottom * slant), extent.top};
@@ -101,12 +105,13 @@ struct Paragraph {
     ParagraphFormat format;
 };
 
-// A number at the start of `s` ("0.7", "-2"), or `fallback` when none.
+// A number at the start of `s` ("0.7", "-2", "+3"), or `fallback` when none.
 double numberAt(std::string_view s, double fallback) {
-    const std::string digits(s);
-    char* end = nullptr;
-    const double value = std::strtod(digits.c_str(), &end);
-    return end != digits.c_str() && std::isfinite(value) ? value : fallback;
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return error == std::errc() && std::isfinite(value) ? value : fallback;
 }
 
 // "\W0.7;" sets the width factor, "\W1.5x;" multiplies it.
@@ -221,7 +226,7 @@ std::vector<Paragraph> paragraphs(const std::string& text, const CharacterFormat
         }
         case 'Q':
             scopes.back().characters.obliqueDeg =
-                numberAt(value(), scopes.back().characters.obliqueDeg);
+                usableOblique(numberAt(value(), scopes.back().characters.obliqueDeg));
             break;
         case 'p':
             paragraphCode(value(), scopes.back().paragraphs);
@@ -311,7 +316,7 @@ std::vector<std::pair<std::size_t, std::size_t>> broken(const std::vector<Placed
 MTextLayout layoutMText(const MText& text, const TextStyle* style) {
     const double h = text.height > 0 ? text.height : 1;
     const CharacterFormat initial{style && style->widthFactor > 0 ? style->widthFactor : 1,
-                                  style && std::isfinite(style->oblique) ? style->oblique : 0};
+                                  style ? usableOblique(style->oblique) : 0};
     const std::vector<Paragraph> source = paragraphs(text.text, initial);
     const int column = (std::clamp(text.attachment, 1, 9) - 1) % 3;
     const Alignment byAttachment = column == 0   ? Alignment::Left

@@ -32,6 +32,10 @@ struct LineExtent {
 };
 LineExtent lineExtent(std::string_view text, double height, double widthFactor);
 
+// An oblique angle as texts are slanted: within 85 degrees either way (a drawing's absurd
+// angle would lay the glyphs flat), 0 when it is no number.
+double usableOblique(double obliqueDeg);
+
 // The box a line of glyphs slanted by `obliqueDeg` (leaning right when positive) covers about
 // its start, from `left` to `left + extent.length` along the baseline.
 struct TextBox {

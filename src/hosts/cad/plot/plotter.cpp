@@ -894,7 +894,7 @@ class Composer {
         out.angleDeg = std::atan2(uy, ux) / kDeg;
         // The insert's own stretch along the line comes on top of the text's.
         out.widthFactor = widthFactor * std::hypot(ux, uy) / std::hypot(vx, vy);
-        out.obliqueDeg = std::isfinite(obliqueDeg) ? std::clamp(obliqueDeg, -85.0, 85.0) : 0;
+        out.obliqueDeg = usableOblique(obliqueDeg);
         out.colour = paperColour(colour);
         out.align = align;
         out.baseline = baseline;
