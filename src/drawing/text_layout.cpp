@@ -123,8 +123,8 @@ double widthFactorCode(std::string_view value, double current) {
 }
 
 // The paragraph codes of "\p": "x" first, then comma-separated "i" (first-row indent), "l"
-// and "r" (left and right indents), "q" with l, c, r, j or d (the alignment); tab stops and
-// line spacing are left as they are.
+// and "r" (left and right indents), "q" with l, c, r, j or d (the alignment), each back to
+// its default with "*"; tab stops and line spacing are left as they are.
 void paragraphCode(std::string_view value, ParagraphFormat& format) {
     if (!value.empty() && value.front() == 'x')
         value.remove_prefix(1);
@@ -135,28 +135,21 @@ void paragraphCode(std::string_view value, ParagraphFormat& format) {
         if (item.empty())
             continue;
         const std::string_view rest = item.substr(1);
-        switch (item.front()) {
-        case 'i':
-            format.first = numberAt(rest, format.first);
-            break;
-        case 'l':
-            format.left = numberAt(rest, format.left);
-            break;
-        case 'r':
-            format.right = numberAt(rest, format.right);
-            break;
-        case 'q':
-            if (!rest.empty()) {
-                const char q = rest.front();
-                format.align = q == 'l'               ? Alignment::Left
-                               : q == 'c'             ? Alignment::Center
-                               : q == 'r'             ? Alignment::Right
-                               : q == 'j' || q == 'd' ? Alignment::Justified
-                                                      : format.align;
-            }
-            break;
-        default:
-            break;
+        const char code = item.front();
+        double* indent = code == 'i'   ? &format.first
+                         : code == 'l' ? &format.left
+                         : code == 'r' ? &format.right
+                                       : nullptr;
+        if (indent) {
+            *indent = rest == "*" ? 0 : numberAt(rest, *indent);
+        } else if (code == 'q' && !rest.empty()) {
+            const char q = rest.front();
+            format.align = q == 'l'               ? Alignment::Left
+                           : q == 'c'             ? Alignment::Center
+                           : q == 'r'             ? Alignment::Right
+                           : q == 'j' || q == 'd' ? Alignment::Justified
+                           : q == '*'             ? Alignment::ByAttachment
+                                                  : format.align;
         }
     }
 }
@@ -341,8 +334,12 @@ MTextLayout layoutMText(const MText& text, const TextStyle* style) {
         };
         const auto ranges = broken(chars[p], limit(first), limit(left));
         for (std::size_t r = 0; r < ranges.size(); ++r) {
+            // Spaces that end a row take no room in it.
+            std::size_t end = ranges[r].second;
+            while (end > ranges[r].first && chars[p][end - 1].space)
+                --end;
             double length = 0;
-            for (std::size_t k = ranges[r].first; k < ranges[r].second; ++k)
+            for (std::size_t k = ranges[r].first; k < end; ++k)
                 length += chars[p][k].advance;
             const double start = r == 0 ? first : left;
             rows.push_back(
