@@ -1824,7 +1824,7 @@ TEST(PlotTexts, ParagraphsAreAlignedAndIndentedInTheirColumn) {
         std::vector<Row> rows;
     };
     const double x = 30;
-    const std::array<Case, 8> cases{{
+    const std::array<Case, 9> cases{{
         {"图纸目录设计说明施工", 1, 60, {{Left, x}, {Left, x}}},
         {"\\pxqc;图纸目录设计说明施工", 1, 60, {{Centre, x + 30}, {Centre, x + 30}}},
         {"\\pxqr;图纸目录设计说明施工", 1, 60, {{Right, x + 60}, {Right, x + 60}}},
@@ -1835,6 +1835,8 @@ TEST(PlotTexts, ParagraphsAreAlignedAndIndentedInTheirColumn) {
         // A code holds for the paragraphs after its own; braces keep it to themselves.
         {"\\pxqc;图纸\\P目录", 1, 60, {{Centre, x + 30}, {Centre, x + 30}}},
         {"{\\pxqc;图纸}\\P目录", 1, 60, {{Centre, x + 30}, {Left, x}}},
+        // "*" takes a code back to its default; spaces ending a row take no room.
+        {"\\pxqr;图纸 \\P\\pq*;目录", 1, 60, {{Right, x + 60}, {Left, x}}},
         // A justified row reaches both edges at its spaces; the paragraph's last row does not.
         {"\\pxqj;HHHH HHHH HHHH", 1, 45, {{Right, x + 45}, {Left, x}}},
     }};
