@@ -46,7 +46,7 @@ struct TextBox {
 };
 TextBox slantedBox(const LineExtent& extent, double left, double obliqueDeg);
 
-// A piece of a multiline text's row drawn in one width factor and slant.
+// A run of a multiline text's row, drawn in one width factor and slant.
 struct TextRun {
     std::string text; // special characters replaced
     double x = 0;     // where it starts along the row, from the column's left edge
