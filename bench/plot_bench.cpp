@@ -95,6 +95,50 @@ class Generator {
         }
     }
 
+    // As sheet(), but every other entity a text: lines of Chinese and Latin, narrowed ones and
+    // multiline notes that wrap, centre their title and slant a line, in a style of width
+    // factor 0.7.
+    void textSheet(double x, double y, int count) {
+        if (!doc_.findTextStyle("HZ")) {
+            TextStyle style;
+            style.name = "HZ";
+            style.font = "txt.shx";
+            style.bigFont = "gbcbig.shx";
+            style.widthFactor = 0.7;
+            doc_.textStyles.push_back(style);
+        }
+        sheet(x, y, count / 2);
+        std::uniform_real_distribution<double> u(0, 1);
+        for (int i = 0; i < count / 2; ++i) {
+            const Vec3 p{x + 20 + 800 * u(random_), y + 20 + 550 * u(random_)};
+            switch (i % 4) {
+            case 0:
+                add(model_, text(p, "零件 A-" + std::to_string(i)));
+                break;
+            case 1:
+                add(model_, text(p, "M12x1.5 GB/T 5783"));
+                break;
+            case 2: {
+                Entity e = text(p, "图号 " + std::to_string(i) + " 比例 1:100");
+                e.get<Text>()->widthFactor = 0.8;
+                add(model_, std::move(e));
+                break;
+            }
+            default: {
+                MText m;
+                m.position = p;
+                m.height = 3.5;
+                m.width = 60;
+                m.style = "HZ";
+                m.text = "\\pxqc;技术要求\\P\\pxql;1. 未注倒角均为C1，锐边倒钝。\\P{\\Q15;2. "
+                         "Surface finish Ra 3.2 unless noted.}";
+                add(model_, entity(std::move(m)));
+                break;
+            }
+            }
+        }
+    }
+
   private:
     void add(Handle owner, Entity e) {
         e.handle = doc_.newHandle();
@@ -161,9 +205,8 @@ std::filesystem::path scratchPdf() {
 
 // One A1 sheet of 10,000 entities: composed and written as a PDF page; as many of them
 // hatches as the argument says (a hundred must cost less than twice the sheet without).
-void BM_PlotA1Sheet(benchmark::State& state) {
-    Generator drawing;
-    drawing.sheet(0, 0, 10000, static_cast<int>(state.range(0)));
+// The sheet at the origin composed and written as a PDF page, once per iteration.
+void plotTheSheet(benchmark::State& state, const Generator& drawing) {
     const auto pdf = scratchPdf();
     for (auto _ : state) {
         const PlotPage page =
@@ -172,9 +215,24 @@ void BM_PlotA1Sheet(benchmark::State& state) {
     }
     std::filesystem::remove(pdf);
     state.counters["entities"] = 10000;
+}
+
+void BM_PlotA1Sheet(benchmark::State& state) {
+    Generator drawing;
+    drawing.sheet(0, 0, 10000, static_cast<int>(state.range(0)));
+    plotTheSheet(state, drawing);
     state.counters["hatches"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_PlotA1Sheet)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// One A1 sheet of 10,000 entities, half of them texts, measured by the plot font and laid out
+// (wrapped, aligned, narrowed) as they are drawn.
+void BM_PlotA1SheetOfTexts(benchmark::State& state) {
+    Generator drawing;
+    drawing.textSheet(0, 0, 10000);
+    plotTheSheet(state, drawing);
+}
+BENCHMARK(BM_PlotA1SheetOfTexts)->Unit(benchmark::kMillisecond);
 
 // Every sheet of a drawing of N sheets in a row, plotted one by one (each its own PDF, as a
 // printer gets them); the model-space index is built once per drawing state.

@@ -34,6 +34,7 @@ _morvane_pkg(MORVANE_CAIRO libcairo2-dev cairo cairo-pdf)
 _morvane_pkg(QPDF libqpdf-dev libqpdf)
 _morvane_pkg(XLSXWRITER libxlsxwriter-dev xlsxwriter)
 _morvane_pkg(FREEXL libfreexl-dev freexl)
+_morvane_pkg(MORVANE_FONTS "libfreetype-dev libfontconfig-dev" freetype2 fontconfig)
 find_package(GTest QUIET)
 _morvane_report(GoogleTest "${GTest_FOUND}" "${GTest_VERSION}" "libgtest-dev libgmock-dev")
 

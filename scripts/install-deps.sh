@@ -5,7 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libcairo2-dev libqpdf-dev libxlsxwriter-dev libfreexl-dev
+  qt6-base-dev libcairo2-dev libfreetype-dev libfontconfig-dev libqpdf-dev libxlsxwriter-dev
+  libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk poppler-utils xdg-utils unzip
   qt6-translations-l10n fonts-noto-core fonts-noto-color-emoji
   python3-ezdxf # the strict reader the saved-drawing tests check DXF files with

@@ -1661,6 +1661,8 @@ class Reader {
                 t.rotation = g.real();
             else if (g.code == 41)
                 t.widthFactor = g.real(1);
+            else if (g.code == 51)
+                t.oblique = g.real();
             else if (g.code == 72)
                 t.hAlign = g.small();
             else if (g.code == vAlignCode)

@@ -271,6 +271,8 @@ void writeText(Out& o, const Text& t) {
     o.pair(1, t.text);
     o.real(50, t.rotation);
     o.real(41, t.widthFactor);
+    if (t.oblique != 0)
+        o.real(51, t.oblique);
     if (!t.style.empty())
         o.pair(7, t.style);
     o.integer(72, t.hAlign);

@@ -100,6 +100,7 @@ struct Text { // OCS
     double height = 0;
     double rotation = 0; // degrees
     double widthFactor = 1;
+    double oblique = 0;     // degrees from the upright, leaning right when positive (DXF 51)
     int hAlign = 0;         // DXF 72
     int vAlign = 0;         // DXF 73 (74 for attribute definitions)
     std::string style = {}; // the text style's name; empty: "Standard"

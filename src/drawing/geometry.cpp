@@ -176,9 +176,10 @@ void walkEntity(Walk& w, const Entity& e, const Transform& outer) {
         } else if constexpr (std::is_same_v<Kind, Text> || std::is_same_v<Kind, AttDef>) {
             emit(w, t, textCorners(g), true);
         } else if constexpr (std::is_same_v<Kind, MText>) {
-            emit(w, t, textCorners(g), true);
+            const TextStyle* style = textStyleOf(w.drawing, g.style);
+            emit(w, t, textCorners(g, style), true);
             for (const MText& column : g.columns)
-                emit(w, t, textCorners(column), true);
+                emit(w, t, textCorners(column, style), true);
         } else if constexpr (std::is_same_v<Kind, Solid> || std::is_same_v<Kind, Trace>) {
             emit(w, t, corners(g, true), true);
         } else if constexpr (std::is_same_v<Kind, Face3d>) {
@@ -213,19 +214,6 @@ void walkEntity(Walk& w, const Entity& e, const Transform& outer) {
                     walkEntity(w, part, t);
         }
     });
-}
-
-// Columns of a text line for its box: wide (East Asian) characters count one height, others
-// 0.6 (selections by window count on these boxes).
-double textColumns(const std::string& s) {
-    double cols = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        cols += len >= 3 ? 1.0 : 0.6;
-        i += len;
-    }
-    return cols;
 }
 
 } // namespace
@@ -370,39 +358,28 @@ Box blockExtents(const Document& drawing, const Block& block) {
 
 namespace {
 
-// The four corners of a box left..left+w, bottom..top about the anchor, turned.
-std::vector<Vec3> turnedBox(const Vec3& anchor, double rotationDeg, double left, double w,
-                            double bottom, double top) {
+// The four corners of a box about the anchor, turned.
+std::vector<Vec3> turnedBox(const Vec3& anchor, double rotationDeg, const TextBox& box) {
     double r = rotationDeg * kDeg, cs = std::cos(r), sn = std::sin(r);
     auto corner = [&](double x, double y) {
         return Vec3{anchor.x + x * cs - y * sn, anchor.y + x * sn + y * cs, anchor.z};
     };
-    return {corner(left, bottom), corner(left + w, bottom), corner(left + w, top),
-            corner(left, top)};
+    return {corner(box.x0, box.y0), corner(box.x1, box.y0), corner(box.x1, box.y1),
+            corner(box.x0, box.y1)};
 }
 
 } // namespace
 
-std::vector<Vec3> textCorners(const MText& e) {
-    double h = e.height > 0 ? e.height : 1;
-    double w = 0;
-    const std::vector<std::string> lines = mtextRows(e);
-    for (auto& l : lines)
-        w = std::max(w, textColumns(l) * h);
-    if (e.width > 0)
-        w = std::max(w, e.width);
-    double total = h * (1 + kLineSpacing * (lines.size() - 1));
-    int att = std::clamp(e.attachment, 1, 9) - 1;
-    double left = -w * (att % 3) / 2.0;
-    double top = att / 3 == 0 ? 0 : att / 3 == 1 ? total / 2 : total;
-    return turnedBox(e.position, e.rotation, left, w, top - total, top);
+std::vector<Vec3> textCorners(const MText& e, const TextStyle* style) {
+    return turnedBox(e.position, e.rotation, mtextBox(e, layoutMText(e, style)));
 }
 
 std::vector<Vec3> textCorners(const Text& e) {
     double h = e.height > 0 ? e.height : 1;
     double rotation = e.rotation;
     Vec3 anchor = e.position;
-    double w = textColumns(e.text) * h * (e.widthFactor > 0 ? e.widthFactor : 1);
+    LineExtent extent =
+        lineExtent(specialCharacters(e.text), h, e.widthFactor > 0 ? e.widthFactor : 1);
     static const double hShift[] = {0, 0.5, 1, 0, 0.5, 0};
     static const double vShift[] = {0, 0, 0.5, 1};
     int ha = std::clamp(e.hAlign, 0, 5), va = std::clamp(e.vAlign, 0, 3);
@@ -410,20 +387,28 @@ std::vector<Vec3> textCorners(const Text& e) {
         // Aligned and fitted texts run from the insertion point to the alignment point.
         double dx = e.alignPoint.x - e.position.x, dy = e.alignPoint.y - e.position.y;
         if (dx != 0 || dy != 0) {
-            w = std::hypot(dx, dy);
+            const double w = std::hypot(dx, dy);
+            // An aligned text grows or shrinks whole to its length.
+            if (ha == 3 && extent.length > 0) {
+                extent.top *= w / extent.length;
+                extent.bottom *= w / extent.length;
+            }
+            extent.length = w;
             rotation = std::atan2(dy, dx) / kDeg;
         }
     } else if (ha != 0 || va != 0) {
         anchor = e.alignPoint;
     }
-    double vs = ha == 4 ? 0.5 : vShift[va];
-    double bottom = -h * vs;
-    return turnedBox(anchor, rotation, -w * hShift[ha], w, bottom, bottom + h);
+    const double vs = ha == 4 ? 0.5 : vShift[va];
+    TextBox box = slantedBox(extent, -extent.length * hShift[ha], e.oblique);
+    box.y0 -= h * vs;
+    box.y1 -= h * vs;
+    return turnedBox(anchor, rotation, box);
 }
 
-std::vector<Vec3> textCorners(const Entity& e) {
+std::vector<Vec3> textCorners(const Document& drawing, const Entity& e) {
     if (auto* m = e.get<MText>())
-        return textCorners(*m);
+        return textCorners(*m, textStyleOf(drawing, m->style));
     if (auto* t = e.get<Text>())
         return textCorners(*t);
     if (auto* a = e.get<AttDef>())

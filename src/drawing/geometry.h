@@ -68,11 +68,11 @@ Box boundingBox(const Document& drawing, const Entity& entity, const Transform& 
 // The box of every entity of a block (a space's extents).
 Box blockExtents(const Document& drawing, const Block& block);
 
-// The outline of a text: its four corners, estimated from height, width factor and the
-// characters (wide characters count one height, others 0.6). In the text's own coordinates
-// (its object coordinate system for TEXT and ATTDEF); nothing for other kinds.
+// The outline of a text: its four corners, from the plot font's advances and glyphs in the
+// text's height, width factor and slant (a multiline text's from its style on). In the text's
+// own coordinates (its object coordinate system for TEXT and ATTDEF); nothing for other kinds.
 std::vector<Vec3> textCorners(const Text& text);
-std::vector<Vec3> textCorners(const MText& text);
-std::vector<Vec3> textCorners(const Entity& text);
+std::vector<Vec3> textCorners(const MText& text, const TextStyle* style);
+std::vector<Vec3> textCorners(const Document& drawing, const Entity& text);
 
 } // namespace morvane::drawing

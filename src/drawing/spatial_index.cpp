@@ -232,7 +232,7 @@ struct Crossing {
         case EntityType::Point: {
             Box b;
             const Point* point = e.get<Point>();
-            for (auto& p : point ? std::vector<Vec3>{point->position} : textCorners(e))
+            for (auto& p : point ? std::vector<Vec3>{point->position} : textCorners(drawing, e))
                 b.add(t.apply(p));
             return b.intersects(window); // selected by their box
         }

@@ -606,22 +606,16 @@ TEST(BatchPdfRun, AFullDiskKeepsTheEarlierPdfAndReportsNothingConverted) {
     EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
 }
 
-// The second sheet holds a text the renderer cannot take: fitted between two points of the
-// sheet with a width factor of 1e-300, its letters would be 1e300 high on the page. The printer
-// refuses that page, the drawing is not reported as converted, and the page that did render is
-// kept under a name that says it is unfinished, not claimed.
+// The printer cannot render the second sheet's page (a drawing that passes the scan holds
+// nothing the renderer refuses, so the printer is told to): it refuses that page, the drawing is
+// not reported as converted, and the page that did render is kept under a name that says it is
+// unfinished, not claimed.
 TEST(BatchPdfRun, APageThatCannotBeRenderedIsNeverReportedAsSaved) {
     PdfRun h;
-    DxfBuilder b = sheetsDrawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}});
-    drawing::Text broken;
-    broken.text = "A-2 broken";
-    broken.position = {320, 20, 0};
-    broken.alignPoint = {400, 20, 0};
-    broken.height = 5;
-    broken.widthFactor = 1e-300;
-    broken.hAlign = 3; // aligned: the height follows from the points
-    b.add(broken);
-    h.list({h.save(b, "a.dxf")});
+    hosts::pdfprinter::PrinterSwitches refuseSecond;
+    refuseSecond.refusedPage = 2;
+    h.printer->setSwitches(refuseSecond);
+    h.list({h.drawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}}, "a.dxf")});
     h.pressOk();
     EXPECT_FALSE(fs::exists(h.pdf("a.pdf")));
     EXPECT_THAT(rows(h.report().List2), ElementsAre("0"));

@@ -6,6 +6,7 @@
 #include "drawing/dxf.h"
 #include "drawing/geometry.h"
 #include "drawing/spatial_index.h"
+#include "drawing/text_layout.h"
 
 #include <map>
 #include <random>
@@ -167,18 +168,25 @@ TEST(CadGeometry, TextBoxesFollowTheirJustification) {
         e.geometry = t;
         return e;
     };
+    // "AB" as long as the plot font lays it out; capitals stand on the baseline and reach
+    // the text's height.
+    const double ab = textLength("AB") * 10;
+    ASSERT_GT(ab, 12); // wider than the former estimate of 0.6 heights a letter
     struct Case {
         const char* what;
         Entity e;
         Vec3 lo, hi;
     } cases[] = {
-        {"left", text(EntityType::Text, "AB", 0, {}), {0, 0, 0}, {12, 10, 0}},
-        {"centred", text(EntityType::Text, "AB", 1, {50, 0, 0}), {44, 0, 0}, {56, 10, 0}},
-        {"right", text(EntityType::Text, "AB", 2, {50, 0, 0}), {38, 0, 0}, {50, 10, 0}},
-        {"aligned", text(EntityType::Text, "AB", 3, {30, 0, 0}), {0, 0, 0}, {30, 10, 0}},
-        {"turned", text(EntityType::Text, "AB", 0, {}, 90), {-10, 0, 0}, {0, 12, 0}},
-        {"wide characters", text(EntityType::Text, "图框", 0, {}), {0, 0, 0}, {20, 10, 0}},
-        {"multiline, top left", text(EntityType::MText, "AB", 0, {}), {0, -10, 0}, {12, 0, 0}},
+        {"left", text(EntityType::Text, "AB", 0, {}), {0, 0, 0}, {ab, 10, 0}},
+        {"centred",
+         text(EntityType::Text, "AB", 1, {50, 0, 0}),
+         {50 - ab / 2, 0, 0},
+         {50 + ab / 2, 10, 0}},
+        {"right", text(EntityType::Text, "AB", 2, {50, 0, 0}), {50 - ab, 0, 0}, {50, 10, 0}},
+        // An aligned text grows whole to run between its points.
+        {"aligned", text(EntityType::Text, "AB", 3, {30, 0, 0}), {0, 0, 0}, {30, 10 * 30 / ab, 0}},
+        {"turned", text(EntityType::Text, "AB", 0, {}, 90), {-10, 0, 0}, {0, ab, 0}},
+        {"multiline, top left", text(EntityType::MText, "AB", 0, {}), {0, -10, 0}, {ab, 0, 0}},
     };
     Document d;
     for (auto& c : cases) {
@@ -188,6 +196,13 @@ TEST(CadGeometry, TextBoxesFollowTheirJustification) {
         EXPECT_NEAR(b.max.x, c.hi.x, 1e-9) << c.what;
         EXPECT_NEAR(b.max.y, c.hi.y, 1e-9) << c.what;
     }
+    // Ideographs take a full em of the CJK font each (1.36 heights), and their glyphs reach
+    // below the baseline and above the capitals.
+    const Box wide = boundingBox(d, text(EntityType::Text, "图框", 0, {}));
+    EXPECT_NEAR(wide.min.x, 0, 1e-9);
+    EXPECT_NEAR(wide.max.x, 2 * 13.6, 1e-6);
+    EXPECT_LT(wide.min.y, -0.5);
+    EXPECT_GT(wide.max.y, 10.5);
     // A paragraph wrapped at its reference width: three rows of 10 below the top, 1.66 apart.
     Entity wrapped;
     wrapped.geometry = MText{"AB CD EF", {}, 10, 20};

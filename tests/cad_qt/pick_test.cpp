@@ -108,7 +108,7 @@ TEST(CadQtPickScene, AClickTakesTheNearestVisibleOutlineWithinTheTolerance) {
         {"inside a rectangle, far from its edges", {40, 40, 0}, std::nullopt},
         {"on a line of a frozen layer only", {100, 50, 0}, std::nullopt},
         {"just outside the tolerance", {121.2, 40, 0}, std::nullopt},
-        {"near the text's outline", {80, 75.3, 0}, d.t},
+        {"near the text's outline", {69.7, 80, 0}, d.t},
     };
     for (const auto& c : cases)
         EXPECT_EQ(scene.hit(c.at, 1), c.expected) << c.what;

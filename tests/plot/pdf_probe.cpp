@@ -6,6 +6,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -112,8 +113,8 @@ Pixel Raster::at(double xMm, double yMm) const {
     return {rgb_[i], rgb_[i + 1], rgb_[i + 2]};
 }
 
-int Raster::inkCount(double x0, double y0, double x1, double y1) const {
-    int count = 0;
+template <typename Sink>
+void Raster::eachInk(double x0, double y0, double x1, double y1, Sink sink) const {
     for (int y = 0; y < height_; ++y) {
         const double yMm = (height_ - 1 - y + 0.5) * 25.4 / dpi_;
         if (yMm < y0 || yMm > y1)
@@ -122,10 +123,25 @@ int Raster::inkCount(double x0, double y0, double x1, double y1) const {
             const double xMm = (x + 0.5) * 25.4 / dpi_;
             const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 3;
             if (xMm >= x0 && xMm <= x1 && Pixel{rgb_[i], rgb_[i + 1], rgb_[i + 2]}.ink())
-                ++count;
+                sink(xMm, yMm);
         }
     }
+}
+
+int Raster::inkCount(double x0, double y0, double x1, double y1) const {
+    int count = 0;
+    eachInk(x0, y0, x1, y1, [&](double, double) { ++count; });
     return count;
+}
+
+InkBox Raster::inkBox(double x0, double y0, double x1, double y1) const {
+    InkBox box;
+    const double half = 25.4 / dpi_ / 2;
+    eachInk(x0, y0, x1, y1, [&](double x, double y) {
+        box = {std::min(box.x0, x - half), std::min(box.y0, y - half), std::max(box.x1, x + half),
+               std::max(box.y1, y + half)};
+    });
+    return box;
 }
 
 } // namespace morvane::testing

@@ -30,6 +30,14 @@ struct Pixel {
     bool red() const { return r > 180 && g < 80 && b < 80; }
 };
 
+// The smallest rectangle of the paper (millimetres) holding some ink; empty when none.
+struct InkBox {
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    bool empty() const { return x1 < x0; }
+    double width() const { return x1 - x0; }
+    double height() const { return y1 - y0; }
+};
+
 // One page rendered at `dpi`, addressed in paper millimetres from the lower-left corner.
 class Raster {
   public:
@@ -39,8 +47,12 @@ class Raster {
     // Pixels with ink in a rectangle of the paper (millimetres).
     int inkCount(double x0, double y0, double x1, double y1) const;
     int inkTotal() const { return inkCount(-1e9, -1e9, 1e9, 1e9); }
+    // Where the ink within a rectangle of the paper lies: the pixels' outer edges.
+    InkBox inkBox(double x0, double y0, double x1, double y1) const;
 
   private:
+    template <typename Sink>
+    void eachInk(double x0, double y0, double x1, double y1, Sink sink) const;
     int dpi_ = 0;
     int width_ = 0;
     int height_ = 0;

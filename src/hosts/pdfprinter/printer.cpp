@@ -45,7 +45,8 @@ std::shared_ptr<cad::plot::PlotDevice> PdfPrinter::device() {
 }
 
 bool PdfPrinter::receive(const cad::plot::PlotPage& page) {
-    if (!cad::plot::pageRenders(page)) {
+    const bool refused = switches_.refusedPage == static_cast<int>(pages_.size()) + 1;
+    if (refused || !cad::plot::pageRenders(page)) {
         // Held, the page would fail every save of the job; the pages that render are kept.
         pageRefused_ = true;
         notify();

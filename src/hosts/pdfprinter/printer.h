@@ -51,6 +51,7 @@ struct PrinterSwitches {
     bool neverShowWindow = false;  // pages are held and saved without any window
     int stallAtPercent = -1;       // 0..99: the progress stops there and never completes
     std::int64_t saveMs = kSaveMs; // the clock time each save takes (a slower printer)
+    int refusedPage = 0;           // 1..: that page of a job is refused as one that cannot render
 };
 
 class PrinterObserver {

@@ -82,6 +82,7 @@ struct PageText {
     TextAlign align = TextAlign::Left;
     TextBaseline baseline = TextBaseline::Baseline;
     double widthFactor = 1; // glyphs stretched (> 1) or narrowed (< 1) along the line
+    double obliqueDeg = 0;  // glyphs slanted from the upright, leaning right when positive
     std::uint32_t order = 0;
     // When above 0, the length the line runs from its position: a fitted text is stretched
     // along the line to it, an aligned one (`keepAspect`) grows or shrinks whole.

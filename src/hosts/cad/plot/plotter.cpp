@@ -309,26 +309,34 @@ std::optional<std::vector<Segment>> patternSegments(const Hatch& h,
     return out;
 }
 
-// About where a text's glyphs lie on the page, from the anchor as the text is aligned.
+// Where a text's glyphs lie on the page, from the anchor as the text is aligned.
 Rect textBox(const PageText& text) {
-    const double length = textLength(text.text);
-    const double h = text.heightMm, w = length * h * text.widthFactor;
+    const double h = text.heightMm;
+    LineExtent extent = lineExtent(text.text, h, text.widthFactor);
+    if (text.fitMm > 0 && extent.length > 0) {
+        const double grow = text.keepAspect ? text.fitMm / extent.length : 1;
+        extent = {text.fitMm, extent.top * grow, extent.bottom * grow};
+    }
+    const double w = extent.length;
     const double x0 = text.align == TextAlign::Left     ? 0
                       : text.align == TextAlign::Center ? -w / 2
                                                         : -w;
-    static const double bottoms[] = {-0.3, 0, -0.5, -1}; // by TextBaseline, in heights
-    const double y0 = bottoms[static_cast<int>(text.baseline)] * h;
+    // How far the baseline lies below the anchor; a text hung by its bottom stands on its
+    // glyphs' lowest reach.
+    const double drops[] = {0, extent.bottom, h / 2, h};
+    const TextBox box = slantedBox(extent, x0, text.obliqueDeg);
+    const double drop = drops[static_cast<int>(text.baseline)];
     const double r = text.angleDeg * kDeg, cs = std::cos(r), sn = std::sin(r);
-    Rect box{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+    Rect out{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
              std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
-    for (double x : {x0, x0 + w})
-        for (double y : {y0, y0 + 1.3 * h}) {
+    for (double x : {box.x0, box.x1})
+        for (double y : {box.y0 - drop, box.y1 - drop}) {
             const double px = text.position.x + x * cs - y * sn;
             const double py = text.position.y + x * sn + y * cs;
-            box = {std::min(box.x0, px), std::min(box.y0, py), std::max(box.x1, px),
-                   std::max(box.y1, py)};
+            out = {std::min(out.x0, px), std::min(out.y0, py), std::max(out.x1, px),
+                   std::max(out.y1, py)};
         }
-    return box;
+    return out;
 }
 
 bool meets(const Rect& a, const Rect& b) {
@@ -866,10 +874,11 @@ class Composer {
         return true;
     }
 
-    // A text line anchored at `anchor` (entity coordinates) along `angleDeg`.
+    // A text line anchored at `anchor` (entity coordinates) along `angleDeg`, its glyphs
+    // stretched by `widthFactor` and slanted by `obliqueDeg`.
     void addText(std::string text, const Vec3& anchor, double angleDeg, double height,
-                 double widthFactor, const Transform& t, const Rect& clip, int colour,
-                 TextAlign align, TextBaseline baseline) {
+                 double widthFactor, double obliqueDeg, const Transform& t, const Rect& clip,
+                 int colour, TextAlign align, TextBaseline baseline) {
         if (text.empty() || !(height > 0))
             return;
         const PagePoint at = toPage(t, anchor);
@@ -885,6 +894,7 @@ class Composer {
         out.angleDeg = std::atan2(uy, ux) / kDeg;
         // The insert's own stretch along the line comes on top of the text's.
         out.widthFactor = widthFactor * std::hypot(ux, uy) / std::hypot(vx, vy);
+        out.obliqueDeg = usableOblique(obliqueDeg);
         out.colour = paperColour(colour);
         out.align = align;
         out.baseline = baseline;
@@ -916,8 +926,8 @@ class Composer {
                 : e.rotation;
         const std::size_t before = page_.texts.size();
         addText(specialCharacters(shown), fromInsertion ? e.position : e.alignPoint, angle,
-                e.height, e.widthFactor > 0 ? e.widthFactor : 1, t, clip, colour, aligns[h],
-                fromInsertion ? TextBaseline::Baseline : baseline);
+                e.height, e.widthFactor > 0 ? e.widthFactor : 1, e.oblique, t, clip, colour,
+                aligns[h], fromInsertion ? TextBaseline::Baseline : baseline);
         if (!between || page_.texts.size() == before)
             return;
         const PagePoint a = toPage(t, e.position), b = toPage(t, e.alignPoint);
@@ -927,27 +937,26 @@ class Composer {
 
     void drawMText(const MText& e, const Transform& t, const Rect& clip, int colour) {
         const double h = e.height > 0 ? e.height : 1;
-        // Paragraphs wrap at the reference width; the attachment point holds the whole block.
-        const std::vector<std::string> lines = mtextRows(e);
-        const int attachment = std::clamp(e.attachment, 1, 9) - 1;
-        const double total = h * (1 + kLineSpacing * (lines.size() - 1));
-        // The top of the first line, below the attachment point by the rows above it.
-        const double top = attachment / 3 == 0 ? 0 : attachment / 3 == 1 ? total / 2 : total;
-        static const TextAlign aligns[3] = {TextAlign::Left, TextAlign::Center, TextAlign::Right};
-        const double r = e.rotation * kDeg;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const double dy = top - i * kLineSpacing * h;
-            const Vec3 anchor{e.position.x - dy * std::sin(r), e.position.y + dy * std::cos(r),
-                              e.position.z};
-            addText(lines[i], anchor, e.rotation, h, 1, t, clip, colour, aligns[attachment % 3],
-                    TextBaseline::Top);
+        // Paragraphs wrap at the reference width in the column the attachment point holds.
+        const MTextLayout layout = layoutMText(e, textStyleOf(doc_, e.style));
+        const double r = e.rotation * kDeg, cs = std::cos(r), sn = std::sin(r);
+        for (std::size_t i = 0; i < layout.rows.size(); ++i) {
+            const double dy = layout.top - i * kLineSpacing * h;
+            for (const TextRun& run : layout.rows[i].runs) {
+                const double dx = layout.columnLeft + run.x;
+                const Vec3 anchor{e.position.x + dx * cs - dy * sn,
+                                  e.position.y + dx * sn + dy * cs, e.position.z};
+                addText(run.text, anchor, e.rotation, h, run.widthFactor, run.obliqueDeg, t, clip,
+                        colour, TextAlign::Left, TextBaseline::Top);
+            }
         }
     }
 
     // The frame of a one-line text attached at its middle left: half a height clear of it.
     void drawFrameAround(const MText& e, const Transform& t, const Rect& clip, const Pen& pen) {
         const double h = e.height > 0 ? e.height : 1;
-        const double w = textLength(specialCharacters(e.text)) * h;
+        const MTextLayout layout = layoutMText(e, textStyleOf(doc_, e.style));
+        const double w = layout.rows.empty() ? 0 : layout.rows.front().box.x1;
         const double r = e.rotation * kDeg, cs = std::cos(r), sn = std::sin(r);
         LwPolyline frame;
         frame.closed = true;

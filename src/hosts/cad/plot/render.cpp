@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include "drawing/font_metrics.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
 
@@ -223,21 +224,6 @@ class Fonts {
 // than a sheet: a drawing's stray giant text) are drawn from their outlines instead, traced
 // at a size both take.
 constexpr double kMaxGlyphPoints = 1000;
-constexpr double kMeasureSize = 100;
-
-// The text's extents at font size 1, measured at a size FreeType takes whatever the page's
-// scale (extents grow with the size).
-cairo_text_extents_t extentsPerEm(cairo_t* cr, const std::string& text) {
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_set_font_size(cr, kMeasureSize);
-    cairo_text_extents_t e{};
-    cairo_text_extents(cr, text.c_str(), &e);
-    cairo_restore(cr);
-    for (double* v : {&e.x_bearing, &e.y_bearing, &e.width, &e.height, &e.x_advance})
-        *v /= kMeasureSize;
-    return e;
-}
 
 // The outline of a text in font size `size` at (x, y), traced `shrink` times smaller on a
 // surface of its own (no clip there drops glyphs that lie far out).
@@ -276,21 +262,23 @@ void showText(cairo_t* cr, const std::string& text, double size, double x, doubl
 }
 
 // Texts are drawn in a space of their own that is not mirrored: the page space has y up.
+// They are measured with the drawing library's font measure, which extents take too, and
+// their glyphs laid by cairo at the same unhinted advances.
 void drawText(cairo_t* cr, Fonts& fonts, const PageText& text) {
     if (text.text.empty() || !(text.heightMm > 0))
         return;
     cairo_save(cr);
     cairo_set_font_face(cr, fonts.face(text.font));
-    const cairo_text_extents_t em = extentsPerEm(cr, text.text);
+    const drawing::LineMetrics em = drawing::measureLine(text.text);
     double size = text.heightMm * platform::EmPerCapHeight;
     double widthFactor = text.widthFactor > 0 ? text.widthFactor : 1;
-    if (text.fitMm > 0 && em.x_advance > 0) {
+    if (text.fitMm > 0 && em.advance > 0) {
         if (text.keepAspect)
-            size = text.fitMm / (em.x_advance * widthFactor);
+            size = text.fitMm / (em.advance * widthFactor);
         else
-            widthFactor = text.fitMm / (em.x_advance * size);
+            widthFactor = text.fitMm / (em.advance * size);
     }
-    const double advance = em.x_advance * size;
+    const double advance = em.advance * size;
     double dx = 0;
     if (text.align == TextAlign::Center)
         dx = -advance / 2;
@@ -302,9 +290,14 @@ void drawText(cairo_t* cr, Fonts& fonts, const PageText& text) {
     else if (text.baseline == TextBaseline::Middle)
         dy = text.heightMm / 2;
     else if (text.baseline == TextBaseline::Bottom)
-        dy = -(em.y_bearing + em.height) * size; // the descent below the baseline
+        dy = std::min(em.bottom, 0.0) * size; // the descent below the baseline
     cairo_translate(cr, text.position.x, text.position.y);
     cairo_rotate(cr, text.angleDeg * M_PI / 180.0);
+    if (text.obliqueDeg != 0) { // upright strokes lean right by the angle
+        cairo_matrix_t slant;
+        cairo_matrix_init(&slant, 1, 0, std::tan(text.obliqueDeg * M_PI / 180.0), 1, 0, 0);
+        cairo_transform(cr, &slant);
+    }
     cairo_scale(cr, widthFactor, -1);
     setColour(cr, text.colour);
     showText(cr, text.text, size, dx, dy, size * kPointsPerMm * std::max(widthFactor, 1.0));

@@ -250,6 +250,8 @@ class PickCanvas : public QWidget {
         painter.save();
         painter.translate(onScreen(text.position));
         painter.rotate(-text.angleDeg);
+        // Upright strokes lean right by the oblique angle (screen y points down).
+        painter.shear(-std::tan(text.obliqueDeg * M_PI / 180.0), 0);
         painter.scale(text.widthFactor > 0 ? text.widthFactor : 1, 1);
         painter.setFont(font);
         painter.setPen(toQColor(text.colour));
