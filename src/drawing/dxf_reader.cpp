@@ -2,6 +2,7 @@
 // gathered (views into the text, numbers read with from_chars when asked for) and turned
 // into the model at once. Texts are decoded by the file's code page as they are taken.
 
+#include "drawing/dimension.h"
 #include "drawing/dxf.h"
 #include "drawing/geometry.h"
 #include "drawing/mline.h"
@@ -730,26 +731,7 @@ struct LayoutInfo {
     PlotSettings plot;
 };
 
-// What a dimension style says of its texts and arrows, by the group codes of its variables.
-struct DimStyle {
-    double textHeight = 2.5;
-    double arrowSize = 2.5;
-    double scale = 1;
-    // Takes the value of a dimension variable by its group code.
-    void set(int code, const Group& g) {
-        if (code == 140)
-            textHeight = g.real(textHeight);
-        else if (code == 41)
-            arrowSize = g.real(arrowSize);
-        else if (code == 40)
-            scale = g.real(scale);
-    }
-    // A length of the style as drawn: times its overall scale; `fallback` when unusable.
-    double scaled(double length, double fallback) const {
-        const double drawn = length * (scale > 0 ? scale : 1);
-        return drawn > 0 && std::isfinite(drawn) ? drawn : fallback;
-    }
-};
+using DimStyle = DimensionStyle;
 
 // A block as read, with its entities in file order.
 struct BlockInfo {
@@ -850,6 +832,9 @@ class Reader {
 
     void header(const Groups& r) {
         std::string_view currentLayer;
+        headerDimStyle_ = dimensionDefaults(r);
+        const Group* unitPrecision = nullptr; // dimensions of drawings before DIMDEC take it
+        bool decimals = false;
         for (std::size_t k = 0; k + 1 < r.size(); ++k) {
             if (r[k].code != 9)
                 continue;
@@ -867,13 +852,15 @@ class Reader {
                 handseed_ = value.handle();
             else if (name == "$CLAYER")
                 currentLayer = value.text();
-            else if (name == "$DIMTXT")
-                headerDimStyle_.textHeight = value.real(headerDimStyle_.textHeight);
-            else if (name == "$DIMASZ")
-                headerDimStyle_.arrowSize = value.real(headerDimStyle_.arrowSize);
-            else if (name == "$DIMSCALE")
-                headerDimStyle_.scale = value.real(headerDimStyle_.scale);
+            else if (name == "$LUPREC")
+                unitPrecision = &value;
+            else if (const int code = dimensionVariableCode(name)) {
+                dimensionVariable(headerDimStyle_, code, value, true);
+                decimals = decimals || code == 271;
+            }
         }
+        if (unitPrecision && !decimals)
+            dimensionVariable(headerDimStyle_, 271, *unitPrecision, true);
         // Files from AC1021 on are UTF-8 whatever their code page says.
         const bool utf8 = version_ >= "AC1021";
         utf8_ = utf8;
@@ -978,15 +965,39 @@ class Reader {
                                         : nullptr;
     }
 
-    // What a dimension style says of text and arrows: text height (DIMTXT, 140), arrow size
-    // (DIMASZ, 41) and overall scale (DIMSCALE, 40).
+    // The dimension variables a drawing starts from: those of its measurement system
+    // ($MEASUREMENT; a drawing of a version older than the variable is imperial, one that
+    // says nothing metric).
+    static DimStyle dimensionDefaults(const Groups& r) {
+        bool imperial = false;
+        for (std::size_t k = 0; k + 1 < r.size(); ++k)
+            if (r[k].code == 9 && r[k].text() == "$MEASUREMENT")
+                return r[k + 1].integer(1) == 0 ? imperialDimensionStyle() : DimStyle{};
+            else if (r[k].code == 9 && r[k].text() == "$ACADVER")
+                imperial = r[k + 1].text() < "AC1014";
+        return imperial ? imperialDimensionStyle() : DimStyle{};
+    }
+
+    // A dimension variable by its group code: a name, a handle or a number. The header names
+    // its text style where a style record gives its handle.
+    void dimensionVariable(DimStyle& style, int code, const Group& g, bool header) const {
+        if (code == 3 || code == 5 || code == 6 || code == 7 || (header && code == 340))
+            style.setText(code, text(g));
+        else if (code == 340 || (code >= 342 && code <= 344))
+            style.setHandle(code, g.handle());
+        else
+            style.set(code, g.real(std::numeric_limits<double>::quiet_NaN()));
+    }
+
+    // A dimension style's variables, over the drawing's current settings.
     void dimensionStyle(const Groups& r) {
         const Group* name = find(r, 2);
         if (!name)
             return;
         DimStyle style = headerDimStyle_;
         for (const Group& g : r)
-            style.set(g.code, g);
+            if (g.code != 2 && g.code != 70 && g.code < 1000)
+                dimensionVariable(style, g.code, g, false);
         if (!dimStyles_.emplace(platform::asciiUpper(text(*name)), style).second)
             return;
         const Group* handle = find(r, 105);
@@ -994,16 +1005,24 @@ class Reader {
     }
 
     // The dimension style of a dimension-styled entity: its style's (3), with the overrides its
-    // extended data gives (ACAD DSTYLE: 1070 code, then a 1040 value).
+    // extended data gives (ACAD DSTYLE: between braces, a 1070 code, then its value).
     DimStyle dimensionStyleOf(const Groups& r, std::size_t n) const {
         DimStyle style = headerDimStyle_;
         if (const Group* name = find(r, 3))
             if (auto it = dimStyles_.find(platform::asciiUpper(text(*name)));
                 it != dimStyles_.end())
                 style = it->second;
-        for (std::size_t k = 0; k + 1 < n; ++k)
-            if (r[k].code == 1070 && r[k + 1].code == 1040)
-                style.set(static_cast<int>(r[k].integer()), r[k + 1]);
+        bool overrides = false;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            if (g.code == 1000 && g.text() == "DSTYLE")
+                overrides = true;
+            else if (g.code == 1001 || (g.code == 1002 && g.text() == "}"))
+                overrides = false;
+            else if (overrides && g.code == 1070 && k + 1 < n && r[k + 1].code >= 1000 &&
+                     r[k + 1].code != 1001 && r[k + 1].code != 1002)
+                dimensionVariable(style, static_cast<int>(g.integer()), r[++k], false);
+        }
         return style;
     }
 
@@ -1439,6 +1458,8 @@ class Reader {
             e.geometry = Region{};
         } else if (type == "DIMENSION") {
             e.geometry = dimension(r, n);
+            pendingDimensions_.push_back(
+                {&e, dimensionDefinition(r, n, e.extrusion), dimensionStyleOf(r, n)});
         } else if (type == "ARC_DIMENSION") {
             e.geometry = dimension(r, n);
             e.readAs = ReadAs::ArcDimension;
@@ -1754,6 +1775,60 @@ class Reader {
             if (given[i])
                 d.points.push_back(points[i]);
         return d;
+    }
+
+    // What a dimension is drawn from when the drawing has no picture of it.
+    DimensionDefinition dimensionDefinition(const Groups& r, std::size_t n,
+                                            const Vec3& extrusion) const {
+        DimensionDefinition d;
+        d.extrusion = extrusion;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            setPoint(d.definition, g, 10);
+            setPoint(d.textMiddle, g, 11);
+            setPoint(d.points[0], g, 13);
+            setPoint(d.points[1], g, 14);
+            setPoint(d.points[2], g, 15);
+            setPoint(d.arcPoint, g, 16);
+            if (g.code == 70)
+                d.type = g.small();
+            else if (g.code == 50)
+                d.angle = g.real();
+            else if (g.code == 53)
+                d.textRotation = g.real();
+            else if (g.code == 1)
+                d.text = decoderOf(r, n).decode(g.value);
+        }
+        return d;
+    }
+
+    // The parts of the dimensions whose picture block is missing or empty, from their
+    // definition and style, once the blocks and the styles they name are known.
+    void makeDimensionParts() {
+        std::unordered_set<std::string> drawn; // upper-cased names of blocks with entities
+        for (const auto& info : blocks_)
+            if (!info->entities.empty())
+                drawn.insert(platform::asciiUpper(info->name));
+        const std::function<bool(const std::string&)> hasBlock = [&](const std::string& name) {
+            return drawn.count(platform::asciiUpper(name)) != 0;
+        };
+        for (PendingDimension& pending : pendingDimensions_) {
+            const Dimension* d = pending.entity->get<Dimension>();
+            if (!d || hasBlock(d->block))
+                continue;
+            DimStyle& style = pending.style;
+            std::string* arrows[3] = {&style.arrow, &style.arrow1, &style.arrow2};
+            for (int k = 0; k < 3; ++k)
+                if (auto name = blockNames_.find(style.arrowHandles[k]);
+                    style.arrowHandles[k] != 0 && name != blockNames_.end())
+                    *arrows[k] = name->second;
+            for (const TextStyle& text : textStyles_)
+                if (style.textStyleHandle != 0 && text.handle == style.textStyleHandle)
+                    style.textStyle = text.name;
+            pending.entity->get<Dimension>()->parts =
+                dimensionParts(pending.definition, style, hasBlock);
+        }
+        std::vector<PendingDimension>().swap(pendingDimensions_);
     }
 
     // A table is drawn by the anonymous block it references, placed at its insertion point
@@ -2089,6 +2164,7 @@ class Reader {
 
     void assemble(Document& doc) {
         makeMLineParts();
+        makeDimensionParts();
         gatherHandles();
         for (auto& l : layers_) {
             if (doc.findLayer(l.name))
@@ -2280,6 +2356,13 @@ class Reader {
         std::string styleName; // upper-cased
     };
     std::vector<PendingMLine> pendingMLines_;
+    // A dimension waiting for the blocks and styles its parts may need.
+    struct PendingDimension {
+        Entity* entity = nullptr;
+        DimensionDefinition definition;
+        DimStyle style;
+    };
+    std::vector<PendingDimension> pendingDimensions_;
     std::vector<MLineStyle> mlineStyles_;
     std::vector<Handle> wanted_;
     std::unordered_set<Handle> claimedTwice_; // handles given more than once, once claimed
