@@ -8,6 +8,7 @@
 #include "drawing/mline.h"
 #include "drawing/multileader.h"
 #include "drawing/proxy_graphics.h"
+#include "drawing/table.h"
 #include "drawing/text_codec.h"
 #include "platform/text_case.h"
 
@@ -1469,6 +1470,7 @@ class Reader {
         } else if (type == "ACAD_TABLE") {
             e.geometry = tableReference(r, n);
             e.readAs = ReadAs::Table;
+            pendingTables_.push_back({&e, tableGrid(r, n)});
         } else if (type == "LEADER") {
             e.geometry = leaderParts(r, n);
             e.readAs = ReadAs::Leader;
@@ -1848,6 +1850,106 @@ class Reader {
         return table;
     }
 
+    // A table's grid from its own groups (after its AcDbTable marker): the insertion point
+    // (10) and direction (11), row heights (141) and column widths (142), then per cell (171
+    // on) its span (175 columns, 176 rows), fill (283 on, 63 colour) and borders (visibility
+    // 289, 285, 286, 288 and colour 69, 65, 66, 68: top, right, bottom, left). A cell's value
+    // (301 to 304) holds groups of its own.
+    TableGrid tableGrid(const Groups& r, std::size_t n) const {
+        TableGrid grid;
+        std::size_t k = 0;
+        while (k < n && !(r[k].code == 100 && r[k].text() == "AcDbTable"))
+            setPoint(grid.position, r[k++], 10);
+        TableCell* cell = nullptr;
+        bool filled = false, inValue = false;
+        int fillColour = -1;
+        auto finish = [&] {
+            if (cell)
+                cell->background = filled ? fillColour : -1;
+        };
+        for (; k < n; ++k) {
+            const Group& g = r[k];
+            if (inValue) {
+                inValue = !(g.code == 304 && g.text() == "ACVALUE_END");
+                continue;
+            }
+            if (!cell) {
+                setPoint(grid.position, g, 10);
+                setPoint(grid.direction, g, 11);
+            }
+            const int side = g.code == 289 || g.code == 69   ? 0
+                             : g.code == 285 || g.code == 65 ? 1
+                             : g.code == 286 || g.code == 66 ? 2
+                             : g.code == 288 || g.code == 68 ? 3
+                                                             : -1;
+            if (g.code == 141 && !cell)
+                grid.rowHeights.push_back(g.real());
+            else if (g.code == 142 && !cell)
+                grid.columnWidths.push_back(g.real());
+            else if (g.code == 171) {
+                finish();
+                cell = &grid.cells.emplace_back();
+                filled = false;
+                fillColour = -1;
+            } else if (!cell) {
+                continue;
+            } else if (g.code == 301 && g.text() == "CELL_VALUE") {
+                inValue = true;
+            } else if (g.code == 175) {
+                cell->columns = g.small(1);
+            } else if (g.code == 176) {
+                cell->rows = g.small(1);
+            } else if (g.code == 283) {
+                filled = g.integer() != 0;
+            } else if (g.code == 63) {
+                fillColour = g.small(-1);
+            } else if (side >= 0 && g.code > 100) {
+                cell->borderShown[side] = g.integer(1) != 0;
+            } else if (side >= 0) {
+                const int colour = g.small(kColorByBlock);
+                cell->borderColour[side] = colour >= 0 && colour <= 256 ? colour : kColorByBlock;
+            }
+        }
+        finish();
+        return grid;
+    }
+
+    // Tables whose block draws no borders (no lines at all, or no block) are drawn by their
+    // grid's backgrounds, their block and the grid's borders, in that order.
+    void makeTableParts() {
+        std::unordered_map<std::string, const BlockInfo*> byName;
+        for (const auto& info : blocks_)
+            byName.emplace(platform::asciiUpper(info->name), info.get());
+        for (PendingTable& pending : pendingTables_) {
+            const Insert* table = pending.entity->get<Insert>();
+            auto block = table ? byName.find(platform::asciiUpper(table->block)) : byName.end();
+            const bool hasLines =
+                block != byName.end() &&
+                std::any_of(block->second->entities.begin(), block->second->entities.end(),
+                            [](const std::shared_ptr<Entity>& e) {
+                                const EntityType t = e->type();
+                                return t == EntityType::Line || t == EntityType::LwPolyline ||
+                                       t == EntityType::Polyline;
+                            });
+            if (!table || hasLines)
+                continue;
+            std::vector<Entity> parts = tableGridParts(pending.grid);
+            if (parts.empty())
+                continue;
+            Entity content;
+            content.color = kColorByBlock;
+            content.lineweight = kLineweightByBlock;
+            content.geometry = *table;
+            content.extrusion = pending.entity->extrusion;
+            const auto borders = std::find_if(parts.begin(), parts.end(), [](const Entity& e) {
+                return e.type() == EntityType::Line;
+            });
+            parts.insert(borders, std::move(content));
+            pending.entity->geometry = Parts{std::move(parts)};
+        }
+        std::vector<PendingTable>().swap(pendingTables_);
+    }
+
     // A leader: its line through its vertices (10), in world coordinates, and where its
     // arrowhead is on (71), a closed filled arrow of its dimension style's size at the first.
     Parts leaderParts(const Groups& r, std::size_t n) {
@@ -2165,6 +2267,7 @@ class Reader {
     void assemble(Document& doc) {
         makeMLineParts();
         makeDimensionParts();
+        makeTableParts();
         gatherHandles();
         for (auto& l : layers_) {
             if (doc.findLayer(l.name))
@@ -2363,6 +2466,12 @@ class Reader {
         DimStyle style;
     };
     std::vector<PendingDimension> pendingDimensions_;
+    // A table waiting for the blocks, to know whether its block draws its borders.
+    struct PendingTable {
+        Entity* entity = nullptr;
+        TableGrid grid;
+    };
+    std::vector<PendingTable> pendingTables_;
     std::vector<MLineStyle> mlineStyles_;
     std::vector<Handle> wanted_;
     std::unordered_set<Handle> claimedTwice_; // handles given more than once, once claimed

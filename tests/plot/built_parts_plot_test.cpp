@@ -1,6 +1,7 @@
-// Dimensions that come without a picture block are drawn from their definition points and
-// dimension style: checked on the PDF by the words pdftotext finds and where they stand, and
-// by the ends of the lines the page draws.
+// Kinds drawn from their own record where their picture block is missing or lacks part of
+// them: dimensions from their definition points and dimension style, tables' borders and
+// backgrounds from their cells. Checked on the PDF by the words pdftotext finds and where
+// they stand, by its pixels, and by the ends of the lines the page draws.
 
 #include "pdf_probe.h"
 
@@ -248,6 +249,46 @@ TEST(PlotDimensions, StyleScalesTheDimensionAndABlockKeepsItsPicture) {
     expectWordAt(p, "60", 50, 70 + 1.25 + 2.5);
     EXPECT_TRUE(drawsLine(p, 0, 250, 5, 250));
     EXPECT_FALSE(drawsLine(p, 20, 150.625, 20, 171.25));
+}
+
+// A table of two rows (10 and 8 high) and three columns (30, 40 and 20 wide) from (10, 250),
+// whose block holds its text only: its borders come from its cells. The title cell spans the
+// three columns (no borders inside it), the first cell below is filled red, the second hides
+// its right border.
+TEST(PlotTables, BordersAndBackgroundsComeFromTheCellsWhereTheBlockHasNone) {
+    const std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\n*T1\n70\n1\n" +
+                               xyz(10, 0, 0) + "0\nMTEXT\n8\n0\n" + xyz(10, 45, -5) +
+                               "40\n2.5\n71\n5\n1\nTITLE\n0\nENDBLK\n0\nENDSEC\n";
+    const std::string value = "301\nCELL_VALUE\n93\n6\n90\n4\n1\nTITLE\n94\n0\n300\n\n"
+                              "302\nTITLE\n304\nACVALUE_END\n";
+    const Plotted p =
+        plotted("0\nACAD_TABLE\n8\n0\n100\nAcDbEntity\n100\nAcDbBlockReference\n2\n*T1\n" +
+                    xyz(10, 10, 250) + "100\nAcDbTable\n" + xyz(11, 1, 0) +
+                    "91\n2\n92\n3\n141\n10\n141\n8\n142\n30\n142\n40\n142\n20\n" +
+                    "171\n1\n175\n3\n176\n1\n" + value + "171\n1\n173\n1\n171\n1\n173\n1\n" +
+                    "171\n1\n283\n1\n63\n1\n171\n1\n285\n0\n171\n1\n",
+                blocks);
+    for (double y : {250.0, 240.0, 232.0}) {
+        SCOPED_TRACE(y);
+        EXPECT_TRUE(drawsLine(p, 10, y, 40, y));
+        EXPECT_TRUE(drawsLine(p, 40, y, 80, y));
+        EXPECT_TRUE(drawsLine(p, 80, y, 100, y));
+    }
+    for (double x : {10.0, 100.0}) {
+        EXPECT_TRUE(drawsLine(p, x, 250, x, 240));
+        EXPECT_TRUE(drawsLine(p, x, 240, x, 232));
+    }
+    EXPECT_FALSE(drawsLine(p, 40, 250, 40, 240)); // inside the title
+    EXPECT_FALSE(drawsLine(p, 80, 250, 80, 240));
+    EXPECT_TRUE(drawsLine(p, 40, 240, 40, 232));
+    EXPECT_FALSE(drawsLine(p, 80, 240, 80, 232)); // hidden by the cell on its left
+    expectWordAt(p, "TITLE", 55, 245);
+    TempFolder folder;
+    ASSERT_TRUE(renderPdf({p.page}, folder / "table.pdf"));
+    const Raster raster(folder / "table.pdf", 1, 100);
+    EXPECT_TRUE(raster.at(25, 236).red());
+    EXPECT_FALSE(raster.at(60, 236).red());
+    EXPECT_FALSE(raster.at(55, 247).red());
 }
 
 } // namespace
