@@ -828,6 +828,8 @@ class Reader {
             layout(r);
         } else if (section_ == "OBJECTS" && type == "MLINESTYLE") {
             mlineStyle(r);
+        } else if (section_ == "OBJECTS" && type == "TABLESTYLE") {
+            tableStyle(r);
         }
     }
 
@@ -1470,7 +1472,7 @@ class Reader {
         } else if (type == "ACAD_TABLE") {
             e.geometry = tableReference(r, n);
             e.readAs = ReadAs::Table;
-            pendingTables_.push_back({&e, tableGrid(r, n)});
+            pendingTables_.push_back({&e, tableGrid(r, n), tableStyleOf(r, n)});
         } else if (type == "LEADER") {
             e.geometry = leaderParts(r, n);
             e.readAs = ReadAs::Leader;
@@ -1850,6 +1852,17 @@ class Reader {
         return table;
     }
 
+    // The handle of a table's style (342 after its AcDbTable marker).
+    static Handle tableStyleOf(const Groups& r, std::size_t n) {
+        bool table = false;
+        for (std::size_t k = 0; k < n; ++k) {
+            table = table || (r[k].code == 100 && r[k].text() == "AcDbTable");
+            if (table && r[k].code == 342)
+                return r[k].handle();
+        }
+        return 0;
+    }
+
     // A table's grid from its own groups (after its AcDbTable marker): the insertion point
     // (10) and direction (11), row heights (141) and column widths (142), then per cell (171
     // on) its span (175 columns, 176 rows), fill (283 on, 63 colour) and borders (visibility
@@ -1914,6 +1927,26 @@ class Reader {
         return grid;
     }
 
+    // A table style's borders as its first kind of cell (data cells) has them: visibility
+    // (284 on) and colour (64 on), in the order of TableBorders.
+    void tableStyle(const Groups& r) {
+        const Group* handle = find(r, 5);
+        if (!handle)
+            return;
+        TableBorders borders;
+        std::array<bool, 6> shownSeen{}, colourSeen{};
+        for (const Group& g : r) {
+            if (g.code >= 284 && g.code <= 289 && !shownSeen[g.code - 284]) {
+                shownSeen[g.code - 284] = true;
+                borders.shown[g.code - 284] = g.integer(1) != 0;
+            } else if (g.code >= 64 && g.code <= 69 && !colourSeen[g.code - 64]) {
+                colourSeen[g.code - 64] = true;
+                borders.colour[g.code - 64] = std::clamp(g.small(kColorByBlock), 0, 256);
+            }
+        }
+        tableStyles_.emplace(handle->handle(), borders);
+    }
+
     // Tables whose block draws no borders (no lines at all, or no block) are drawn by their
     // grid's backgrounds, their block and the grid's borders, in that order.
     void makeTableParts() {
@@ -1933,6 +1966,8 @@ class Reader {
                             });
             if (!table || hasLines)
                 continue;
+            if (auto style = tableStyles_.find(pending.style); style != tableStyles_.end())
+                pending.grid.borders = style->second;
             std::vector<Entity> parts = tableGridParts(pending.grid);
             if (parts.empty())
                 continue;
@@ -2470,8 +2505,10 @@ class Reader {
     struct PendingTable {
         Entity* entity = nullptr;
         TableGrid grid;
+        Handle style = 0;
     };
     std::vector<PendingTable> pendingTables_;
+    std::unordered_map<Handle, TableBorders> tableStyles_;
     std::vector<MLineStyle> mlineStyles_;
     std::vector<Handle> wanted_;
     std::unordered_set<Handle> claimedTwice_; // handles given more than once, once claimed

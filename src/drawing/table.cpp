@@ -50,10 +50,16 @@ class GridBuilder {
         for (int b = 0; b <= rows_; ++b) // the borders along the rows
             for (int q = 0; q < columns_; ++q)
                 edge(b > 0 ? at(b - 1, q) : -1, Bottom, b < rows_ ? at(b, q) : -1, Top,
+                     b == 0       ? 0
+                     : b == rows_ ? 2
+                                  : 1,
                      point(xs_[q], ys_[b]), point(xs_[q + 1], ys_[b]));
         for (int b = 0; b <= columns_; ++b) // and across them
             for (int r = 0; r < rows_; ++r)
                 edge(b > 0 ? at(r, b - 1) : -1, Right, b < columns_ ? at(r, b) : -1, Left,
+                     b == 0          ? 3
+                     : b == columns_ ? 5
+                                     : 4,
                      point(xs_[b], ys_[r]), point(xs_[b], ys_[r + 1]));
         return std::move(parts_);
     }
@@ -90,11 +96,13 @@ class GridBuilder {
         s.corners = {point(x0, y0), point(x1, y0), point(x0, y1), point(x1, y1)};
         add(s, std::clamp(c.background, 0, 256));
     }
-    // The border between two places (none at the table's edge): drawn unless both are one
-    // merged cell or either side hides it, in the colour the cell below or right gives it.
-    void edge(int beforeAt, Side beforeSide, int afterAt, Side afterSide, const Vec3& a,
+    // The border between two places (none at the table's edge), `styled` as the style's
+    // border of that kind: drawn unless both are one merged cell, the style hides it or
+    // either side does, in the colour the cell below or right gives it, else the other, else
+    // the style's.
+    void edge(int beforeAt, Side beforeSide, int afterAt, Side afterSide, int styled, const Vec3& a,
               const Vec3& b) {
-        if (beforeAt == afterAt)
+        if (beforeAt == afterAt || !grid_.borders.shown[styled])
             return;
         const TableCell *before = cell(beforeAt), *after = cell(afterAt);
         if ((before && !before->borderShown[beforeSide]) ||
@@ -103,6 +111,8 @@ class GridBuilder {
         int colour = after ? after->borderColour[afterSide] : kColorByBlock;
         if (colour == kColorByBlock && before)
             colour = before->borderColour[beforeSide];
+        if (colour == kColorByBlock)
+            colour = grid_.borders.colour[styled];
         if (!(a == b))
             add(Line{a, b}, colour);
     }

@@ -19,7 +19,16 @@ struct TableCell {
     std::array<int, 4> borderColour{kColorByBlock, kColorByBlock, kColorByBlock, kColorByBlock};
 };
 
+// What a table style says of the borders of a table's cells, in this order: the top, the
+// borders between rows, the bottom, the left, the borders between columns, the right.
+struct TableBorders {
+    std::array<bool, 6> shown{true, true, true, true, true, true};
+    std::array<int, 6> colour{kColorByBlock, kColorByBlock, kColorByBlock,
+                              kColorByBlock, kColorByBlock, kColorByBlock};
+};
+
 struct TableGrid {
+    TableBorders borders;             // from its style; the cells' own override them
     Vec3 position;                    // the table's top left corner
     Vec3 direction{1, 0, 0};          // along its rows
     std::vector<double> rowHeights;   // from the top down

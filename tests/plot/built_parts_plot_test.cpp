@@ -291,5 +291,18 @@ TEST(PlotTables, BordersAndBackgroundsComeFromTheCellsWhereTheBlockHasNone) {
     EXPECT_FALSE(raster.at(55, 247).red());
 }
 
+// A table whose style hides the borders of its cells (284 to 289 off) stays without them.
+TEST(PlotTables, AStyleWithoutBordersKeepsTheGridUndrawn) {
+    const std::string style = "0\nSECTION\n2\nOBJECTS\n0\nTABLESTYLE\n5\n2A0\n100\n"
+                              "AcDbTableStyle\n284\n0\n285\n0\n286\n0\n287\n0\n288\n0\n"
+                              "289\n0\n0\nENDSEC\n";
+    const Plotted p =
+        plotted("0\nACAD_TABLE\n8\n0\n100\nAcDbBlockReference\n2\n*T9\n" + xyz(10, 10, 250) +
+                    "100\nAcDbTable\n342\n2A0\n" + "141\n10\n142\n30\n171\n1\n283\n1\n63\n1\n",
+                style);
+    EXPECT_TRUE(p.page.polylines.empty());
+    ASSERT_EQ(p.page.fills.size(), 1u);
+}
+
 } // namespace
 } // namespace morvane::testing
