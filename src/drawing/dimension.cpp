@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <numbers>
 #include <utility>
 
@@ -793,6 +794,14 @@ class Builder {
 std::vector<Entity> dimensionParts(const DimensionDefinition& dimension,
                                    const DimensionStyle& style,
                                    const std::function<bool(const std::string&)>& hasBlock) {
+    auto finite = [](const Vec3& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
+    const DimensionDefinition& d = dimension;
+    if (!finite(d.definition) || !finite(d.textMiddle) || !finite(d.arcPoint) ||
+        !std::all_of(std::begin(d.points), std::end(d.points), finite) || !std::isfinite(d.angle) ||
+        !finite(d.extrusion))
+        return {}; // nothing sound to draw it from
     return Builder(dimension, style, hasBlock).build();
 }
 

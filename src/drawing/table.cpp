@@ -130,7 +130,7 @@ class GridBuilder {
 
 std::vector<Entity> tableGridParts(const TableGrid& grid) {
     // A grid too large to be a table of a drawing is not drawn cell by cell.
-    constexpr std::size_t kMaxCells = 1 << 20;
+    constexpr std::size_t kMaxCells = 1 << 16;
     if (grid.rowHeights.size() * grid.columnWidths.size() > kMaxCells)
         return {};
     return GridBuilder(grid).build();
