@@ -404,7 +404,9 @@ class Builder {
         double longest = 0;
         for (const std::string& row : mtextRows(probe))
             longest = std::max(longest, textLength(row));
-        textWidth_ = hasText_ ? longest * height_ : 0;
+        const double stretch =
+            s_.textWidthFactor > 0 && std::isfinite(s_.textWidthFactor) ? s_.textWidthFactor : 1;
+        textWidth_ = hasText_ ? longest * height_ * stretch : 0;
     }
     void placeText(P middle, double angle) {
         textMiddle_ = middle;

@@ -45,6 +45,7 @@ struct DimensionStyle {
     std::string post;                    // DIMPOST 3: "<>" stands for the measurement
     std::string arrow, arrow1, arrow2;   // DIMBLK 5, DIMBLK1 6, DIMBLK2 7: block names
     std::string textStyle;               // DIMTXSTY
+    double textWidthFactor = 1;          // of that text style, for the text's length
     // Blocks and text style given by handle (342, 343, 344; 340), for the caller to name.
     Handle arrowHandles[3] = {0, 0, 0};
     Handle textStyleHandle = 0;

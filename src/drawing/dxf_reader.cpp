@@ -1829,6 +1829,15 @@ class Reader {
             for (const TextStyle& text : textStyles_)
                 if (style.textStyleHandle != 0 && text.handle == style.textStyleHandle)
                     style.textStyle = text.name;
+            // A text style of fixed height sets the text's height, whatever DIMTXT says.
+            for (const TextStyle& text : textStyles_)
+                if (platform::equalsIgnoringCase(
+                        text.name, style.textStyle.empty() ? "Standard" : style.textStyle)) {
+                    if (text.height > 0 && std::isfinite(text.height))
+                        style.textHeight = text.height / (style.scale > 0 ? style.scale : 1);
+                    style.textWidthFactor = text.widthFactor;
+                    break;
+                }
             pending.entity->get<Dimension>()->parts =
                 dimensionParts(pending.definition, style, hasBlock);
         }

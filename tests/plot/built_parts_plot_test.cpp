@@ -62,7 +62,7 @@ std::string dimension(int type, const std::string& points, const std::string& mo
 }
 
 // The words pdftotext finds within 8 mm of (x, y), one after another, with the box round
-// them all (pdftotext may split a turned text into pieces, in either order).
+// them all (pdftotext may split a turned text into several words, in either order).
 PdfWord textNear(const Plotted& p, double x, double y) {
     PdfWord all{"", 1e9, 1e9, -1e9, -1e9};
     for (const PdfWord& w : p.words)
@@ -105,7 +105,7 @@ bool arrowAt(const Plotted& p, double x, double y) {
     return false;
 }
 
-// The text's middle within `within` of (x, y): a turned text's pieces only roughly box it.
+// The text's middle within `within` of (x, y): a turned text's words only roughly box it.
 void expectWordAt(const Plotted& p, const std::string& text, double x, double y,
                   double within = 0.8) {
     const PdfWord w = word(p, text, x, y);
