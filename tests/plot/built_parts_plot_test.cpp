@@ -251,6 +251,33 @@ TEST(PlotDimensions, StyleScalesTheDimensionAndABlockKeepsItsPicture) {
     EXPECT_FALSE(drawsLine(p, 20, 150.625, 20, 171.25));
 }
 
+// Arrowheads by the style's DIMBLK: the drawing's block of that name, inserted at the tip at
+// the arrow size and turned along the line (here by the dimension's own override, a handle
+// to its block record), else the standard shape of that name (open: two strokes).
+TEST(PlotDimensions, ArrowheadsAreTheStylesBlocksOrTheirStandardShapes) {
+    const std::string before =
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n0\nBLOCK_RECORD\n5\n1F0\n2\n"
+        "ARR\n0\nENDTAB\n0\nTABLE\n2\nDIMSTYLE\n0\nDIMSTYLE\n105\n30\n2\nOPENS\n70\n0\n"
+        "5\n_OPEN\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nARR\n"
+        "70\n0\n" +
+        xyz(10, 0, 0) + "0\nLINE\n8\n0\n" + xyz(10, 0, 0) + xyz(11, -1, 1) +
+        "0\nENDBLK\n0\nENDSEC\n";
+    const std::string byBlock =
+        "1001\nACAD\n1000\nDSTYLE\n1002\n{\n1070\n342\n1005\n1F0\n1002\n}\n";
+    const Plotted p =
+        plotted("0\nDIMENSION\n8\n0\n3\nOPENS\n" + xyz(10, 80, 70) + xyz(13, 20, 50) +
+                    xyz(14, 80, 50) + "70\n0\n" +
+                    dimension(0, xyz(10, 80, 170) + xyz(13, 20, 150) + xyz(14, 80, 150), byBlock),
+                before);
+    const double w = 2.5 * std::tan(18.924644 / 2 * std::numbers::pi / 180);
+    EXPECT_TRUE(drawsLine(p, 22.5, 70 + w, 20, 70));
+    EXPECT_TRUE(drawsLine(p, 20, 70, 22.5, 70 - w));
+    EXPECT_TRUE(drawsLine(p, 22.5, 70, 77.5, 70));
+    // The block's stroke from its origin to (-1, 1), at the tip of each end, turned outwards.
+    EXPECT_TRUE(drawsLine(p, 80, 170, 77.5, 172.5));
+    EXPECT_TRUE(drawsLine(p, 20, 170, 22.5, 167.5));
+}
+
 // A table of two rows (10 and 8 high) and three columns (30, 40 and 20 wide) from (10, 250),
 // whose block holds its text only: its borders come from its cells. The title cell spans the
 // three columns (no borders inside it), the first cell below is filled red, the second hides
