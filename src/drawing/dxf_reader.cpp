@@ -2,11 +2,13 @@
 // gathered (views into the text, numbers read with from_chars when asked for) and turned
 // into the model at once. Texts are decoded by the file's code page as they are taken.
 
+#include "drawing/dimension.h"
 #include "drawing/dxf.h"
 #include "drawing/geometry.h"
 #include "drawing/mline.h"
 #include "drawing/multileader.h"
 #include "drawing/proxy_graphics.h"
+#include "drawing/table.h"
 #include "drawing/text_codec.h"
 #include "platform/text_case.h"
 
@@ -730,26 +732,7 @@ struct LayoutInfo {
     PlotSettings plot;
 };
 
-// What a dimension style says of its texts and arrows, by the group codes of its variables.
-struct DimStyle {
-    double textHeight = 2.5;
-    double arrowSize = 2.5;
-    double scale = 1;
-    // Takes the value of a dimension variable by its group code.
-    void set(int code, const Group& g) {
-        if (code == 140)
-            textHeight = g.real(textHeight);
-        else if (code == 41)
-            arrowSize = g.real(arrowSize);
-        else if (code == 40)
-            scale = g.real(scale);
-    }
-    // A length of the style as drawn: times its overall scale; `fallback` when unusable.
-    double scaled(double length, double fallback) const {
-        const double drawn = length * (scale > 0 ? scale : 1);
-        return drawn > 0 && std::isfinite(drawn) ? drawn : fallback;
-    }
-};
+using DimStyle = DimensionStyle;
 
 // A block as read, with its entities in file order.
 struct BlockInfo {
@@ -845,11 +828,16 @@ class Reader {
             layout(r);
         } else if (section_ == "OBJECTS" && type == "MLINESTYLE") {
             mlineStyle(r);
+        } else if (section_ == "OBJECTS" && type == "TABLESTYLE") {
+            tableStyle(r);
         }
     }
 
     void header(const Groups& r) {
         std::string_view currentLayer;
+        headerDimStyle_ = dimensionDefaults(r);
+        const Group* unitPrecision = nullptr; // dimensions of drawings before DIMDEC take it
+        bool decimals = false;
         for (std::size_t k = 0; k + 1 < r.size(); ++k) {
             if (r[k].code != 9)
                 continue;
@@ -867,13 +855,15 @@ class Reader {
                 handseed_ = value.handle();
             else if (name == "$CLAYER")
                 currentLayer = value.text();
-            else if (name == "$DIMTXT")
-                headerDimStyle_.textHeight = value.real(headerDimStyle_.textHeight);
-            else if (name == "$DIMASZ")
-                headerDimStyle_.arrowSize = value.real(headerDimStyle_.arrowSize);
-            else if (name == "$DIMSCALE")
-                headerDimStyle_.scale = value.real(headerDimStyle_.scale);
+            else if (name == "$LUPREC")
+                unitPrecision = &value;
+            else if (const int code = dimensionVariableCode(name)) {
+                dimensionVariable(headerDimStyle_, code, value, true);
+                decimals = decimals || code == 271;
+            }
         }
+        if (unitPrecision && !decimals)
+            dimensionVariable(headerDimStyle_, 271, *unitPrecision, true);
         // Files from AC1021 on are UTF-8 whatever their code page says.
         const bool utf8 = version_ >= "AC1021";
         utf8_ = utf8;
@@ -978,15 +968,39 @@ class Reader {
                                         : nullptr;
     }
 
-    // What a dimension style says of text and arrows: text height (DIMTXT, 140), arrow size
-    // (DIMASZ, 41) and overall scale (DIMSCALE, 40).
+    // The dimension variables a drawing starts from: those of its measurement system
+    // ($MEASUREMENT; a drawing of a version older than the variable is imperial, one that
+    // says nothing metric).
+    static DimStyle dimensionDefaults(const Groups& r) {
+        bool imperial = false;
+        for (std::size_t k = 0; k + 1 < r.size(); ++k)
+            if (r[k].code == 9 && r[k].text() == "$MEASUREMENT")
+                return r[k + 1].integer(1) == 0 ? imperialDimensionStyle() : DimStyle{};
+            else if (r[k].code == 9 && r[k].text() == "$ACADVER")
+                imperial = r[k + 1].text() < "AC1014";
+        return imperial ? imperialDimensionStyle() : DimStyle{};
+    }
+
+    // A dimension variable by its group code: a name, a handle or a number. The header names
+    // its text style where a style record gives its handle.
+    void dimensionVariable(DimStyle& style, int code, const Group& g, bool header) const {
+        if (code == 3 || code == 5 || code == 6 || code == 7 || (header && code == 340))
+            style.setText(code, text(g));
+        else if (code == 340 || (code >= 342 && code <= 344))
+            style.setHandle(code, g.handle());
+        else
+            style.set(code, g.real(std::numeric_limits<double>::quiet_NaN()));
+    }
+
+    // A dimension style's variables, over the drawing's current settings.
     void dimensionStyle(const Groups& r) {
         const Group* name = find(r, 2);
         if (!name)
             return;
         DimStyle style = headerDimStyle_;
         for (const Group& g : r)
-            style.set(g.code, g);
+            if (g.code != 2 && g.code != 70 && g.code < 1000)
+                dimensionVariable(style, g.code, g, false);
         if (!dimStyles_.emplace(platform::asciiUpper(text(*name)), style).second)
             return;
         const Group* handle = find(r, 105);
@@ -994,16 +1008,24 @@ class Reader {
     }
 
     // The dimension style of a dimension-styled entity: its style's (3), with the overrides its
-    // extended data gives (ACAD DSTYLE: 1070 code, then a 1040 value).
+    // extended data gives (ACAD DSTYLE: between braces, a 1070 code, then its value).
     DimStyle dimensionStyleOf(const Groups& r, std::size_t n) const {
         DimStyle style = headerDimStyle_;
         if (const Group* name = find(r, 3))
             if (auto it = dimStyles_.find(platform::asciiUpper(text(*name)));
                 it != dimStyles_.end())
                 style = it->second;
-        for (std::size_t k = 0; k + 1 < n; ++k)
-            if (r[k].code == 1070 && r[k + 1].code == 1040)
-                style.set(static_cast<int>(r[k].integer()), r[k + 1]);
+        bool overrides = false;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            if (g.code == 1000 && g.text() == "DSTYLE")
+                overrides = true;
+            else if (g.code == 1001 || (g.code == 1002 && g.text() == "}"))
+                overrides = false;
+            else if (overrides && g.code == 1070 && k + 1 < n && r[k + 1].code >= 1000 &&
+                     r[k + 1].code != 1001 && r[k + 1].code != 1002)
+                dimensionVariable(style, static_cast<int>(g.integer()), r[++k], false);
+        }
         return style;
     }
 
@@ -1439,6 +1461,8 @@ class Reader {
             e.geometry = Region{};
         } else if (type == "DIMENSION") {
             e.geometry = dimension(r, n);
+            pendingDimensions_.push_back(
+                {&e, dimensionDefinition(r, n, e.extrusion), dimensionStyleOf(r, n)});
         } else if (type == "ARC_DIMENSION") {
             e.geometry = dimension(r, n);
             e.readAs = ReadAs::ArcDimension;
@@ -1448,6 +1472,7 @@ class Reader {
         } else if (type == "ACAD_TABLE") {
             e.geometry = tableReference(r, n);
             e.readAs = ReadAs::Table;
+            pendingTables_.push_back({&e, tableGrid(r, n), tableStyleOf(r, n)});
         } else if (type == "LEADER") {
             e.geometry = leaderParts(r, n);
             e.readAs = ReadAs::Leader;
@@ -1758,6 +1783,69 @@ class Reader {
         return d;
     }
 
+    // What a dimension is drawn from when the drawing has no picture of it.
+    DimensionDefinition dimensionDefinition(const Groups& r, std::size_t n,
+                                            const Vec3& extrusion) const {
+        DimensionDefinition d;
+        d.extrusion = extrusion;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Group& g = r[k];
+            setPoint(d.definition, g, 10);
+            setPoint(d.textMiddle, g, 11);
+            setPoint(d.points[0], g, 13);
+            setPoint(d.points[1], g, 14);
+            setPoint(d.points[2], g, 15);
+            setPoint(d.arcPoint, g, 16);
+            if (g.code == 70)
+                d.type = g.small();
+            else if (g.code == 50)
+                d.angle = g.real();
+            else if (g.code == 53)
+                d.textRotation = g.real();
+            else if (g.code == 1)
+                d.text = decoderOf(r, n).decode(g.value);
+        }
+        return d;
+    }
+
+    // The parts of the dimensions whose picture block is missing or empty, from their
+    // definition and style, once the blocks and the styles they name are known.
+    void makeDimensionParts() {
+        std::unordered_set<std::string> drawn; // upper-cased names of blocks with entities
+        for (const auto& info : blocks_)
+            if (!info->entities.empty())
+                drawn.insert(platform::asciiUpper(info->name));
+        const std::function<bool(const std::string&)> hasBlock = [&](const std::string& name) {
+            return drawn.count(platform::asciiUpper(name)) != 0;
+        };
+        for (PendingDimension& pending : pendingDimensions_) {
+            const Dimension* d = pending.entity->get<Dimension>();
+            if (!d || hasBlock(d->block))
+                continue;
+            DimStyle& style = pending.style;
+            std::string* arrows[3] = {&style.arrow, &style.arrow1, &style.arrow2};
+            for (int k = 0; k < 3; ++k)
+                if (auto name = blockNames_.find(style.arrowHandles[k]);
+                    style.arrowHandles[k] != 0 && name != blockNames_.end())
+                    *arrows[k] = name->second;
+            for (const TextStyle& text : textStyles_)
+                if (style.textStyleHandle != 0 && text.handle == style.textStyleHandle)
+                    style.textStyle = text.name;
+            // A text style of fixed height sets the text's height, whatever DIMTXT says.
+            for (const TextStyle& text : textStyles_)
+                if (platform::equalsIgnoringCase(
+                        text.name, style.textStyle.empty() ? "Standard" : style.textStyle)) {
+                    if (text.height > 0 && std::isfinite(text.height))
+                        style.textHeight = text.height / (style.scale > 0 ? style.scale : 1);
+                    style.textWidthFactor = text.widthFactor;
+                    break;
+                }
+            pending.entity->get<Dimension>()->parts =
+                dimensionParts(pending.definition, style, hasBlock);
+        }
+        std::vector<PendingDimension>().swap(pendingDimensions_);
+    }
+
     // A table is drawn by the anonymous block it references, placed at its insertion point
     // and turned to its direction (11): a block reference without scale, rows or columns.
     Insert tableReference(const Groups& r, std::size_t n) {
@@ -1773,6 +1861,139 @@ class Reader {
         if (direction.x != 0 || direction.y != 0)
             table.rotation = directionAngle(direction);
         return table;
+    }
+
+    // The handle of a table's style (342 after its AcDbTable marker).
+    static Handle tableStyleOf(const Groups& r, std::size_t n) {
+        bool table = false;
+        for (std::size_t k = 0; k < n; ++k) {
+            table = table || (r[k].code == 100 && r[k].text() == "AcDbTable");
+            if (table && r[k].code == 342)
+                return r[k].handle();
+        }
+        return 0;
+    }
+
+    // A table's grid from its own groups (after its AcDbTable marker): the insertion point
+    // (10) and direction (11), row heights (141) and column widths (142), then per cell (171
+    // on) its span (175 columns, 176 rows), fill (283 on, 63 colour) and borders (visibility
+    // 289, 285, 286, 288 and colour 69, 65, 66, 68: top, right, bottom, left). A cell's value
+    // (301 to 304) holds groups of its own.
+    TableGrid tableGrid(const Groups& r, std::size_t n) const {
+        TableGrid grid;
+        std::size_t k = 0;
+        while (k < n && !(r[k].code == 100 && r[k].text() == "AcDbTable"))
+            setPoint(grid.position, r[k++], 10);
+        TableCell* cell = nullptr;
+        bool filled = false, inValue = false;
+        int fillColour = -1;
+        auto finish = [&] {
+            if (cell)
+                cell->background = filled ? fillColour : -1;
+        };
+        for (; k < n; ++k) {
+            const Group& g = r[k];
+            if (inValue) {
+                inValue = !(g.code == 304 && g.text() == "ACVALUE_END");
+                continue;
+            }
+            if (!cell) {
+                setPoint(grid.position, g, 10);
+                setPoint(grid.direction, g, 11);
+            }
+            const int side = g.code == 289 || g.code == 69   ? 0
+                             : g.code == 285 || g.code == 65 ? 1
+                             : g.code == 286 || g.code == 66 ? 2
+                             : g.code == 288 || g.code == 68 ? 3
+                                                             : -1;
+            if (g.code == 141 && !cell)
+                grid.rowHeights.push_back(g.real());
+            else if (g.code == 142 && !cell)
+                grid.columnWidths.push_back(g.real());
+            else if (g.code == 171) {
+                finish();
+                cell = &grid.cells.emplace_back();
+                filled = false;
+                fillColour = -1;
+            } else if (!cell) {
+                continue;
+            } else if (g.code == 301 && g.text() == "CELL_VALUE") {
+                inValue = true;
+            } else if (g.code == 175) {
+                cell->columns = g.small(1);
+            } else if (g.code == 176) {
+                cell->rows = g.small(1);
+            } else if (g.code == 283) {
+                filled = g.integer() != 0;
+            } else if (g.code == 63) {
+                fillColour = g.small(-1);
+            } else if (side >= 0 && g.code > 100) {
+                cell->borderShown[side] = g.integer(1) != 0;
+            } else if (side >= 0) {
+                const int colour = g.small(kColorByBlock);
+                cell->borderColour[side] = colour >= 0 && colour <= 256 ? colour : kColorByBlock;
+            }
+        }
+        finish();
+        return grid;
+    }
+
+    // A table style's borders as its first kind of cell (data cells) has them: visibility
+    // (284 on) and colour (64 on), in the order of TableBorders.
+    void tableStyle(const Groups& r) {
+        const Group* handle = find(r, 5);
+        if (!handle)
+            return;
+        TableBorders borders;
+        std::array<bool, 6> shownSeen{}, colourSeen{};
+        for (const Group& g : r) {
+            if (g.code >= 284 && g.code <= 289 && !shownSeen[g.code - 284]) {
+                shownSeen[g.code - 284] = true;
+                borders.shown[g.code - 284] = g.integer(1) != 0;
+            } else if (g.code >= 64 && g.code <= 69 && !colourSeen[g.code - 64]) {
+                colourSeen[g.code - 64] = true;
+                borders.colour[g.code - 64] = std::clamp(g.small(kColorByBlock), 0, 256);
+            }
+        }
+        tableStyles_.emplace(handle->handle(), borders);
+    }
+
+    // Tables whose block draws no borders (no lines at all, or no block) are drawn by their
+    // grid's backgrounds, their block and the grid's borders, in that order.
+    void makeTableParts() {
+        std::unordered_map<std::string, const BlockInfo*> byName;
+        for (const auto& info : blocks_)
+            byName.emplace(platform::asciiUpper(info->name), info.get());
+        for (PendingTable& pending : pendingTables_) {
+            const Insert* table = pending.entity->get<Insert>();
+            auto block = table ? byName.find(platform::asciiUpper(table->block)) : byName.end();
+            const bool hasLines =
+                block != byName.end() &&
+                std::any_of(block->second->entities.begin(), block->second->entities.end(),
+                            [](const std::shared_ptr<Entity>& e) {
+                                const EntityType t = e->type();
+                                return t == EntityType::Line || t == EntityType::LwPolyline ||
+                                       t == EntityType::Polyline;
+                            });
+            if (!table || hasLines)
+                continue;
+            if (auto style = tableStyles_.find(pending.style); style != tableStyles_.end())
+                pending.grid.borders = style->second;
+            std::vector<Entity> parts = tableGridParts(pending.grid);
+            if (parts.empty())
+                continue;
+            Entity content;
+            content.color = kColorByBlock;
+            content.lineweight = kLineweightByBlock;
+            content.geometry = *table;
+            content.extrusion = pending.entity->extrusion;
+            const auto borders = std::find_if(parts.begin(), parts.end(), [](const Entity& e) {
+                return e.type() == EntityType::Line;
+            });
+            parts.insert(borders, std::move(content));
+            pending.entity->geometry = Parts{std::move(parts)};
+        }
+        std::vector<PendingTable>().swap(pendingTables_);
     }
 
     // A leader: its line through its vertices (10), in world coordinates, and where its
@@ -2091,6 +2312,8 @@ class Reader {
 
     void assemble(Document& doc) {
         makeMLineParts();
+        makeDimensionParts();
+        makeTableParts();
         gatherHandles();
         for (auto& l : layers_) {
             if (doc.findLayer(l.name))
@@ -2282,6 +2505,21 @@ class Reader {
         std::string styleName; // upper-cased
     };
     std::vector<PendingMLine> pendingMLines_;
+    // A dimension waiting for the blocks and styles its parts may need.
+    struct PendingDimension {
+        Entity* entity = nullptr;
+        DimensionDefinition definition;
+        DimStyle style;
+    };
+    std::vector<PendingDimension> pendingDimensions_;
+    // A table waiting for the blocks, to know whether its block draws its borders.
+    struct PendingTable {
+        Entity* entity = nullptr;
+        TableGrid grid;
+        Handle style = 0;
+    };
+    std::vector<PendingTable> pendingTables_;
+    std::unordered_map<Handle, TableBorders> tableStyles_;
     std::vector<MLineStyle> mlineStyles_;
     std::vector<Handle> wanted_;
     std::unordered_set<Handle> claimedTwice_; // handles given more than once, once claimed

@@ -178,14 +178,17 @@ struct Viewport { // on the paper
 
 struct Region {};
 
+struct Entity;
+
 struct Dimension {
     std::vector<Vec3> points; // definition points
     std::string block;        // its picture
     std::string text;
     bool aligned = false; // aligned, not rotated
+    // Without a picture: the lines, arrowheads and text it is drawn with, made from its
+    // definition and style (world coordinates, as a block's entities by block).
+    std::vector<Entity> parts{};
 };
-
-struct Entity;
 
 // A kind drawn as several pieces the reader makes of it (a multileader's leaders and content,
 // a multiline's elements, a proxy entity's graphics). The parts have no handle; they lie in

@@ -204,7 +204,11 @@ void walkEntity(Walk& w, const Entity& e, const Transform& outer) {
         } else if constexpr (std::is_same_v<Kind, Insert>) {
             walkInsert(w, e, g, outer);
         } else if constexpr (std::is_same_v<Kind, Dimension>) {
-            if (auto* block = g.block.empty() ? nullptr : w.drawing.findBlock(g.block))
+            if (!g.parts.empty()) {
+                for (const Entity& part : g.parts)
+                    if (--w.budget >= 0)
+                        walkEntity(w, part, t);
+            } else if (auto* block = g.block.empty() ? nullptr : w.drawing.findBlock(g.block))
                 walkBlock(w, *block, t);
             else
                 emit(w, t, g.points, false);

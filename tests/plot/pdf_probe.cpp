@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -82,6 +84,33 @@ std::string pdfTextIn(const std::filesystem::path& pdf, double x0, double y0, do
     return pdftotext(pdf, {"-f", "1", "-l", "1", "-r", "72", "-x", points(x0), "-y",
                            points(pages[0].heightPt * 25.4 / 72 - y1), "-W", points(x1 - x0), "-H",
                            points(y1 - y0)});
+}
+
+std::vector<PdfWord> pdfWords(const std::filesystem::path& pdf) {
+    const std::vector<PdfPageBox> pages = pdfPages(pdf);
+    if (pages.empty())
+        return {};
+    const std::string html = pdftotext(pdf, {"-f", "1", "-l", "1", "-bbox"});
+    std::vector<PdfWord> words;
+    constexpr double kMmPerPt = 25.4 / 72;
+    auto number = [&](std::size_t from, const char* name) {
+        const std::size_t at = html.find(name, from);
+        return at == std::string::npos ? 0.0 : std::atof(html.c_str() + at + std::strlen(name));
+    };
+    for (std::size_t at = 0; (at = html.find("<word ", at)) != std::string::npos;) {
+        const std::size_t open = html.find('>', at), close = html.find("</word>", at);
+        if (open == std::string::npos || close == std::string::npos)
+            break;
+        PdfWord w;
+        w.text = html.substr(open + 1, close - open - 1);
+        w.x0 = number(at, "xMin=\"") * kMmPerPt;
+        w.x1 = number(at, "xMax=\"") * kMmPerPt;
+        w.y0 = (pages[0].heightPt - number(at, "yMax=\"")) * kMmPerPt;
+        w.y1 = (pages[0].heightPt - number(at, "yMin=\"")) * kMmPerPt;
+        words.push_back(std::move(w));
+        at = close;
+    }
+    return words;
 }
 
 Raster::Raster(const std::filesystem::path& pdf, int page, int dpi) : dpi_(dpi) {

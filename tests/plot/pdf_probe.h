@@ -23,6 +23,16 @@ std::string pdfText(const std::filesystem::path& pdf);
 // corner).
 std::string pdfTextIn(const std::filesystem::path& pdf, double x0, double y0, double x1, double y1);
 
+// A word of the first page as pdftotext finds it, with its box in paper millimetres from the
+// lower-left corner.
+struct PdfWord {
+    std::string text;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double midX() const { return (x0 + x1) / 2; }
+    double midY() const { return (y0 + y1) / 2; }
+};
+std::vector<PdfWord> pdfWords(const std::filesystem::path& pdf);
+
 struct Pixel {
     std::uint8_t r = 255, g = 255, b = 255;
     bool ink() const { return r < 230 || g < 230 || b < 230; } // anything but paper

@@ -97,6 +97,8 @@ void transformEntity(Entity& e, const Transform& t) {
         } else if constexpr (std::is_same_v<Kind, Dimension>) {
             for (auto& p : g.points)
                 p = t.apply(p);
+            for (Entity& part : g.parts)
+                transformEntity(part, t);
         }
     });
 }
@@ -195,7 +197,9 @@ std::vector<Handle> DocState::explode(Handle h) {
     std::vector<Entity> parts;
     const Insert* insert = source.get<Insert>();
     const Dimension* dimension = source.get<Dimension>();
-    if (insert || (dimension && !dimension->block.empty())) {
+    if (dimension && !dimension->parts.empty()) {
+        parts = dimension->parts;
+    } else if (insert || (dimension && !dimension->block.empty())) {
         const Block* block = model.findBlock(insert ? insert->block : dimension->block);
         if (!block)
             throw AutomationError("Explode: the block is missing");

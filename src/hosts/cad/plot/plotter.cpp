@@ -740,9 +740,12 @@ class Composer {
     void drawDimension(const Entity& e, const Dimension& d, const Transform& t, const Rect& clip,
                        const Inherited& inherited, int depth) {
         const Block* block = d.block.empty() ? nullptr : doc_.findBlock(d.block);
-        if (block)
+        if (!d.parts.empty()) // no picture: the parts made from its definition
+            for (const Entity& part : d.parts)
+                drawEntity(part, t, clip, inherited, depth + 1, false);
+        else if (block)
             drawBlock(*block, t, clip, inherited, depth);
-        else // no picture: its definition points
+        else // nothing to draw it by: its definition points
             drawOutlines(e, t, clip, {inherited.colour, inherited.strokeMm});
     }
 
