@@ -402,11 +402,11 @@ class Builder {
         probe.text = text_;
         probe.height = height_;
         double longest = 0;
-        for (const std::string& row : mtextRows(probe))
-            longest = std::max(longest, textLength(row));
+        for (const TextRow& row : layoutMText(probe, nullptr).rows)
+            longest = std::max(longest, row.box.x1 - row.box.x0);
         const double stretch =
             s_.textWidthFactor > 0 && std::isfinite(s_.textWidthFactor) ? s_.textWidthFactor : 1;
-        textWidth_ = hasText_ ? longest * height_ * stretch : 0;
+        textWidth_ = hasText_ ? longest * stretch : 0;
     }
     void placeText(P middle, double angle) {
         textMiddle_ = middle;
