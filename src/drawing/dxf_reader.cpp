@@ -311,6 +311,38 @@ void setPoint(Vec3& p, const Group& g, int code) {
         p.z = g.real();
 }
 
+// The groups of a spline's curve beside its points: degree, knots, weights, end tangents.
+void readSplineCurve(const Group& g, Spline& s) {
+    auto tangent = [&](std::optional<Vec3>& t, int code) {
+        if (!t)
+            t = Vec3{};
+        setPoint(*t, g, code);
+    };
+    switch (g.code) {
+    case 71:
+        s.degree = g.small(3);
+        break;
+    case 40:
+        s.knots.push_back(g.real());
+        break;
+    case 41:
+        s.weights.push_back(g.real(1));
+        break;
+    case 12:
+    case 22:
+    case 32:
+        tangent(s.startTangent, 12);
+        break;
+    case 13:
+    case 23:
+    case 33:
+        tangent(s.endTangent, 13);
+        break;
+    default:
+        break;
+    }
+}
+
 // Group 370; `fallback` when absent or beyond the weights there are (-3 to 2.11 mm).
 int lineweightOf(const Group* g, int fallback) {
     if (!g)
@@ -1333,9 +1365,13 @@ class Reader {
                     fit.push_back({g.real(), 0, 0});
                 else if ((g.code == 21 || g.code == 31) && !fit.empty())
                     setPoint(fit.back(), g, 11);
+                else
+                    readSplineCurve(g, s);
             });
-            if (s.points.empty())
+            if (s.points.empty()) {
                 s.points = std::move(fit);
+                s.fitPoints = true;
+            }
             e.geometry = std::move(s);
         } else if (type == "TEXT") {
             Text t;

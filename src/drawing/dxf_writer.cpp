@@ -278,6 +278,45 @@ void writeText(Out& o, const Text& t) {
         o.point(11, t.alignPoint);
 }
 
+// A spline of fit points goes as those points and its end tangents; one of control points
+// with its knots and weights when they fit its points, else cubic (or of the highest degree
+// its points allow) with clamped, evenly spaced knots, as it is drawn.
+void writeSpline(Out& o, const Spline& g) {
+    o.pair(100, "AcDbSpline");
+    o.integer(70, (g.closed ? 1 : 0) | 8);
+    auto n = static_cast<long long>(g.points.size());
+    if (g.fitPoints) {
+        o.integer(71, 3);
+        o.integer(72, 0);
+        o.integer(73, 0);
+        o.integer(74, n);
+        o.real(44, 1e-10);
+        if (g.startTangent)
+            o.point(12, *g.startTangent);
+        if (g.endTangent)
+            o.point(13, *g.endTangent);
+        for (auto& p : g.points)
+            o.point(11, p);
+        return;
+    }
+    const bool own = g.degree >= 1 && g.knots.size() == static_cast<std::size_t>(n + g.degree + 1);
+    const long long degree = own ? g.degree : std::clamp(n - 1, 1LL, 3LL);
+    const bool weighted = own && g.weights.size() == static_cast<std::size_t>(n);
+    o.integer(71, degree);
+    o.integer(72, n + degree + 1);
+    o.integer(73, n);
+    o.integer(74, 0);
+    for (long long k = 0; k < n + degree + 1; ++k)
+        o.real(40, own ? g.knots[k]
+                       : static_cast<double>(
+                             std::clamp<long long>(k - degree, 0, std::max(n - degree, 0LL))));
+    if (weighted)
+        for (double w : g.weights)
+            o.real(41, w);
+    for (auto& p : g.points)
+        o.point(10, p);
+}
+
 void writeExtrusion(Out& o, const Entity& e) {
     if (e.extrusion != Vec3{0, 0, 1})
         o.point(210, e.extrusion);
@@ -475,21 +514,7 @@ void writeEntity(Out& o, Handles& ids, const Document& doc, const Entity& e, boo
             o.real(41, g.startParam);
             o.real(42, g.endParam);
         } else if constexpr (std::is_same_v<Kind, Spline>) {
-            o.pair(100, "AcDbSpline");
-            o.integer(70, (g.closed ? 1 : 0) | 8);
-            // Cubic, or of the highest degree its control points allow, as it is drawn.
-            auto n = static_cast<long long>(g.points.size());
-            const long long degree = std::clamp(n - 1, 1LL, 3LL);
-            o.integer(71, degree);
-            o.integer(72, n + degree + 1);
-            o.integer(73, n);
-            o.integer(74, 0);
-            // A clamped uniform knot vector.
-            for (long long k = 0; k < n + degree + 1; ++k)
-                o.real(40, static_cast<double>(
-                               std::clamp<long long>(k - degree, 0, std::max(n - degree, 0LL))));
-            for (auto& p : g.points)
-                o.point(10, p);
+            writeSpline(o, g);
         } else if constexpr (std::is_same_v<Kind, Text>) {
             writeText(o, g);
             o.pair(100, "AcDbText");

@@ -91,6 +91,16 @@ struct Ellipse { // world coordinates; the extrusion gives the side the minor ax
 struct Spline { // control points (fit points when it has none)
     std::vector<Vec3> points;
     bool closed = false;
+    // The degree, knots and control point weights as read (knots that do not fit the points:
+    // clamped and evenly spaced; no weights: all 1).
+    int degree = 3;
+    std::vector<double> knots = {};
+    std::vector<double> weights = {};
+    // `points` are fit points the curve passes through, a cubic with these end tangents where
+    // the file gives them.
+    bool fitPoints = false;
+    std::optional<Vec3> startTangent = {};
+    std::optional<Vec3> endTangent = {};
 };
 
 struct Text { // OCS

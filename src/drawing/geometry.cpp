@@ -1,5 +1,6 @@
 #include "drawing/geometry.h"
 
+#include "drawing/spline_curve.h"
 #include "drawing/text_layout.h"
 
 #include <algorithm>
@@ -162,7 +163,7 @@ void walkEntity(Walk& w, const Entity& e, const Transform& outer) {
             emit(w, t, bulgedPath(g), g.closed);
         } else if constexpr (std::is_same_v<Kind, Spline>) {
             // The control polygon holds the curve: all a box or a crossing test needs.
-            emit(w, t, g.points, g.closed);
+            emit(w, t, splineCurve(g).control, g.closed);
         } else if constexpr (std::is_same_v<Kind, Circle>) {
             std::vector<Vec3> pts;
             for (int k = 0; k < kSegmentsPerTurn; ++k)

@@ -967,6 +967,80 @@ Raster plottedFullSize(const std::string& entities, const std::filesystem::path&
 const std::string kAnsi31 = "75\n0\n76\n1\n52\n0\n41\n1\n77\n0\n78\n1\n"
                             "53\n45\n43\n0\n44\n0\n45\n-2.245064\n46\n2.245064\n79\n0\n98\n0\n";
 
+// How far a page point lies from the nearest piece of the page's polylines.
+double distanceToPolylines(const PlotPage& page, const PagePoint& p) {
+    double nearest = 1e9;
+    for (const PagePolyline& line : page.polylines)
+        for (std::size_t k = 0; k + 1 < line.points.size(); ++k) {
+            const PagePoint a = line.points[k], b = line.points[k + 1];
+            const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+            const double t =
+                l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+            nearest = std::min(nearest, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+        }
+    return nearest;
+}
+
+// A spline given by fit points passes through every one of them, as the cubic through them by
+// chord length (its end tangents where the file has them); one of control points follows its
+// knots and weights. The points on the curves are the reference library's for the same data.
+TEST(PlotFrontEnd, SplinesPassThroughTheirFitPointsAndFollowTheirKnotsAndWeights) {
+    const std::vector<std::pair<double, double>> fit = {{0, 0},   {10, 15}, {25, 12},
+                                                        {40, -5}, {50, 8},  {70, 20}};
+    std::string fitGroups;
+    for (auto [x, y] : fit)
+        fitGroups += "11\n" + std::to_string(x) + "\n21\n" + std::to_string(y) + "\n31\n0\n";
+    const std::string tangents = "12\n1\n22\n2\n32\n0\n13\n1\n23\n-1\n33\n0\n";
+    struct Case {
+        const char* what;
+        std::string groups;
+        std::vector<PagePoint> onCurve; // drawing coordinates
+    };
+    const Case cases[] = {
+        {"fit points",
+         "70\n8\n71\n3\n72\n0\n73\n0\n74\n6\n" + fitGroups,
+         {{4.034794, 9.242812}, {26.832695, 10.237662}, {53.164781, 11.281337}}},
+        {"fit points and end tangents",
+         "70\n8\n71\n3\n72\n0\n73\n0\n74\n6\n" + tangents + fitGroups,
+         {{4.439416, 9.091415}, {26.860993, 10.272232}, {53.419333, 12.690094}}},
+    };
+    for (const Case& c : cases) {
+        const Document d = readEntities("0\nSPLINE\n8\n0\n100\nAcDbSpline\n" + c.groups);
+        PlotSettings settings = windowPlot(-20, -100, 190, 197);
+        settings.useStandardScale = true;
+        settings.standardScale = 16;
+        settings.centerPlot = false; // page = drawing + (20, 100)
+        const PlotPage page = composePage({d, *d.modelLayout(), "a.dxf"}, settings);
+        ASSERT_FALSE(page.polylines.empty()) << c.what;
+        for (auto [x, y] : fit)
+            EXPECT_LE(distanceToPolylines(page, {x + 20, y + 100}), kCurveToleranceMm)
+                << c.what << " " << x << "," << y;
+        for (const PagePoint& p : c.onCurve)
+            EXPECT_LE(distanceToPolylines(page, {p.x + 20, p.y + 100}), kCurveToleranceMm)
+                << c.what << " " << p.x << "," << p.y;
+    }
+    // A quarter of a circle of radius 50 as a rational quadratic: every point on the circle.
+    const double w = std::sqrt(0.5);
+    const Document arc = readEntities(
+        "0\nSPLINE\n8\n0\n100\nAcDbSpline\n70\n8\n71\n2\n72\n6\n73\n3\n74\n0\n40\n0\n40\n0\n"
+        "40\n0\n40\n1\n40\n1\n40\n1\n41\n1\n41\n" +
+        std::to_string(w) +
+        "\n41\n1\n10\n50\n20\n0\n30\n0\n10\n50\n20\n50\n30\n0\n10\n0\n20\n50\n30\n0\n");
+    PlotSettings settings = windowPlot(0, 0, 210, 297);
+    settings.useStandardScale = true;
+    settings.standardScale = 16;
+    settings.centerPlot = false;
+    const PlotPage page = composePage({arc, *arc.modelLayout(), "a.dxf"}, settings);
+    ASSERT_EQ(page.polylines.size(), 1u);
+    EXPECT_GT(page.polylines[0].points.size(), 8u);
+    for (const PagePoint& p : page.polylines[0].points)
+        EXPECT_NEAR(std::hypot(p.x, p.y), 50, 1e-5) << p.x << "," << p.y;
+    for (double a = 0; a <= std::numbers::pi / 2; a += std::numbers::pi / 24) // no chord strays
+        EXPECT_LE(distanceToPolylines(page, {50 * std::cos(a), 50 * std::sin(a)}),
+                  kCurveToleranceMm)
+            << a;
+}
+
 // A solid hatch of a 100 mm square with a 40 mm square hole; its pattern twin beside it.
 TEST(PlotHatches, SolidFillsAroundItsHolesAndPatternsDrawTheirLinesInside) {
     TempFolder folder;

@@ -54,6 +54,9 @@ void transformEntity(Entity& e, const Transform& t) {
         } else if constexpr (std::is_same_v<Kind, Spline>) {
             for (auto& p : g.points)
                 p = t.apply(p);
+            for (std::optional<Vec3>* tangent : {&g.startTangent, &g.endTangent})
+                if (*tangent)
+                    **tangent = linear.apply(**tangent);
         } else if constexpr (std::is_same_v<Kind, Circle>) {
             g.center = t.apply(g.center);
             g.radius *= areaScale;

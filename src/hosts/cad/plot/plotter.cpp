@@ -1,6 +1,7 @@
 #include "hosts/cad/plot/plotter.h"
 
 #include "drawing/geometry.h"
+#include "drawing/spline_curve.h"
 #include "drawing/text_layout.h"
 #include "hosts/cad/plot/papers.h"
 #include "hosts/cad/plot/styles.h"
@@ -163,42 +164,6 @@ std::vector<PagePoint> clipPolygon(std::vector<PagePoint> polygon, const Rect& r
     side([&](const PagePoint& p) { return p.y >= r.y0; }, atY(r.y0));
     side([&](const PagePoint& p) { return p.y <= r.y1; }, atY(r.y1));
     return polygon;
-}
-
-// Points along a uniform B-spline of degree up to 3 over `control`, by de Boor's algorithm.
-std::vector<Vec3> splinePoints(std::vector<Vec3> control, bool closed) {
-    constexpr int kSamplesPerSpan = 8;
-    if (control.size() < 3)
-        return control;
-    const int degree = std::min<int>(3, static_cast<int>(control.size()) - 1);
-    if (closed)
-        for (int i = 0; i < degree; ++i)
-            control.push_back(control[i]);
-    const int n = static_cast<int>(control.size());
-    // Knots: clamped ends for an open spline, evenly spaced throughout for a closed one.
-    std::vector<double> knots(n + degree + 1);
-    for (int i = 0; i < n + degree + 1; ++i)
-        knots[i] = closed ? i : std::clamp(i - degree, 0, n - degree);
-    const double first = knots[degree], last = knots[n];
-    std::vector<Vec3> out;
-    const int samples = static_cast<int>(last - first) * kSamplesPerSpan;
-    for (int k = 0; k <= samples; ++k) {
-        const double u = first + (last - first) * k / samples;
-        int span = degree;
-        while (span < n - 1 && knots[span + 1] <= u)
-            ++span;
-        std::vector<Vec3> d(control.begin() + span - degree, control.begin() + span + 1);
-        for (int r = 1; r <= degree; ++r)
-            for (int j = degree; j >= r; --j) {
-                const int i = span - degree + j;
-                const double denominator = knots[i + degree + 1 - r] - knots[i];
-                const double a = denominator > 0 ? (u - knots[i]) / denominator : 0;
-                d[j] = {(1 - a) * d[j - 1].x + a * d[j].x, (1 - a) * d[j - 1].y + a * d[j].y,
-                        (1 - a) * d[j - 1].z + a * d[j].z};
-            }
-        out.push_back(d[degree]);
-    }
-    return out;
 }
 
 // A hatch's boundary loops, each closed by its last point going back to its first.
@@ -676,10 +641,12 @@ class Composer {
         }
     }
 
-    // A spline over its control points, as a cubic B-spline with evenly spaced knots
-    // (clamped to its ends when open, wrapping round when closed), in short segments.
+    // A spline's curve in straight pieces as near to it as curves are drawn.
     void drawSpline(const Spline& e, const Transform& t, const Rect& clip, const Pen& pen) {
-        std::vector<Vec3> curve = splinePoints(e.points, e.closed);
+        const double scale = t.scale();
+        if (!(scale > 0) || !std::isfinite(scale))
+            return;
+        std::vector<Vec3> curve = flattenCurve(splineCurve(e), kCurveToleranceMm / scale);
         std::vector<PagePoint> points;
         points.reserve(curve.size());
         for (const Vec3& p : curve)

@@ -21,7 +21,7 @@ namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 // How far a drawn arc may stray from the true circle: a quarter of the thinnest line.
-constexpr double kArcToleranceMm = 0.025;
+constexpr double kArcToleranceMm = kCurveToleranceMm;
 
 void setColour(cairo_t* cr, const Rgb& c) {
     cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
