@@ -7,6 +7,7 @@
 #include "drawing/mline.h"
 #include "drawing/multileader.h"
 #include "drawing/proxy_graphics.h"
+#include "drawing/spline_curve.h"
 #include "drawing/text_codec.h"
 #include "platform/text_case.h"
 
@@ -464,7 +465,8 @@ void readHatchFill(const Groups& r, std::size_t n, Hatch& h) {
 }
 
 // A hatch's boundary loops, flattened: polyline loops by their vertices (bulges as short
-// arcs), edge loops by their lines, arcs, ellipse arcs and spline control points.
+// arcs), edge loops by their lines, arcs, ellipse arcs and splines, the curved edges kept
+// beside their points.
 void readHatch(const Groups& r, std::size_t from, Hatch& h) {
     std::size_t p = from;
     const std::size_t end = r.size();
@@ -492,11 +494,38 @@ void readHatch(const Groups& r, std::size_t from, Hatch& h) {
         }
         if (a1 < a0)
             a1 += 2 * std::numbers::pi;
-        for (int k = 0; k <= 16; ++k) {
-            double t = a0 + (a1 - a0) * k / 16;
-            h.points.push_back({cx + mx * std::cos(t) - my * ratio * std::sin(t),
-                                cy + my * std::cos(t) + mx * ratio * std::sin(t), 0});
+        Ellipse arc{{cx, cy, 0}, {mx, my, 0}, ratio, a0, a1};
+        const std::size_t first = h.points.size();
+        for (const Vec3& point : ellipseArcPoints(arc, 0))
+            h.points.push_back(point);
+        h.curves.push_back({first, h.points.size() - first, std::move(arc)});
+    };
+    // A spline edge: degree, rational, periodic, knot and control point counts, knots, then
+    // control points each with its weight when rational (its fit points after are left).
+    auto addSplineEdge = [&]() {
+        Spline s;
+        for (std::size_t q = p + 1; q < end; ++q) {
+            const Group& g = r[q];
+            if (g.code == 94)
+                s.degree = g.small(3);
+            else if (g.code == 40)
+                s.knots.push_back(g.real());
+            else if (g.code == 10)
+                s.points.push_back({g.real(), 0, 0});
+            else if (g.code == 20 && !s.points.empty())
+                s.points.back().y = g.real();
+            else if (g.code == 42 && !s.points.empty())
+                s.weights.resize(s.points.size(), 1), s.weights.back() = g.real(1);
+            else if (g.code != 73 && g.code != 74 && g.code != 95 && g.code != 96)
+                break;
+            p = q;
         }
+        if (!s.weights.empty())
+            s.weights.resize(s.points.size(), 1);
+        const std::size_t first = h.points.size();
+        for (const Vec3& point : flattenCurve(splineCurve(s), 0))
+            h.points.push_back(point);
+        h.curves.push_back({first, h.points.size() - first, std::move(s)});
     };
     const long long loops = r[from].integer();
     for (long long loop = 0; loop < loops; ++loop) {
@@ -546,17 +575,9 @@ void readHatch(const Groups& r, std::size_t from, Hatch& h) {
                 addArcEdge(cx, cy, mx, my, ratio);
                 break;
             }
-            case 4: {
-                const std::size_t controls = next(96);
-                const long long m = controls != end ? r[controls].integer() : 0;
-                if (controls != end)
-                    p = controls;
-                for (long long c = 0; c < m && next(10) != end; ++c) {
-                    double x = realAfter(10), y = realAfter(20);
-                    h.points.push_back({x, y, 0});
-                }
+            case 4:
+                addSplineEdge();
                 break;
-            }
             default:
                 return;
             }

@@ -166,6 +166,15 @@ struct HatchLine {
     std::vector<double> dashes;
 };
 
+// A curved edge of a hatch's boundary as read, in the hatch's coordinates: an ellipse arc (a
+// circle's of ratio 1) from its start parameter to its end one, which may lie below it, or a
+// spline; and the `count` points from `first` on that stand for it in the hatch's points.
+struct HatchCurve {
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::variant<Ellipse, Spline> curve;
+};
+
 struct Hatch { // OCS; boundary loops flattened one after another
     std::vector<Vec3> points;
     std::vector<std::size_t> loopStarts;
@@ -173,6 +182,7 @@ struct Hatch { // OCS; boundary loops flattened one after another
     std::vector<HatchLine> pattern;
     int fillColour = -1;    // a gradient's first colour index; -1: the entity's colour
     bool paperMask = false; // a wipeout: filled with the paper, hiding what lies under it
+    std::vector<HatchCurve> curves = {}; // in the order of their points
 };
 
 struct Viewport { // on the paper

@@ -1092,6 +1092,49 @@ TEST(PlotHatches, BulgedPolylineBoundariesAreArcs) {
     EXPECT_NEAR(raster.inkTotal() * mmPerPixel * mmPerPixel, ringArea, 300); // edge pixels count
 }
 
+// Curved boundary edges are as near to their curve as other curves: half an ellipse closed by
+// its major axis, and a spline edge (a quadratic through its middle control point's pull).
+TEST(PlotHatches, EllipseAndSplineEdgesAreDrawnAsNearAsCurves) {
+    const std::string ellipseLoop =
+        "92\n1\n93\n2\n"
+        "72\n3\n10\n100\n20\n150\n11\n80\n21\n0\n40\n0.5\n50\n0\n51\n180\n73\n1\n"
+        "72\n1\n10\n20\n20\n150\n11\n180\n21\n150\n97\n0\n";
+    const std::string splineLoop = "92\n1\n93\n2\n"
+                                   "72\n4\n94\n2\n73\n0\n74\n0\n95\n6\n96\n3\n"
+                                   "40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n"
+                                   "10\n20\n20\n20\n10\n100\n20\n120\n10\n180\n20\n20\n"
+                                   "72\n1\n10\n180\n20\n20\n11\n20\n21\n20\n97\n0\n";
+    const Document d = readEntities("0\nHATCH\n8\n0\n62\n1\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n2"
+                                    "\nSOLID\n70\n1\n71\n0\n91\n2\n" +
+                                    ellipseLoop + splineLoop + "75\n0\n76\n1\n98\n0\n");
+    const PlotPage page = composeFullSize(d);
+    ASSERT_EQ(page.fills.size(), 1u);
+    ASSERT_EQ(page.fills[0].loops.size(), 1u);
+    auto distanceToLoop = [](const std::vector<PagePoint>& loop, double x, double y) {
+        double nearest = 1e9;
+        for (std::size_t k = 0; k < loop.size(); ++k) {
+            const PagePoint a = loop[k], b = loop[(k + 1) % loop.size()];
+            const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+            const double t =
+                l2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+            nearest = std::min(nearest, std::hypot(x - a.x - t * dx, y - a.y - t * dy));
+        }
+        return nearest;
+    };
+    for (int k = 0; k <= 180; ++k) {
+        const double a = k * std::numbers::pi / 180, u = k / 180.0;
+        EXPECT_LE(
+            distanceToLoop(page.fills[0].points, 100 + 80 * std::cos(a), 150 + 40 * std::sin(a)),
+            kCurveToleranceMm)
+            << "ellipse at " << k;
+        // The quadratic: (1-u)^2 P0 + 2u(1-u) P1 + u^2 P2.
+        const double x = (1 - u) * (1 - u) * 20 + 2 * u * (1 - u) * 100 + u * u * 180;
+        const double y = (1 - u) * (1 - u) * 20 + 2 * u * (1 - u) * 120 + u * u * 20;
+        EXPECT_LE(distanceToLoop(page.fills[0].loops[0], x, y), kCurveToleranceMm)
+            << "spline at " << u;
+    }
+}
+
 // Dashes of 5 and gaps of 5 along horizontal lines 10 apart; a gradient fills solid with its
 // first colour; a pattern too fine to draw line by line leaves its boundary.
 TEST(PlotHatches, DashesGradientsAndPatternsTooFine) {

@@ -166,16 +166,34 @@ std::vector<PagePoint> clipPolygon(std::vector<PagePoint> polygon, const Rect& r
     return polygon;
 }
 
-// A hatch's boundary loops, each closed by its last point going back to its first.
-std::vector<std::vector<Vec3>> hatchLoops(const Hatch& h) {
+// A hatch's boundary loops, each closed by its last point going back to its first; curved
+// edges in pieces no farther than `tolerance` from the curve.
+std::vector<std::vector<Vec3>> hatchLoops(const Hatch& h, double tolerance) {
     std::vector<std::vector<Vec3>> loops;
+    auto curve = h.curves.begin();
     for (std::size_t k = 0; k < h.loopStarts.size(); ++k) {
         const std::size_t from = std::min(h.loopStarts[k], h.points.size());
         const std::size_t to = k + 1 < h.loopStarts.size()
                                    ? std::min(h.loopStarts[k + 1], h.points.size())
                                    : h.points.size();
-        if (to >= from + 3)
-            loops.emplace_back(h.points.begin() + from, h.points.begin() + to);
+        std::vector<Vec3> loop;
+        for (std::size_t i = from; i < to;) {
+            while (curve != h.curves.end() && curve->first < i)
+                ++curve;
+            if (curve == h.curves.end() || curve->first != i || curve->count == 0 ||
+                i + curve->count > to) {
+                loop.push_back(h.points[i++]);
+                continue;
+            }
+            const std::vector<Vec3> points =
+                std::holds_alternative<Ellipse>(curve->curve)
+                    ? ellipseArcPoints(std::get<Ellipse>(curve->curve), tolerance)
+                    : flattenCurve(splineCurve(std::get<Spline>(curve->curve)), tolerance);
+            loop.insert(loop.end(), points.begin(), points.end());
+            i += curve->count;
+        }
+        if (loop.size() >= 3)
+            loops.push_back(std::move(loop));
     }
     return loops;
 }
@@ -791,7 +809,9 @@ class Composer {
     // to draw (a pattern without lines, or one too fine to draw line by line): the caller
     // draws the boundary then.
     bool drawHatch(const Hatch& h, const Transform& t, const Rect& clip, const Pen& pen) {
-        const std::vector<std::vector<Vec3>> loops = hatchLoops(h);
+        const double scale = t.scale();
+        const std::vector<std::vector<Vec3>> loops =
+            hatchLoops(h, scale > 0 ? kCurveToleranceMm / scale : 0);
         if (loops.empty())
             return false;
         if (h.solidFill) {
