@@ -916,6 +916,10 @@ class Reader {
                 ltscale_ = value.real(1);
             else if (name == "$PSLTSCALE")
                 psltscale_ = value.integer(1) != 0;
+            else if (name == "$PDMODE")
+                pdmode_ = static_cast<int>(value.integer(0));
+            else if (name == "$PDSIZE")
+                pdsize_ = value.real(0);
             else if (name == "$HANDSEED")
                 handseed_ = value.handle();
             else if (name == "$CLAYER")
@@ -2202,6 +2206,8 @@ class Reader {
             doc.layers.push_back(Layer{name});
         doc.ltscale = ltscale_ > 0 ? ltscale_ : 1;
         doc.psltscale = psltscale_;
+        doc.pdmode = pdmode_;
+        doc.pdsize = std::isfinite(pdsize_) ? pdsize_ : 0;
         if (const Layer* current = doc.findLayer(currentLayer_))
             doc.currentLayer = current->name;
         doc.nextHandle =
@@ -2301,6 +2307,8 @@ class Reader {
     std::unordered_map<Handle, const TextDecoder*> chineseStyleHandles_;
     double ltscale_ = 1;
     bool psltscale_ = true;
+    int pdmode_ = 0;
+    double pdsize_ = 0;
     DimStyle headerDimStyle_;                             // the drawing's current settings
     std::unordered_map<std::string, DimStyle> dimStyles_; // upper-cased style names
     std::string currentLayer_;

@@ -1041,6 +1041,74 @@ TEST(PlotFrontEnd, SplinesPassThroughTheirFitPointsAndFollowTheirKnotsAndWeights
             << a;
 }
 
+// A drawing of the given header variables and entities.
+Document readDrawing(const std::string& header, const std::string& entities) {
+    return drawing::parseDxf("0\nSECTION\n2\nHEADER\n" + header +
+                             "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities +
+                             "0\nENDSEC\n0\nEOF\n");
+}
+
+std::string pointGroups(double x, double y) {
+    return "0\nPOINT\n8\n0\n370\n50\n100\nAcDbPoint\n10\n" + std::to_string(x) + "\n20\n" +
+           std::to_string(y) + "\n30\n0\n";
+}
+
+// Points are drawn by the drawing's point mode and size, and a drawing of points alone has
+// extents to plot: one point, or points in a row.
+TEST(PlotKinds, PointsDrawByThePointModeAndSizeAndHaveExtents) {
+    struct Case {
+        const char* what;
+        int mode;
+        double size;
+        std::vector<std::pair<double, double>> points;
+        std::size_t lines, arcs;
+        double halfMm; // the figure's half size on the paper (window 0..200 square on A3)
+    };
+    const Case cases[] = {
+        {"a dot", 0, 0, {{100, 100}}, 1, 0, 0},
+        {"nothing", 1, 0, {{100, 100}}, 0, 0, 0},
+        {"crosses of size 10", 2, 10, {{100, 100}, {150, 100}}, 4, 0, 5 * 297 / 200.0},
+        {"X and circle, 10 % of the view", 35, -10, {{100, 100}}, 2, 1, 10 * 297 / 200.0},
+        {"tick and square, 5 % of the view", 68, 0, {{100, 100}}, 2, 0, 5 * 297 / 200.0},
+    };
+    for (const Case& c : cases) {
+        std::string entities;
+        for (auto [x, y] : c.points)
+            entities += pointGroups(x, y);
+        const Document d = readDrawing("9\n$PDMODE\n70\n" + std::to_string(c.mode) +
+                                           "\n9\n$PDSIZE\n40\n" + std::to_string(c.size) + "\n",
+                                       entities);
+        const PlotPage page =
+            composePage({d, *d.modelLayout(), "a.dxf"}, windowPlot(0, 0, 200, 200, kA3));
+        EXPECT_EQ(page.polylines.size(), c.lines) << c.what;
+        EXPECT_EQ(page.arcs.size(), c.arcs) << c.what;
+        // The window fills the page's width (297 mm for 200 units), centred up and down.
+        const PagePoint centre{148.5, 210};
+        double reach = 0;
+        for (const PagePolyline& line : page.polylines)
+            for (const PagePoint& p : line.points)
+                if (std::abs(p.x - centre.x) < 30) // the first point's figure
+                    reach = std::max({reach, std::abs(p.x - centre.x), std::abs(p.y - centre.y)});
+        for (const PageArc& arc : page.arcs)
+            reach = std::max(reach, arc.radius);
+        EXPECT_NEAR(reach, c.halfMm, 1e-6) << c.what;
+    }
+    // A point alone, and points in a row, plot by their extents onto a page with ink.
+    for (const std::string& entities :
+         {pointGroups(30, 40), pointGroups(0, 0) + pointGroups(50, 0) + pointGroups(100, 0)}) {
+        TempFolder folder;
+        const Document d = readDrawing("9\n$PDMODE\n70\n0\n", entities);
+        PlotSettings settings = windowPlot(0, 0, 1, 1);
+        settings.plotType = PlotType::Extents;
+        settings.plotWithLineweights = true;
+        ASSERT_TRUE(
+            renderPdf({composePage({d, *d.modelLayout(), "a.dxf"}, settings)}, folder / "p.pdf"));
+        const Raster raster(folder / "p.pdf", 1, 200);
+        EXPECT_GT(raster.inkTotal(), 0) << entities;
+        EXPECT_GT(raster.inkCount(100, 143, 110, 154), 0) << entities; // one in the middle
+    }
+}
+
 // A solid hatch of a 100 mm square with a 40 mm square hole; its pattern twin beside it.
 TEST(PlotHatches, SolidFillsAroundItsHolesAndPatternsDrawTheirLinesInside) {
     TempFolder folder;

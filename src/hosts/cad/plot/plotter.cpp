@@ -393,6 +393,9 @@ class Composer {
             page_ = PlotPage{page_.drawingName, page_.widthMm, page_.heightMm, {}, {}, {}, {}};
     }
 
+    // The height on the paper of the view drawn, which points may be sized by.
+    void setViewHeight(double mm) { viewHeightMm_ = mm; }
+
     // Whether the page went beyond what one page may cost; its shapes are dropped then.
     bool overBudget() const { return overBudget_; }
 
@@ -601,6 +604,9 @@ class Composer {
         case EntityType::Spline:
             drawSpline(*e.get<Spline>(), t, clip, pen);
             break;
+        case EntityType::Point:
+            drawPoint(*e.get<Point>(), t, clip, pen);
+            break;
         case EntityType::Circle:
             if (!drawArc(e.get<Circle>()->center, e.get<Circle>()->radius, 0, 360, t, clip, pen))
                 drawOutlines(e, outer, clip, pen);
@@ -670,6 +676,48 @@ class Composer {
         for (const Vec3& p : curve)
             points.push_back(toPage(t, p));
         addPath(std::move(points), false, clip, pen);
+    }
+
+    // A point as the drawing's point mode draws it: a dot as wide as its line, nothing, a
+    // cross, an X or a tick upwards, with a circle or a square around it; of the drawing's
+    // point size in drawing units, or of a share of the view's height.
+    void drawPoint(const Point& point, const Transform& t, const Rect& clip, const Pen& pen) {
+        const int figure = doc_.pdmode & 7;
+        const bool circle = doc_.pdmode & 32, square = doc_.pdmode & 64;
+        const double scale = t.scale();
+        if (!(scale > 0) || !std::isfinite(scale))
+            return;
+        const double share = doc_.pdsize < 0 ? -doc_.pdsize / 100 : 0.05;
+        const double half = (doc_.pdsize > 0 ? doc_.pdsize : share * viewHeightMm_ / scale) / 2;
+        const Vec3& c = point.position;
+        auto at = [&](double dx, double dy) { return toPage(t, {c.x + dx, c.y + dy, c.z}); };
+        switch (figure) {
+        case 1:
+            break;
+        case 2:
+            addPath({at(-half, 0), at(half, 0)}, false, clip, pen);
+            addPath({at(0, -half), at(0, half)}, false, clip, pen);
+            break;
+        case 3:
+            addPath({at(-half, -half), at(half, half)}, false, clip, pen);
+            addPath({at(-half, half), at(half, -half)}, false, clip, pen);
+            break;
+        case 4:
+            addPath({at(0, 0), at(0, half)}, false, clip, pen);
+            break;
+        default:
+            addPath({at(0, 0)}, false, clip, pen);
+            break;
+        }
+        if (square)
+            addPath({at(-half, -half), at(half, -half), at(half, half), at(-half, half)}, true,
+                    clip, pen);
+        if (circle && !drawArc(c, half, 0, 360, t, clip, pen)) {
+            std::vector<PagePoint> ring;
+            for (const Vec3& p : ellipseArcPoints({c, {half, 0, 0}, 1, 0, 2 * std::numbers::pi}, 0))
+                ring.push_back(toPage(t, p));
+            addPath(std::move(ring), true, clip, pen);
+        }
     }
 
     // Circles and arcs stay true arcs on the page when the transform keeps them circular and
@@ -982,8 +1030,11 @@ class Composer {
             }
         // Linetypes kept as on the paper leave the viewport's zoom out of their patterns.
         linetypeZoom_ = doc_.psltscale ? s : 1;
+        const double outerView = viewHeightMm_;
+        viewHeightMm_ = vp.height * t.scale();
         drawSpace(*model, source_.modelNear ? &near : nullptr, t.after(modelToPaper), inside,
                   false);
+        viewHeightMm_ = outerView;
         linetypeZoom_ = 1;
         for (auto& [state, before] : thawed)
             *state = before;
@@ -1001,6 +1052,7 @@ class Composer {
     std::size_t shapes_ = 0, bytes_ = 0;
     double dashes_ = 0;       // dashes on the page, about
     double linetypeZoom_ = 1; // the zoom of the viewport drawn, when linetypes leave it out
+    double viewHeightMm_ = 0; // the view drawn (a viewport's while it is drawn)
     bool overBudget_ = false;
 };
 
@@ -1052,6 +1104,15 @@ Box plotArea(const PlotSource& source, const PlotSettings& settings, const PlotP
         area.add({seen.width / unit, seen.height / unit, 0});
     } else if (const Block* space = source.document.blockByHandle(source.layout.block)) {
         area = blockExtents(source.document, *space);
+        // Extents without width or height (points in a row, or one point alone) take as
+        // much the other way, or the points' size around them.
+        const double width = area.max.x - area.min.x, height = area.max.y - area.min.y;
+        const double reach = std::max({width, height, source.document.pdsize, 1.0}) / 2;
+        if (!area.empty() && !(width > 0 && height > 0) && std::isfinite(reach)) {
+            const Vec3 middle{(area.min.x + area.max.x) / 2, (area.min.y + area.max.y) / 2, 0};
+            area.add({middle.x - reach, middle.y - reach, 0});
+            area.add({middle.x + reach, middle.y + reach, 0});
+        }
     }
     return area;
 }
@@ -1123,6 +1184,7 @@ PlotPage composePage(const PlotSource& source, const PlotSettings& settings, boo
     if (indexed)
         near = source.modelNear(area);
     Composer composer(source, settings, page);
+    composer.setViewHeight((area.max.y - area.min.y) * areaToPage.scale());
     composer.drawSpace(*space, indexed ? &near : nullptr, areaToPage, clip, !modelLayout);
     if (overBudget)
         *overBudget = composer.overBudget();
