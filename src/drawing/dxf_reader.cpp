@@ -344,6 +344,11 @@ void readSplineCurve(const Group& g, Spline& s) {
     }
 }
 
+// A true colour group (420): 0xRRGGBB in its low bytes.
+std::uint32_t trueColor(const Group& g) {
+    return kTrueColor | (static_cast<std::uint32_t>(g.integer(0)) & 0xFFFFFF);
+}
+
 // Group 370; `fallback` when absent or beyond the weights there are (-3 to 2.11 mm).
 int lineweightOf(const Group* g, int fallback) {
     if (!g)
@@ -1090,6 +1095,9 @@ class Reader {
             case 62:
                 color = g.small(7);
                 break;
+            case 420:
+                l.trueColor = trueColor(g);
+                break;
             case 6:
                 l.linetype = std::string(g.text());
                 break;
@@ -1201,10 +1209,18 @@ class Reader {
     // is not needed: kinds read the groups they know and skip the rest.
     void common(const Groups& r, Entity& e) {
         // An embedded object (group 101) holds values of its own: none of its groups are the
-        // entity's.
+        // entity's. The true colour is the common section's, not a kind's own 420.
+        bool commonSection = true;
         for (std::size_t k = 0, n = ownGroups(r); k < n; ++k) {
             const Group& g = r[k];
             switch (g.code) {
+            case 100:
+                commonSection = g.text() == "AcDbEntity";
+                break;
+            case 420:
+                if (commonSection && !e.trueColor)
+                    e.trueColor = trueColor(g);
+                break;
             case 5:
                 e.handle = g.handle();
                 break;
@@ -1281,7 +1297,7 @@ class Reader {
             e->readAs = ReadAs::Kept;
         }
         if (e->readAs != ReadAs::Itself || type == "REGION")
-            e->kept = keptGroups(r, e->color);
+            e->kept = keptGroups(r, e->color, e->trueColor);
         if (type == "MTEXT")
             linkColumns(r, e.get());
         owner.entities.push_back(e);
@@ -1588,9 +1604,11 @@ class Reader {
     // The groups of an entity this program cannot write as itself, for a save to write them
     // again: texts decoded as the entity's own are, so the save's code page applies to them;
     // binary data as hex digits and numbers of a binary file as text, as a text file has them.
-    std::shared_ptr<const KeptGroups> keptGroups(const Groups& r, int color) const {
+    std::shared_ptr<const KeptGroups> keptGroups(const Groups& r, int color,
+                                                 std::uint32_t trueColor = 0) const {
         auto kept = std::make_shared<KeptGroups>();
         kept->color = color;
+        kept->trueColor = trueColor;
         const TextDecoder& decoder = decoderOf(r, r.size());
         std::string hex;
         for (const Group& g : r) {

@@ -230,6 +230,8 @@ void writeLayers(Out& o, Handles& ids, const Document& doc) {
         beginRecord(o, "LAYER", ids.orFresh(l.handle), table, "AcDbLayerTableRecord", l.name,
                     l.frozen ? 1 : 0);
         o.integer(62, l.on ? l.color : -l.color);
+        if (l.trueColor & kTrueColor)
+            o.integer(420, l.trueColor & 0xFFFFFF);
         o.pair(6, l.linetype.empty() ? "CONTINUOUS" : l.linetype);
         o.integer(290, l.plottable ? 1 : 0);
         if (l.lineweight != kLineweightDefault)
@@ -332,6 +334,8 @@ void writeHeader(Out& o, Handles& ids, const Entity& e, bool paper, const char* 
         o.pair(6, e.linetype);
     if (e.color != kColorByLayer)
         o.integer(62, e.color);
+    if (e.trueColor & kTrueColor)
+        o.integer(420, e.trueColor & 0xFFFFFF);
     if (e.lineweight != kLineweightByLayer)
         o.integer(370, e.lineweight);
     if (e.linetypeScale != 1)
@@ -590,6 +594,7 @@ void writeEntity(Out& o, Handles& ids, const Document& doc, const Entity& e, boo
             Entity header;
             header.layer = e.layer;
             header.color = e.color;
+            header.trueColor = e.trueColor;
             header.owner = e.owner;
             writeHeader(o, ids, header, paper, "MTEXT");
             writeMText(o, column);
@@ -627,14 +632,14 @@ template <class Take> void forEachKeptGroup(const KeptGroups& kept, Take take) {
 void writeKept(Out& o, Handles& ids, const Entity& e, bool paper) {
     writeHeader(o, ids, e, paper, dxfTypeName(e));
     const KeptGroups& kept = *e.kept;
-    const bool recoloured = e.color != kept.color;
+    const bool recoloured = e.color != kept.color || e.trueColor != kept.trueColor;
     bool header = true; // up to the first subclass after the entity's own
     forEachKeptGroup(kept, [&](int code, std::string_view value) {
         const bool entityMarker = code == 100 && value.starts_with("AcDbEntity");
         if (code == 100 && !entityMarker)
             header = false;
         if (header &&
-            (entityMarker || headerGroup(code) || (recoloured && (code == 420 || code == 430))))
+            (entityMarker || headerGroup(code) || code == 420 || (recoloured && code == 430)))
             return;
         o.pair(code, value);
     });

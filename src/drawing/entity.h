@@ -32,6 +32,10 @@ struct Vec3 {
 inline constexpr int kColorByBlock = 0;
 inline constexpr int kColorByLayer = 256;
 
+// A true colour (DXF 420) is kTrueColor | 0xRRGGBB; 0 is none. A colour-book colour has its
+// true colour too.
+inline constexpr std::uint32_t kTrueColor = 0x1000000;
+
 // Lineweights are hundredths of a millimetre (DXF group 370); these are the special values.
 inline constexpr int kLineweightByLayer = -1;
 inline constexpr int kLineweightByBlock = -2;
@@ -329,8 +333,9 @@ class KeptGroups {
         values_.shrink_to_fit();
         groups_.shrink_to_fit();
     }
-    // The colour as read: the record's true colour (420) stands only while it is unchanged.
+    // The colour as read: the record's colour-book name (430) stands only while it is unchanged.
     int color = kColorByLayer;
+    std::uint32_t trueColor = 0;
 
   private:
     std::string values_;
@@ -340,7 +345,8 @@ class KeptGroups {
 struct Entity {
     Handle handle = 0;
     ReadAs readAs = ReadAs::Itself;
-    Handle owner = 0; // the block record (Block::handle) whose entity list holds it
+    std::uint32_t trueColor = 0; // drawn instead of the colour index when set (kTrueColor | rgb)
+    Handle owner = 0;            // the block record (Block::handle) whose entity list holds it
     std::string layer = "0";
     int color = kColorByLayer;           // 0 by block, 1..255 colour index, 256 by layer
     int lineweight = kLineweightByLayer; // beside the colour: no padding between them

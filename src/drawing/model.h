@@ -79,6 +79,7 @@ struct Layer {
     std::string linetype = "CONTINUOUS";
     Handle handle = 0;
     int lineweight = kLineweightDefault; // a real weight or the default, never by layer/block
+    std::uint32_t trueColor = 0;         // drawn instead of the colour index when set
 };
 
 // A linetype of the drawing's table. Its pattern is in drawing units: positive a dash,

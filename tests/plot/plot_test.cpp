@@ -364,6 +364,43 @@ TEST(PlotFrontEnd, StyleTableDecidesTheColourOnPaper) {
     }
 }
 
+// True colours (of the entity, of its layer) plot as themselves where the style table keeps
+// colours, and a save keeps them; colour indices plot as before.
+TEST(PlotFrontEnd, TrueColoursPlotAsThemselvesUnlessTheTablePlotsBlack) {
+    auto line = [](double y, const std::string& colour) {
+        return "0\nLWPOLYLINE\n8\n" + colour +
+               "\n100\nAcDbPolyline\n90\n2\n70\n0\n43\n6\n10\n10\n20\n" + std::to_string(y) +
+               "\n10\n90\n20\n" + std::to_string(y) + "\n";
+    };
+    const std::string tables = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\n"
+                               "TC\n70\n0\n62\n5\n420\n16737792\n6\nCONTINUOUS\n0\nENDTAB\n"
+                               "0\nENDSEC\n";
+    // 3368652 is 0x3366CC; 16737792 is 0xFF6600.
+    const std::string entities =
+        line(20, "0\n62\n1\n420\n3368652") + line(50, "TC") + line(80, "0\n62\n3");
+    const Document read =
+        drawing::parseDxf(tables + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n");
+    const Document saved = drawing::parseDxf(drawing::formatDxf(read));
+    const Rgb blue{0x33, 0x66, 0xCC}, orange{0xFF, 0x66, 0x00}, green{0, 255, 0}, black{};
+    for (const Document* d : {&read, &saved})
+        for (const auto& [table, colours] : {std::pair{"acad.ctb", std::array{blue, orange, green}},
+                                             {"monochrome.ctb", std::array{black, black, black}}}) {
+            TempFolder folder;
+            PlotSettings settings = windowPlot(0, 0, 100, 100);
+            settings.styleSheet = table;
+            ASSERT_TRUE(renderPdf({composePage({*d, *d->modelLayout(), "a.dxf"}, settings)},
+                                  folder / "colour.pdf"));
+            const Raster raster(folder / "colour.pdf", 1, 50);
+            for (int k = 0; k < 3; ++k) {
+                const Pixel p = raster.at(105, 148.5 + (30 * k - 30) * 2.1);
+                const Rgb want = colours[k];
+                EXPECT_NEAR(p.r, want.r, 3) << table << " line " << k;
+                EXPECT_NEAR(p.g, want.g, 3) << table << " line " << k;
+                EXPECT_NEAR(p.b, want.b, 3) << table << " line " << k;
+            }
+        }
+}
+
 // Where the window's square lands on the page for scales, units, offsets and rotations.
 TEST(PlotFrontEnd, ScaleOffsetUnitsAndRotationPlaceTheArea) {
     Scene scene;

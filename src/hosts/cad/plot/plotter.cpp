@@ -342,8 +342,8 @@ struct Inherited {
     Dashes dashes = {};                 // the insert's resolved linetype, for "by block"
 };
 
-// How lines are drawn: a colour index, a stroke on the paper (0: the thinnest line) and the
-// dash pattern on the paper, from the entity's start.
+// How lines are drawn: a colour (an index or a true colour), a stroke on the paper (0: the thinnest
+// line) and the dash pattern on the paper, from the entity's start.
 struct Pen {
     int colour = 7;
     double widthMm = 0;
@@ -379,7 +379,9 @@ class Composer {
                 linetypes_.emplace(Document::folded(linetype.name), &linetype.pattern);
         for (const Layer& layer : doc_.layers)
             layers_[layer.name] = {layer.on && !layer.frozen && layer.plottable, layer.frozen,
-                                   layer.color, layer.lineweight, patternNamed(layer.linetype)};
+                                   layer.trueColor ? static_cast<int>(layer.trueColor)
+                                                   : layer.color,
+                                   layer.lineweight, patternNamed(layer.linetype)};
     }
 
     // Draws the given entities of `space` (all when null).
@@ -417,7 +419,10 @@ class Composer {
         return e.layer == "0" && from.layer ? *from.layer : e.layer;
     }
 
+    // A colour index, or a true colour as kTrueColor | 0xRRGGBB.
     int resolvedColour(const Entity& e, const Inherited& from) const {
+        if (e.trueColor)
+            return static_cast<int>(e.trueColor);
         if (e.color == kColorByBlock)
             return from.colour;
         if (e.color == kColorByLayer || e.color < 0 || e.color > 255)
