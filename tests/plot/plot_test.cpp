@@ -1146,6 +1146,38 @@ TEST(PlotKinds, PointsDrawByThePointModeAndSizeAndHaveExtents) {
     }
 }
 
+// A segment that tapers is its trapezoid (an arc segment a band tapering along it); a polyline
+// of one width has its corners mitred and its ends square.
+TEST(PlotFrontEnd, TaperedSegmentsAreTheirOutlineAndOneWidthIsMitred) {
+    TempFolder folder;
+    const std::string entities =
+        // An arrow 100 long, 0 wide at its start and 10 at its end.
+        "0\nLWPOLYLINE\n8\n0\n100\nAcDbPolyline\n90\n2\n70\n0\n"
+        "10\n10\n20\n50\n40\n0\n41\n10\n10\n110\n20\n50\n"
+        // Half a circle of radius 40 about (100, 150), from 0 wide to 8.
+        "0\nLWPOLYLINE\n8\n0\n100\nAcDbPolyline\n90\n2\n70\n0\n"
+        "10\n60\n20\n150\n40\n0\n41\n8\n42\n1\n10\n140\n20\n150\n"
+        // An L of width 4 with its corner at (60, 250).
+        "0\nLWPOLYLINE\n8\n0\n100\nAcDbPolyline\n90\n3\n70\n0\n43\n4\n"
+        "10\n10\n20\n250\n10\n60\n20\n250\n10\n60\n20\n290\n";
+    ASSERT_TRUE(renderPdf({composeFullSize(readEntities(entities))}, folder / "taper.pdf"));
+    constexpr int kDpi = 254; // 0.1 mm a pixel
+    const Raster raster(folder / "taper.pdf", 1, kDpi);
+    const double mm2 = (25.4 / kDpi) * (25.4 / kDpi);
+    EXPECT_NEAR(raster.inkCount(0, 30, 130, 70) * mm2, 100 * 10 / 2.0, 15); // the arrow's area
+    EXPECT_NEAR(bandMm(raster, kDpi, 18, 22, 40, 60), 1, 0.2);
+    EXPECT_NEAR(bandMm(raster, kDpi, 98, 102, 40, 60), 9, 0.2);
+    // Half way round the arc (at its bottom), 4 wide.
+    EXPECT_NEAR(raster.inkCount(99, 100, 101, 120) * mm2 / 2, 4, 0.2);
+    // It starts with no width and ends 8 wide.
+    EXPECT_LT(raster.inkCount(56, 148, 64, 152) * mm2, 1);
+    EXPECT_NEAR(raster.inkCount(134, 146, 146, 150) * mm2, 8 * 4, 2);
+    // The mitre fills the L's outer corner; its start is cut square.
+    EXPECT_TRUE(raster.at(61.7, 248.3).ink());
+    EXPECT_EQ(raster.inkCount(8, 249, 9.6, 251), 0);
+    EXPECT_GT(raster.inkCount(10.2, 249, 11, 251), 0);
+}
+
 // A solid hatch of a 100 mm square with a 40 mm square hole; its pattern twin beside it.
 TEST(PlotHatches, SolidFillsAroundItsHolesAndPatternsDrawTheirLinesInside) {
     TempFolder folder;

@@ -49,6 +49,8 @@ struct PagePolyline {
     Rgb colour;
     std::uint32_t order = 0;
     LinePattern pattern = {}; // runs on along the whole polyline
+    // A wide polyline's stroke: its corners mitred and its ends cut square (else both round).
+    bool mitred = false;
 };
 
 // A circular arc, counter-clockwise from start to end (degrees; 0 to 360 is a circle).

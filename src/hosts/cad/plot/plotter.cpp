@@ -37,6 +37,8 @@ constexpr std::size_t kShapeBytes = 96;
 constexpr Rgb kPaper{255, 255, 255};
 // What "default" lineweight plots as.
 constexpr double kDefaultLineweightMm = 0.25;
+// The most pieces an arc segment of a tapering polyline is filled with.
+constexpr int kSegmentsPerArcLimit = 1024;
 // Dashes one page may hold. Dashes cost the page nothing (the PDF holds each line's pattern
 // once), but every viewer draws them one by one: past this many, lines go continuous.
 constexpr double kMaxPageDashes = 2'000'000;
@@ -348,6 +350,7 @@ struct Pen {
     int colour = 7;
     double widthMm = 0;
     LinePattern pattern = {};
+    bool mitred = false; // a wide polyline's: corners mitred, ends square
 };
 
 // Whether the kind is drawn with its linetype: lines and curves and a hatch's outline are;
@@ -642,32 +645,90 @@ class Composer {
     }
 
     // A polyline's width is in drawing units, so it scales onto the paper with the drawing.
-    // One width throughout strokes the whole polyline at once. A segment that tapers is
-    // stroked at its average width: near enough on paper, and it keeps every line a stroke.
-    // Segments without width take the pen of lines without width. The pattern runs on from
-    // segment to segment.
+    // One width throughout strokes the whole polyline at once, its corners mitred and its
+    // ends square. Otherwise every segment of a width is filled as its outline, a straight one
+    // the trapezoid between its widths, an arc a band tapering along it; segments without
+    // width take the pen of lines without width, their pattern running on from segment to
+    // segment.
     void drawWidePolyline(const Entity& e, const Vertices& v, const Transform& t, const Rect& clip,
                           const Pen& pen) {
-        const double scale = t.after(objectTransform(e)).scale();
-        auto penOf = [&](double width) {
-            return width > 0 ? Pen{pen.colour, width * scale, pen.pattern} : pen;
-        };
+        const Transform toPaper = t.after(objectTransform(e));
+        const double scale = toPaper.scale();
         if (const std::optional<double> width = constantWidth(v)) {
-            drawOutlines(e, t, clip, penOf(*width));
+            drawOutlines(e, t, clip,
+                         *width > 0 ? Pen{pen.colour, *width * scale, pen.pattern, true} : pen);
             return;
         }
         const std::size_t n = v.points.size();
         double along = 0;
         for (std::size_t k = 0; k + 1 < n || (v.closed && n > 2 && k < n); ++k) {
+            const Vec3& from = v.points[k];
+            const Vec3& to = v.points[(k + 1) % n];
+            const double bulge = k < v.bulges.size() ? v.bulges[k] : 0;
+            const SegmentWidth w = k < v.widths.size() ? v.widths[k] : SegmentWidth{};
+            if (w.start > 0 || w.end > 0) {
+                along += fillSegment(from, to, bulge, w, toPaper, clip, pen.colour);
+                continue;
+            }
             Entity segment;
             segment.extrusion = e.extrusion;
             LwPolyline piece;
-            piece.points = {v.points[k], v.points[(k + 1) % n]};
-            piece.bulges = {k < v.bulges.size() ? v.bulges[k] : 0, 0};
+            piece.points = {from, to};
+            piece.bulges = {bulge, 0};
             segment.geometry = std::move(piece);
-            const SegmentWidth w = k < v.widths.size() ? v.widths[k] : SegmentWidth{};
-            along += drawOutlines(segment, t, clip, penOf((w.start + w.end) / 2), along);
+            along += drawOutlines(segment, t, clip, pen, along);
         }
+    }
+
+    // The outline of a polyline segment from `from` to `to` (an arc by its bulge), its width
+    // going evenly from the start width to the end one, filled; returns its length on the page.
+    double fillSegment(const Vec3& from, const Vec3& to, double bulge, const SegmentWidth& w,
+                       const Transform& t, const Rect& clip, int colour) {
+        std::vector<Vec3> centre;  // along the segment
+        std::vector<Vec3> normals; // across it, unit
+        const double dx = to.x - from.x, dy = to.y - from.y, chord = std::hypot(dx, dy);
+        if (!(chord > 0) || !std::isfinite(chord))
+            return 0;
+        const double theta = std::isfinite(bulge) ? 4 * std::atan(bulge) : 0;
+        if (std::abs(theta) < 1e-9) {
+            centre = {from, to};
+            normals.assign(2, Vec3{-dy / chord, dx / chord, 0});
+        } else {
+            const double r = chord / (2 * std::sin(std::abs(theta) / 2));
+            const double h = r * std::cos(theta / 2) * (theta > 0 ? 1 : -1);
+            const Vec3 c{(from.x + to.x) / 2 - dy / chord * h, (from.y + to.y) / 2 + dx / chord * h,
+                         from.z};
+            const double a0 = std::atan2(from.y - c.y, from.x - c.x);
+            const double outer = (r + std::max(w.start, w.end) / 2) * t.scale();
+            const double step = outer > kCurveToleranceMm
+                                    ? 2 * std::acos(1 - kCurveToleranceMm / outer)
+                                    : std::numbers::pi / 2;
+            const int pieces = std::clamp(static_cast<int>(std::ceil(std::abs(theta) / step)), 1,
+                                          kSegmentsPerArcLimit);
+            for (int i = 0; i <= pieces; ++i) {
+                const double a = a0 + theta * i / pieces;
+                centre.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a), from.z});
+                normals.push_back({std::cos(a), std::sin(a), 0});
+            }
+        }
+        std::vector<PagePoint> outline, back;
+        for (std::size_t i = 0; i < centre.size(); ++i) {
+            const double half = (w.start + (w.end - w.start) * i / (centre.size() - 1)) / 2;
+            const Vec3& p = centre[i];
+            const Vec3& u = normals[i];
+            outline.push_back(toPage(t, {p.x + u.x * half, p.y + u.y * half, p.z}));
+            back.push_back(toPage(t, {p.x - u.x * half, p.y - u.y * half, p.z}));
+        }
+        double length = 0;
+        for (std::size_t i = 1; i < centre.size(); ++i)
+            length += distance(toPage(t, centre[i - 1]), toPage(t, centre[i]));
+        outline.insert(outline.end(), back.rbegin(), back.rend());
+        std::vector<PagePoint> inside = clipPolygon(std::move(outline), clip);
+        if (inside.size() >= 3) {
+            held(inside.size());
+            page_.fills.push_back({std::move(inside), paperColour(colour)});
+        }
+        return length;
     }
 
     // A spline's curve in straight pieces as near to it as curves are drawn.
@@ -818,8 +879,16 @@ class Composer {
                 dashed ? shownPattern(pen, startMm + starts[k], pathLength(pieces[k], false))
                        : LinePattern{};
             held(pieces[k].size(), pattern.dashesMm.size() * sizeof(double));
-            page_.polylines.push_back(
-                {std::move(pieces[k]), false, pen.widthMm, rgb, 0, std::move(pattern)});
+            PagePolyline line{std::move(pieces[k]), false, pen.widthMm, rgb, 0, std::move(pattern)};
+            line.mitred = pen.mitred;
+            // A closed wide outline that the clip leaves whole has its first corner mitred too.
+            if (pen.mitred && closed && pieces.size() == 1 && line.points.size() > 3 &&
+                line.points.front().x == line.points.back().x &&
+                line.points.front().y == line.points.back().y) {
+                line.points.pop_back();
+                line.closed = true;
+            }
+            page_.polylines.push_back(std::move(line));
         }
         return length;
     }

@@ -96,6 +96,12 @@ const LinePattern& patternOf(const PageFill&) {
     static const LinePattern none;
     return none;
 }
+bool mitredOf(const PagePolyline& line) {
+    return line.mitred;
+}
+template <typename Shape> bool mitredOf(const Shape&) {
+    return false;
+}
 bool evenOdd(const PagePolyline&) {
     return false;
 }
@@ -175,6 +181,10 @@ void drawRuns(cairo_t* cr, const Shape* begin, const Shape* end, Trace trace, bo
             cairo_fill(cr);
         } else {
             cairo_set_line_width(cr, std::max(widthOf(*run), kThinnestLineMm));
+            if (mitredOf(*run)) {
+                cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+            }
             const std::optional<CairoDashes> dashes = cairoDashes(patternOf(*run));
             if (dashes)
                 cairo_set_dash(cr, dashes->lengths.data(), static_cast<int>(dashes->lengths.size()),
@@ -182,12 +192,17 @@ void drawRuns(cairo_t* cr, const Shape* begin, const Shape* end, Trace trace, bo
             cairo_stroke(cr);
             if (dashes)
                 cairo_set_dash(cr, nullptr, 0, 0);
+            if (mitredOf(*run)) {
+                cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            }
         }
         run = nullptr;
     };
     for (const Shape* shape = begin; shape != end; ++shape) {
         if (run && !(run->colour == shape->colour && widthOf(*run) == widthOf(*shape) &&
-                     patternOf(*run) == patternOf(*shape) && !evenOdd(*run) && !evenOdd(*shape)))
+                     patternOf(*run) == patternOf(*shape) && mitredOf(*run) == mitredOf(*shape) &&
+                     !evenOdd(*run) && !evenOdd(*shape)))
             finish();
         if (!run) {
             cairo_new_path(cr);
