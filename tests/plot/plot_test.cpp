@@ -560,6 +560,45 @@ TEST(PlotFrontEnd, PolylineWidthScalesAndLineweightsPlotWhenAsked) {
     }
 }
 
+// A sheet's frame on the plot window's edge is drawn whole, even a hair beyond the edge where
+// an insert's transform leaves it: lines are cut half their width outside the window. Fitted
+// to the page, the frame's inner half shows at the page's edge.
+TEST(PlotFrontEnd, AFrameOnTheWindowsEdgeIsDrawnWhole) {
+    constexpr double kHair = 1e-9;
+    struct Case {
+        const char* what;
+        bool fitted;
+        double right; // where the frame's right edge is on the page
+    };
+    for (const Case& c : {Case{"at 1:1 inside the page", false, 120}, Case{"fitted", true, 210}}) {
+        TempFolder folder;
+        Scene scene;
+        scene.layer("F", 7).lineweight = 100; // 1 mm
+        const double w = c.fitted ? 210 : 100, h = c.fitted ? 297 : 100;
+        scene.rectangle(scene.model(), -kHair, -kHair, w + kHair, h + kHair, "F");
+        PlotSettings settings = windowPlot(0, 0, w, h);
+        settings.plotWithLineweights = true;
+        if (!c.fitted) {
+            settings.useStandardScale = true;
+            settings.standardScale = 16;
+            settings.centerPlot = false;
+            settings.plotOrigin = {20, 20};
+        }
+        const Raster raster(plotToPdf(scene, scene.modelLayout(), settings, folder / "frame.pdf"),
+                            1, 254);
+        const double middle = c.fitted ? 148.5 : 70;
+        EXPECT_GT(raster.inkCount(c.right - 0.4, middle - 5, c.right - 0.1, middle + 5), 0)
+            << c.what;
+        if (!c.fitted) // the half outside the window too
+            EXPECT_GT(raster.inkCount(c.right + 0.1, middle - 5, c.right + 0.4, middle + 5), 0)
+                << c.what;
+        EXPECT_GT(raster.inkCount(middle - 5, c.fitted ? 296.6 : 119.6, middle + 5,
+                                  c.fitted ? 296.9 : 119.9),
+                  0)
+            << c.what << " top";
+    }
+}
+
 TEST(PlotFrontEnd, CirclesAndArcsAreRoundAndClippedAtTheWindow) {
     TempFolder folder;
     Scene scene;

@@ -54,6 +54,27 @@ Rect intersect(const Rect& a, const Rect& b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
+// The widest lineweight there is.
+constexpr double kWidestLineweightMm = 2.11;
+
+// A box of drawing units grown by as much as a stroke may reach beyond the clip there
+// (`scale`: paper millimetres per unit), so an index finds the lines a clip keeps.
+Box grownByStroke(Box box, double scale) {
+    const double reach = kWidestLineweightMm / 2 / scale;
+    if (!box.empty() && reach > 0 && std::isfinite(reach)) {
+        box.add({box.min.x - reach, box.min.y - reach, box.min.z});
+        box.add({box.max.x + reach, box.max.y + reach, box.max.z});
+    }
+    return box;
+}
+
+// Where a line of the pen's width is cut: half its width beyond the clip, as a plotter cuts
+// it, so that a line on the window's edge is drawn whole, wherever rounding puts it.
+Rect strokeClip(const Rect& clip, double widthMm) {
+    const double half = std::max(widthMm, kThinnestLineMm) / 2;
+    return {clip.x0 - half, clip.y0 - half, clip.x1 + half, clip.y1 + half};
+}
+
 PagePoint toPage(const Transform& t, const Vec3& p) {
     const Vec3 q = t.apply(p);
     return {q.x, q.y};
@@ -797,8 +818,9 @@ class Composer {
             return false;
         const PagePoint centre = toPage(t, center);
         const double radius = r * scale;
-        if (!clip.contains({centre.x - radius, centre.y - radius}) ||
-            !clip.contains({centre.x + radius, centre.y + radius}))
+        const Rect reach = strokeClip(clip, pen.widthMm);
+        if (!reach.contains({centre.x - radius, centre.y - radius}) ||
+            !reach.contains({centre.x + radius, centre.y + radius}))
             return false;
         const double turn = std::atan2(t.b, t.a) / kDeg;
         PageArc arc{centre, radius, 0, 360, pen.widthMm, paperColour(pen.colour)};
@@ -872,8 +894,8 @@ class Composer {
         const double length = dashed ? pathLength(points, closed) : 0;
         const Rgb rgb = paperColour(pen.colour);
         std::vector<double> starts;
-        std::vector<std::vector<PagePoint>> pieces =
-            clipPath(std::move(points), closed, clip, dashed ? &starts : nullptr);
+        std::vector<std::vector<PagePoint>> pieces = clipPath(
+            std::move(points), closed, strokeClip(clip, pen.widthMm), dashed ? &starts : nullptr);
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             LinePattern pattern =
                 dashed ? shownPattern(pen, startMm + starts[k], pathLength(pieces[k], false))
@@ -1092,7 +1114,7 @@ class Composer {
             const double hw = vp.width / 2 / s, hh = vp.viewHeight / 2;
             shown.add({vp.viewCenter.x - hw, vp.viewCenter.y - hh, 0});
             shown.add({vp.viewCenter.x + hw, vp.viewCenter.y + hh, 0});
-            near = source_.modelNear(shown);
+            near = source_.modelNear(grownByStroke(shown, t.scale() * s));
         }
         // Layers frozen in this viewport alone are frozen while it is drawn.
         std::vector<std::pair<LayerState*, LayerState>> thawed;
@@ -1256,7 +1278,7 @@ PlotPage composePage(const PlotSource& source, const PlotSettings& settings, boo
     std::vector<Handle> near;
     const bool indexed = modelLayout && source.modelNear && settings.plotType == PlotType::Window;
     if (indexed)
-        near = source.modelNear(area);
+        near = source.modelNear(grownByStroke(area, areaToPage.scale()));
     Composer composer(source, settings, page);
     composer.setViewHeight((area.max.y - area.min.y) * areaToPage.scale());
     composer.drawSpace(*space, indexed ? &near : nullptr, areaToPage, clip, !modelLayout);
