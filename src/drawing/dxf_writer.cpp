@@ -838,10 +838,12 @@ std::string formatDxf(const Document& doc) {
     header.real(40, doc.ltscale);
     header.pair(9, "$PSLTSCALE");
     header.integer(70, doc.psltscale ? 1 : 0);
-    header.pair(9, "$PDMODE");
-    header.integer(70, doc.pdmode);
-    header.pair(9, "$PDSIZE");
-    header.real(40, doc.pdsize);
+    if (doc.pdmode != 0 || doc.pdsize != 0) { // how points are drawn, when not the default
+        header.pair(9, "$PDMODE");
+        header.integer(70, doc.pdmode);
+        header.pair(9, "$PDSIZE");
+        header.real(40, doc.pdsize);
+    }
     header.pair(9, "$CLAYER");
     header.pair(8, doc.currentLayer);
     header.pair(0, "ENDSEC");

@@ -1156,6 +1156,9 @@ TEST(PlotKinds, PointsDrawByThePointModeAndSizeAndHaveExtents) {
                                        entities);
         const PlotPage page =
             composePage({d, *d.modelLayout(), "a.dxf"}, windowPlot(0, 0, 200, 200, kA3));
+        const Document saved = drawing::parseDxf(drawing::formatDxf(d));
+        EXPECT_EQ(saved.pdmode, c.mode) << c.what;
+        EXPECT_EQ(saved.pdsize, c.size) << c.what;
         EXPECT_EQ(page.polylines.size(), c.lines) << c.what;
         EXPECT_EQ(page.arcs.size(), c.arcs) << c.what;
         // The window fills the page's width (297 mm for 200 units), centred up and down.
