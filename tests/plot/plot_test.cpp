@@ -1201,7 +1201,10 @@ TEST(PlotFrontEnd, TaperedSegmentsAreTheirOutlineAndOneWidthIsMitred) {
         "10\n60\n20\n150\n40\n0\n41\n8\n42\n1\n10\n140\n20\n150\n"
         // An L of width 4 with its corner at (60, 250).
         "0\nLWPOLYLINE\n8\n0\n100\nAcDbPolyline\n90\n3\n70\n0\n43\n4\n"
-        "10\n10\n20\n250\n10\n60\n20\n250\n10\n60\n20\n290\n";
+        "10\n10\n20\n250\n10\n60\n20\n250\n10\n60\n20\n290\n"
+        // An L tapering 2 to 6 then 6 to 2, its corner at (60, 200).
+        "0\nLWPOLYLINE\n8\n0\n100\nAcDbPolyline\n90\n3\n70\n0\n"
+        "10\n10\n20\n200\n40\n2\n41\n6\n10\n60\n20\n200\n40\n6\n41\n2\n10\n60\n20\n240\n";
     ASSERT_TRUE(renderPdf({composeFullSize(readEntities(entities))}, folder / "taper.pdf"));
     constexpr int kDpi = 254; // 0.1 mm a pixel
     const Raster raster(folder / "taper.pdf", 1, kDpi);
@@ -1214,6 +1217,9 @@ TEST(PlotFrontEnd, TaperedSegmentsAreTheirOutlineAndOneWidthIsMitred) {
     // It starts with no width and ends 8 wide.
     EXPECT_LT(raster.inkCount(56, 148, 64, 152) * mm2, 1);
     EXPECT_NEAR(raster.inkCount(134, 146, 146, 150) * mm2, 8 * 4, 2);
+    // Tapering straight segments meet where their sides cross.
+    EXPECT_TRUE(raster.at(62.5, 197.5).ink());
+    EXPECT_FALSE(raster.at(63.5, 196.5).ink());
     // The mitre fills the L's outer corner; its start is cut square.
     EXPECT_TRUE(raster.at(61.7, 248.3).ink());
     EXPECT_EQ(raster.inkCount(8, 249, 9.6, 251), 0);

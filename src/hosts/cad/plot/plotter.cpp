@@ -394,6 +394,42 @@ bool takesLinetype(const Entity& e) {
     }
 }
 
+// The sides of a straight polyline segment of a width: its left side from the start vertex to
+// the end one and its right side alike, each half the width there off the centre line. None for
+// an arc, a segment without width or without length.
+struct SegmentSides {
+    Vec3 leftStart, leftEnd, rightStart, rightEnd;
+};
+std::optional<SegmentSides> straightSides(const Vertices& v, std::size_t k) {
+    const std::size_t n = v.points.size();
+    const Vec3& p = v.points[k];
+    const Vec3& q = v.points[(k + 1) % n];
+    const SegmentWidth w = k < v.widths.size() ? v.widths[k] : SegmentWidth{};
+    const double bulge = k < v.bulges.size() ? v.bulges[k] : 0;
+    const double dx = q.x - p.x, dy = q.y - p.y, length = std::hypot(dx, dy);
+    if (bulge != 0 || !(w.start > 0 || w.end > 0) || !(length > 0) || !std::isfinite(length))
+        return std::nullopt;
+    const double nx = -dy / length, ny = dx / length;
+    auto off = [&](const Vec3& at, double d) { return Vec3{at.x + nx * d, at.y + ny * d, at.z}; };
+    return SegmentSides{off(p, w.start / 2), off(q, w.end / 2), off(p, -w.start / 2),
+                        off(q, -w.end / 2)};
+}
+
+// Where the sides a0-a1 and b0-b1 of two segments meeting at `vertex` cross, when they do
+// within `reach` of it (sides running on nearly straight or turning back meet nowhere near).
+std::optional<Vec3> sidesCross(const Vec3& a0, const Vec3& a1, const Vec3& b0, const Vec3& b1,
+                               const Vec3& vertex, double reach) {
+    const double ux = a1.x - a0.x, uy = a1.y - a0.y, vx = b1.x - b0.x, vy = b1.y - b0.y;
+    const double denominator = ux * vy - uy * vx;
+    if (std::abs(denominator) <= 1e-9 * std::hypot(ux, uy) * std::hypot(vx, vy))
+        return std::nullopt;
+    const double s = ((b0.x - a0.x) * vy - (b0.y - a0.y) * vx) / denominator;
+    const Vec3 at{a0.x + s * ux, a0.y + s * uy, a0.z};
+    if (!(std::hypot(at.x - vertex.x, at.y - vertex.y) <= reach))
+        return std::nullopt;
+    return at;
+}
+
 class Composer {
   public:
     Composer(const PlotSource& source, const PlotSettings& settings, PlotPage& page)
@@ -681,12 +717,43 @@ class Composer {
             return;
         }
         const std::size_t n = v.points.size();
+        const std::size_t segments = v.closed && n > 2 ? n : n > 0 ? n - 1 : 0;
         double along = 0;
-        for (std::size_t k = 0; k + 1 < n || (v.closed && n > 2 && k < n); ++k) {
+        for (std::size_t k = 0; k < segments; ++k) {
             const Vec3& from = v.points[k];
             const Vec3& to = v.points[(k + 1) % n];
             const double bulge = k < v.bulges.size() ? v.bulges[k] : 0;
             const SegmentWidth w = k < v.widths.size() ? v.widths[k] : SegmentWidth{};
+            if (std::optional<SegmentSides> sides = straightSides(v, k)) {
+                // Straight segments of a width meet where their sides cross.
+                const double reach = 10 * std::max(w.start, w.end);
+                const bool hasPrevious = k > 0 || segments == n;
+                const bool hasNext = k + 1 < segments || segments == n;
+                if (hasPrevious)
+                    if (const auto before = straightSides(v, (k + segments - 1) % segments)) {
+                        sides->leftStart = sidesCross(before->leftStart, before->leftEnd,
+                                                      sides->leftStart, sides->leftEnd, from, reach)
+                                               .value_or(sides->leftStart);
+                        sides->rightStart =
+                            sidesCross(before->rightStart, before->rightEnd, sides->rightStart,
+                                       sides->rightEnd, from, reach)
+                                .value_or(sides->rightStart);
+                    }
+                if (hasNext)
+                    if (const auto after = straightSides(v, (k + 1) % segments)) {
+                        sides->leftEnd = sidesCross(sides->leftStart, sides->leftEnd,
+                                                    after->leftStart, after->leftEnd, to, reach)
+                                             .value_or(sides->leftEnd);
+                        sides->rightEnd = sidesCross(sides->rightStart, sides->rightEnd,
+                                                     after->rightStart, after->rightEnd, to, reach)
+                                              .value_or(sides->rightEnd);
+                    }
+                fillOutline({toPage(toPaper, sides->leftStart), toPage(toPaper, sides->leftEnd),
+                             toPage(toPaper, sides->rightEnd), toPage(toPaper, sides->rightStart)},
+                            clip, pen.colour);
+                along += distance(toPage(toPaper, from), toPage(toPaper, to));
+                continue;
+            }
             if (w.start > 0 || w.end > 0) {
                 along += fillSegment(from, to, bulge, w, toPaper, clip, pen.colour);
                 continue;
@@ -744,12 +811,17 @@ class Composer {
         for (std::size_t i = 1; i < centre.size(); ++i)
             length += distance(toPage(t, centre[i - 1]), toPage(t, centre[i]));
         outline.insert(outline.end(), back.rbegin(), back.rend());
+        fillOutline(std::move(outline), clip, colour);
+        return length;
+    }
+
+    // A closed outline on the page filled in the colour, clipped.
+    void fillOutline(std::vector<PagePoint> outline, const Rect& clip, int colour) {
         std::vector<PagePoint> inside = clipPolygon(std::move(outline), clip);
         if (inside.size() >= 3) {
             held(inside.size());
             page_.fills.push_back({std::move(inside), paperColour(colour)});
         }
-        return length;
     }
 
     // A spline's curve in straight pieces as near to it as curves are drawn.
@@ -941,11 +1013,7 @@ class Composer {
         static const int order[4] = {0, 1, 3, 2}; // the corners of a solid go in a Z
         for (int k : order)
             corners.push_back(toPage(t, e.corners[k]));
-        std::vector<PagePoint> inside = clipPolygon(std::move(corners), clip);
-        if (inside.size() >= 3) {
-            held(inside.size());
-            page_.fills.push_back({std::move(inside), paperColour(colour)});
-        }
+        fillOutline(std::move(corners), clip, colour);
     }
 
     // A solid (or gradient) hatch fills its loops even-odd, so inner loops are holes; a pattern
