@@ -7,14 +7,12 @@
 namespace morvane::drawing {
 namespace {
 
-Vec3 operator+(const Vec3& a, const Vec3& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
+// a p + b q
+Vec3 mix(double a, const Vec3& p, double b, const Vec3& q) {
+    return {a * p.x + b * q.x, a * p.y + b * q.y, a * p.z + b * q.z};
 }
-Vec3 operator-(const Vec3& a, const Vec3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vec3 operator*(double k, const Vec3& a) {
-    return {k * a.x, k * a.y, k * a.z};
+Vec3 minus(const Vec3& p, const Vec3& q) {
+    return mix(1, p, -1, q);
 }
 double length(const Vec3& v) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -95,19 +93,19 @@ SplineCurve polygon(std::vector<Vec3> points) {
 Vec3 estimatedTangent(const std::vector<Vec3>& points, bool atEnd) {
     const int count = static_cast<int>(points.size());
     if (count < 3)
-        return points.back() - points.front();
+        return minus(points.back(), points.front());
     // Chords q[1..count-1], extended by two on either side as if the points ran on.
     std::vector<Vec3> q(count + 3);
     for (int k = 1; k < count; ++k)
-        q[k] = points[k] - points[k - 1];
-    q[0] = 2 * q[1] - q[2];
-    q[count] = 2 * q[count - 1] - q[count - 2];
-    q[count + 1] = 2 * q[count] - q[count - 1];
-    q[count + 2] = 2 * q[0] - q[1]; // the one before q[0]
+        q[k] = minus(points[k], points[k - 1]);
+    q[0] = mix(2, q[1], -1, q[2]);
+    q[count] = mix(2, q[count - 1], -1, q[count - 2]);
+    q[count + 1] = mix(2, q[count], -1, q[count - 1]);
+    q[count + 2] = mix(2, q[0], -1, q[1]); // the one before q[0]
     auto blend = [](const Vec3& before, const Vec3& a, const Vec3& b, const Vec3& after) {
         const double v1 = crossLength(before, a), v2 = crossLength(b, after);
         const double alpha = v1 + v2 > 0 ? v1 / (v1 + v2) : 0.5;
-        return (1 - alpha) * a + alpha * b;
+        return mix(1 - alpha, a, alpha, b);
     };
     if (atEnd)
         return blend(q[count - 2], q[count - 1], q[count], q[count + 1]);
@@ -145,15 +143,15 @@ bool solveBanded(std::vector<Row> rows, std::vector<Vec3>& rhs) {
             for (int c = k; c <= end; ++c)
                 values[c - k] = row.at(c) - factor * rows[k].at(c);
             row = {k, std::move(values)};
-            rhs[j] = rhs[j] - factor * rhs[k];
+            rhs[j] = mix(1, rhs[j], -factor, rhs[k]);
         }
     }
     for (int k = n - 1; k >= 0; --k) {
         Vec3 sum = rhs[k];
         const int last = rows[k].first + static_cast<int>(rows[k].values.size()) - 1;
         for (int c = k + 1; c <= last && c < n; ++c)
-            sum = sum - rows[k].at(c) * rhs[c];
-        rhs[k] = (1 / rows[k].at(k)) * sum;
+            sum = mix(1, sum, -rows[k].at(c), rhs[c]);
+        rhs[k] = mix(1 / rows[k].at(k), sum, 0, sum);
     }
     return true;
 }
@@ -164,9 +162,10 @@ SplineCurve interpolateFitPoints(std::vector<Vec3> fit, const std::optional<Vec3
                                  const std::optional<Vec3>& endTangent, bool closed) {
     std::erase_if(fit, [](const Vec3& p) { return !finite(p); });
     // Repeated points give no chord to place a parameter by.
-    fit.erase(std::unique(fit.begin(), fit.end(),
-                          [](const Vec3& a, const Vec3& b) { return length(a - b) <= 1e-12; }),
-              fit.end());
+    fit.erase(
+        std::unique(fit.begin(), fit.end(),
+                    [](const Vec3& a, const Vec3& b) { return length(minus(a, b)) <= 1e-12; }),
+        fit.end());
     if (closed && fit.size() > 2 && !(fit.front() == fit.back()))
         fit.push_back(fit.front());
     if (fit.size() < 2)
@@ -174,7 +173,7 @@ SplineCurve interpolateFitPoints(std::vector<Vec3> fit, const std::optional<Vec3
     const int n = static_cast<int>(fit.size()) - 1;
     std::vector<double> t(n + 1, 0);
     for (int k = 1; k <= n; ++k)
-        t[k] = t[k - 1] + length(fit[k] - fit[k - 1]);
+        t[k] = t[k - 1] + length(minus(fit[k], fit[k - 1]));
     const double total = t[n];
     if (!(total > 0) || !std::isfinite(total))
         return polygon(std::move(fit));
@@ -184,10 +183,11 @@ SplineCurve interpolateFitPoints(std::vector<Vec3> fit, const std::optional<Vec3
 
     auto tangent = [&](const std::optional<Vec3>& given, bool atEnd) {
         Vec3 d = given && finite(*given) && length(*given) > 0 ? *given
-                 : closed && n > 2 && !given                   ? fit[1] - fit[n - 1]
+                 : closed && n > 2 && !given                   ? minus(fit[1], fit[n - 1])
                                                                : estimatedTangent(fit, atEnd);
         const double norm = length(d);
-        return norm > 0 ? (total / norm) * d : fit[atEnd ? n : 1] - fit[atEnd ? n - 1 : 0];
+        return norm > 0 ? mix(total / norm, d, 0, d)
+                        : minus(fit[atEnd ? n : 1], fit[atEnd ? n - 1 : 0]);
     };
     const Vec3 d0 = tangent(startTangent, false), dn = tangent(endTangent, true);
 
@@ -208,18 +208,18 @@ SplineCurve interpolateFitPoints(std::vector<Vec3> fit, const std::optional<Vec3
     };
     pointRow(0);
     rows.push_back({0, {-1, 1}});
-    rhs.push_back((c.knots[4] / 3) * d0);
+    rhs.push_back(mix(c.knots[4] / 3, d0, 0, d0));
     for (int k = 1; k < n; ++k)
         pointRow(k);
     rows.push_back({count - 2, {-1, 1}});
-    rhs.push_back(((1 - c.knots[count - 1]) / 3) * dn);
+    rhs.push_back(mix((1 - c.knots[count - 1]) / 3, dn, 0, dn));
     pointRow(n);
     if (!solveBanded(std::move(rows), rhs))
         return polygon(std::move(fit));
     c.control = std::move(rhs);
     // A system too ill-conditioned to hold its points draws them joined straight.
     for (int k = 0; k <= n; ++k)
-        if (!finite(c.control[k]) || length(curvePoint(c, t[k]) - fit[k]) > 1e-6 * total)
+        if (!finite(c.control[k]) || length(minus(curvePoint(c, t[k]), fit[k])) > 1e-6 * total)
             return polygon(std::move(fit));
     return c;
 }
@@ -272,10 +272,10 @@ Vec3 curvePoint(const SplineCurve& c, double u) {
     for (int i = 0; i <= c.degree; ++i) {
         const int k = span - c.degree + i;
         const double w = n[i] * (k < static_cast<int>(c.weights.size()) ? c.weights[k] : 1);
-        sum = sum + w * c.control[k];
+        sum = mix(1, sum, w, c.control[k]);
         weight += w;
     }
-    return weight != 0 ? (1 / weight) * sum : c.control[span];
+    return weight != 0 ? mix(1 / weight, sum, 0, sum) : c.control[span];
 }
 
 std::vector<Vec3> flattenCurve(const SplineCurve& c, double tolerance, std::size_t maxPoints) {
@@ -295,7 +295,7 @@ std::vector<Vec3> flattenCurve(const SplineCurve& c, double tolerance, std::size
     if (!(tolerance > 0) || !std::isfinite(tolerance)) {
         double size = 0;
         for (const Vec3& p : c.control)
-            size = std::max(size, length(p - c.control.front()));
+            size = std::max(size, length(minus(p, c.control.front())));
         tolerance = std::max(1e-9, 1e-4 * size);
     }
     std::vector<Vec3> out;
@@ -306,9 +306,9 @@ std::vector<Vec3> flattenCurve(const SplineCurve& c, double tolerance, std::size
             const double um = (u0 + u1) / 2;
             const Vec3 m = curvePoint(c, um);
             auto off = [&](const Vec3& p) {
-                const Vec3 ab = b - a;
+                const Vec3 ab = minus(b, a);
                 const double l = length(ab);
-                return l > 0 ? crossLength(ab, p - a) / l : length(p - a);
+                return l > 0 ? crossLength(ab, minus(p, a)) / l : length(minus(p, a));
             };
             const bool fine = depth > 0 && off(m) <= tolerance &&
                               off(curvePoint(c, (u0 + um) / 2)) <= tolerance &&
