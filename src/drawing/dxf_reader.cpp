@@ -527,6 +527,27 @@ void readHatch(const Groups& r, std::size_t from, Hatch& h) {
         }
         if (!s.weights.empty())
             s.weights.resize(s.points.size(), 1);
+        // An edge without control points goes by its fit points (97 and its 11s) and tangents.
+        if (s.points.empty() && p + 2 < end && r[p + 1].code == 97 && r[p + 2].code == 11) {
+            s.knots.clear();
+            s.fitPoints = true;
+            for (std::size_t q = p + 2; q < end; ++q) {
+                const Group& g = r[q];
+                if (g.code == 11)
+                    s.points.push_back({g.real(), 0, 0});
+                else if (g.code == 21 && !s.points.empty())
+                    s.points.back().y = g.real();
+                else if (g.code == 12 || g.code == 22 || g.code == 13 || g.code == 23) {
+                    std::optional<Vec3>& tangent = g.code % 10 == 2 ? s.startTangent : s.endTangent;
+                    if (!tangent)
+                        tangent = Vec3{};
+                    setPoint(*tangent, g, g.code % 10 == 2 ? 12 : 13);
+                } else {
+                    break;
+                }
+                p = q;
+            }
+        }
         const std::size_t first = h.points.size();
         for (const Vec3& point : flattenCurve(splineCurve(s), 0))
             h.points.push_back(point);

@@ -1318,6 +1318,18 @@ TEST(PlotHatches, EllipseAndSplineEdgesAreDrawnAsNearAsCurves) {
         EXPECT_LE(distanceToLoop(page.fills[0].loops[0], x, y), kCurveToleranceMm)
             << "spline at " << u;
     }
+    // A spline edge of fit points alone passes through them.
+    const Document fitted = readEntities(
+        "0\nHATCH\n8\n0\n62\n1\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n"
+        "91\n1\n92\n1\n93\n2\n72\n4\n94\n3\n73\n0\n74\n0\n95\n0\n96\n0\n97\n4\n"
+        "11\n20\n21\n20\n11\n70\n21\n90\n11\n120\n21\n60\n11\n180\n21\n20\n"
+        "12\n0\n22\n1\n13\n0\n23\n-1\n"
+        "72\n1\n10\n180\n20\n20\n11\n20\n21\n20\n97\n0\n75\n0\n76\n1\n98\n0\n");
+    const PlotPage fittedPage = composeFullSize(fitted);
+    ASSERT_EQ(fittedPage.fills.size(), 1u);
+    for (auto [x, y] : {std::pair{70.0, 90.0}, {120.0, 60.0}})
+        EXPECT_LE(distanceToLoop(fittedPage.fills[0].points, x, y), kCurveToleranceMm) << x;
+    EXPECT_GT(fittedPage.fills[0].points.size(), 20u);
 }
 
 // Dashes of 5 and gaps of 5 along horizontal lines 10 apart; a gradient fills solid with its
