@@ -1043,17 +1043,27 @@ Raster plottedFullSize(const std::string& entities, const std::filesystem::path&
 const std::string kAnsi31 = "75\n0\n76\n1\n52\n0\n41\n1\n77\n0\n78\n1\n"
                             "53\n45\n43\n0\n44\n0\n45\n-2.245064\n46\n2.245064\n79\n0\n98\n0\n";
 
+// How far a page point lies from the nearest piece of a point path (closed: its last point
+// joined to its first).
+double distanceToPath(const std::vector<PagePoint>& path, bool closed, const PagePoint& p) {
+    double nearest = 1e9;
+    const std::size_t pieces =
+        closed ? path.size() : path.size() - std::min<std::size_t>(1, path.size());
+    for (std::size_t k = 0; k < pieces; ++k) {
+        const PagePoint a = path[k], b = path[(k + 1) % path.size()];
+        const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+        const double t =
+            l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+        nearest = std::min(nearest, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+    }
+    return nearest;
+}
+
 // How far a page point lies from the nearest piece of the page's polylines.
 double distanceToPolylines(const PlotPage& page, const PagePoint& p) {
     double nearest = 1e9;
     for (const PagePolyline& line : page.polylines)
-        for (std::size_t k = 0; k + 1 < line.points.size(); ++k) {
-            const PagePoint a = line.points[k], b = line.points[k + 1];
-            const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-            const double t =
-                l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
-            nearest = std::min(nearest, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
-        }
+        nearest = std::min(nearest, distanceToPath(line.points, false, p));
     return nearest;
 }
 
@@ -1296,15 +1306,7 @@ TEST(PlotHatches, EllipseAndSplineEdgesAreDrawnAsNearAsCurves) {
     ASSERT_EQ(page.fills.size(), 1u);
     ASSERT_EQ(page.fills[0].loops.size(), 1u);
     auto distanceToLoop = [](const std::vector<PagePoint>& loop, double x, double y) {
-        double nearest = 1e9;
-        for (std::size_t k = 0; k < loop.size(); ++k) {
-            const PagePoint a = loop[k], b = loop[(k + 1) % loop.size()];
-            const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-            const double t =
-                l2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / l2, 0.0, 1.0) : 0;
-            nearest = std::min(nearest, std::hypot(x - a.x - t * dx, y - a.y - t * dy));
-        }
-        return nearest;
+        return distanceToPath(loop, true, {x, y});
     };
     for (int k = 0; k <= 180; ++k) {
         const double a = k * std::numbers::pi / 180, u = k / 180.0;
