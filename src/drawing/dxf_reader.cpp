@@ -8,6 +8,7 @@
 #include "drawing/mline.h"
 #include "drawing/multileader.h"
 #include "drawing/proxy_graphics.h"
+#include "drawing/spline_curve.h"
 #include "drawing/table.h"
 #include "drawing/text_codec.h"
 #include "platform/text_case.h"
@@ -313,6 +314,43 @@ void setPoint(Vec3& p, const Group& g, int code) {
         p.z = g.real();
 }
 
+// The groups of a spline's curve beside its points: degree, knots, weights, end tangents.
+void readSplineCurve(const Group& g, Spline& s) {
+    auto tangent = [&](std::optional<Vec3>& t, int code) {
+        if (!t)
+            t = Vec3{};
+        setPoint(*t, g, code);
+    };
+    switch (g.code) {
+    case 71:
+        s.degree = g.small(3);
+        break;
+    case 40:
+        s.knots.push_back(g.real());
+        break;
+    case 41:
+        s.weights.push_back(g.real(1));
+        break;
+    case 12:
+    case 22:
+    case 32:
+        tangent(s.startTangent, 12);
+        break;
+    case 13:
+    case 23:
+    case 33:
+        tangent(s.endTangent, 13);
+        break;
+    default:
+        break;
+    }
+}
+
+// A true colour group (420): 0xRRGGBB in its low bytes.
+std::uint32_t trueColor(const Group& g) {
+    return kTrueColor | (static_cast<std::uint32_t>(g.integer(0)) & 0xFFFFFF);
+}
+
 // Group 370; `fallback` when absent or beyond the weights there are (-3 to 2.11 mm).
 int lineweightOf(const Group* g, int fallback) {
     if (!g)
@@ -434,7 +472,8 @@ void readHatchFill(const Groups& r, std::size_t n, Hatch& h) {
 }
 
 // A hatch's boundary loops, flattened: polyline loops by their vertices (bulges as short
-// arcs), edge loops by their lines, arcs, ellipse arcs and spline control points.
+// arcs), edge loops by their lines, arcs, ellipse arcs and splines, the curved edges kept
+// beside their points.
 void readHatch(const Groups& r, std::size_t from, Hatch& h) {
     std::size_t p = from;
     const std::size_t end = r.size();
@@ -462,11 +501,59 @@ void readHatch(const Groups& r, std::size_t from, Hatch& h) {
         }
         if (a1 < a0)
             a1 += 2 * std::numbers::pi;
-        for (int k = 0; k <= 16; ++k) {
-            double t = a0 + (a1 - a0) * k / 16;
-            h.points.push_back({cx + mx * std::cos(t) - my * ratio * std::sin(t),
-                                cy + my * std::cos(t) + mx * ratio * std::sin(t), 0});
+        Ellipse arc{{cx, cy, 0}, {mx, my, 0}, ratio, a0, a1};
+        const std::size_t first = h.points.size();
+        for (const Vec3& point : ellipseArcPoints(arc, 0))
+            h.points.push_back(point);
+        h.curves.push_back({first, h.points.size() - first, std::move(arc)});
+    };
+    // A spline edge: degree, rational, periodic, knot and control point counts, knots, then
+    // control points each with its weight when rational (its fit points after are left).
+    auto addSplineEdge = [&]() {
+        Spline s;
+        for (std::size_t q = p + 1; q < end; ++q) {
+            const Group& g = r[q];
+            if (g.code == 94)
+                s.degree = g.small(3);
+            else if (g.code == 40)
+                s.knots.push_back(g.real());
+            else if (g.code == 10)
+                s.points.push_back({g.real(), 0, 0});
+            else if (g.code == 20 && !s.points.empty())
+                s.points.back().y = g.real();
+            else if (g.code == 42 && !s.points.empty())
+                s.weights.resize(s.points.size(), 1), s.weights.back() = g.real(1);
+            else if (g.code != 73 && g.code != 74 && g.code != 95 && g.code != 96)
+                break;
+            p = q;
         }
+        if (!s.weights.empty())
+            s.weights.resize(s.points.size(), 1);
+        // An edge without control points goes by its fit points (97 and its 11s) and tangents.
+        if (s.points.empty() && p + 2 < end && r[p + 1].code == 97 && r[p + 2].code == 11) {
+            s.knots.clear();
+            s.fitPoints = true;
+            for (std::size_t q = p + 2; q < end; ++q) {
+                const Group& g = r[q];
+                if (g.code == 11)
+                    s.points.push_back({g.real(), 0, 0});
+                else if (g.code == 21 && !s.points.empty())
+                    s.points.back().y = g.real();
+                else if (g.code == 12 || g.code == 22 || g.code == 13 || g.code == 23) {
+                    std::optional<Vec3>& tangent = g.code % 10 == 2 ? s.startTangent : s.endTangent;
+                    if (!tangent)
+                        tangent = Vec3{};
+                    setPoint(*tangent, g, g.code % 10 == 2 ? 12 : 13);
+                } else {
+                    break;
+                }
+                p = q;
+            }
+        }
+        const std::size_t first = h.points.size();
+        for (const Vec3& point : flattenCurve(splineCurve(s), 0))
+            h.points.push_back(point);
+        h.curves.push_back({first, h.points.size() - first, std::move(s)});
     };
     const long long loops = r[from].integer();
     for (long long loop = 0; loop < loops; ++loop) {
@@ -516,17 +603,9 @@ void readHatch(const Groups& r, std::size_t from, Hatch& h) {
                 addArcEdge(cx, cy, mx, my, ratio);
                 break;
             }
-            case 4: {
-                const std::size_t controls = next(96);
-                const long long m = controls != end ? r[controls].integer() : 0;
-                if (controls != end)
-                    p = controls;
-                for (long long c = 0; c < m && next(10) != end; ++c) {
-                    double x = realAfter(10), y = realAfter(20);
-                    h.points.push_back({x, y, 0});
-                }
+            case 4:
+                addSplineEdge();
                 break;
-            }
             default:
                 return;
             }
@@ -851,6 +930,10 @@ class Reader {
                 ltscale_ = value.real(1);
             else if (name == "$PSLTSCALE")
                 psltscale_ = value.integer(1) != 0;
+            else if (name == "$PDMODE")
+                pdmode_ = static_cast<int>(value.integer(0));
+            else if (name == "$PDSIZE")
+                pdsize_ = value.real(0);
             else if (name == "$HANDSEED")
                 handseed_ = value.handle();
             else if (name == "$CLAYER")
@@ -1055,6 +1138,9 @@ class Reader {
             case 62:
                 color = g.small(7);
                 break;
+            case 420:
+                l.trueColor = trueColor(g);
+                break;
             case 6:
                 l.linetype = std::string(g.text());
                 break;
@@ -1166,10 +1252,18 @@ class Reader {
     // is not needed: kinds read the groups they know and skip the rest.
     void common(const Groups& r, Entity& e) {
         // An embedded object (group 101) holds values of its own: none of its groups are the
-        // entity's.
+        // entity's. The true colour is the common section's, not a kind's own 420.
+        bool commonSection = true;
         for (std::size_t k = 0, n = ownGroups(r); k < n; ++k) {
             const Group& g = r[k];
             switch (g.code) {
+            case 100:
+                commonSection = g.text() == "AcDbEntity";
+                break;
+            case 420:
+                if (commonSection && !e.trueColor)
+                    e.trueColor = trueColor(g);
+                break;
             case 5:
                 e.handle = g.handle();
                 break;
@@ -1246,7 +1340,7 @@ class Reader {
             e->readAs = ReadAs::Kept;
         }
         if (e->readAs != ReadAs::Itself || type == "REGION")
-            e->kept = keptGroups(r, e->color);
+            e->kept = keptGroups(r, e->color, e->trueColor);
         if (type == "MTEXT")
             linkColumns(r, e.get());
         owner.entities.push_back(e);
@@ -1355,9 +1449,13 @@ class Reader {
                     fit.push_back({g.real(), 0, 0});
                 else if ((g.code == 21 || g.code == 31) && !fit.empty())
                     setPoint(fit.back(), g, 11);
+                else
+                    readSplineCurve(g, s);
             });
-            if (s.points.empty())
+            if (s.points.empty()) {
                 s.points = std::move(fit);
+                s.fitPoints = true;
+            }
             e.geometry = std::move(s);
         } else if (type == "TEXT") {
             Text t;
@@ -1552,9 +1650,11 @@ class Reader {
     // The groups of an entity this program cannot write as itself, for a save to write them
     // again: texts decoded as the entity's own are, so the save's code page applies to them;
     // binary data as hex digits and numbers of a binary file as text, as a text file has them.
-    std::shared_ptr<const KeptGroups> keptGroups(const Groups& r, int color) const {
+    std::shared_ptr<const KeptGroups> keptGroups(const Groups& r, int color,
+                                                 std::uint32_t trueColor = 0) const {
         auto kept = std::make_shared<KeptGroups>();
         kept->color = color;
+        kept->trueColor = trueColor;
         const TextDecoder& decoder = decoderOf(r, r.size());
         std::string hex;
         for (const Group& g : r) {
@@ -2370,6 +2470,8 @@ class Reader {
             doc.layers.push_back(Layer{name});
         doc.ltscale = ltscale_ > 0 ? ltscale_ : 1;
         doc.psltscale = psltscale_;
+        doc.pdmode = pdmode_;
+        doc.pdsize = std::isfinite(pdsize_) ? pdsize_ : 0;
         if (const Layer* current = doc.findLayer(currentLayer_))
             doc.currentLayer = current->name;
         doc.nextHandle =
@@ -2469,6 +2571,8 @@ class Reader {
     std::unordered_map<Handle, const TextDecoder*> chineseStyleHandles_;
     double ltscale_ = 1;
     bool psltscale_ = true;
+    int pdmode_ = 0;
+    double pdsize_ = 0;
     DimStyle headerDimStyle_;                             // the drawing's current settings
     std::unordered_map<std::string, DimStyle> dimStyles_; // upper-cased style names
     std::string currentLayer_;

@@ -230,6 +230,8 @@ void writeLayers(Out& o, Handles& ids, const Document& doc) {
         beginRecord(o, "LAYER", ids.orFresh(l.handle), table, "AcDbLayerTableRecord", l.name,
                     l.frozen ? 1 : 0);
         o.integer(62, l.on ? l.color : -l.color);
+        if (l.trueColor & kTrueColor)
+            o.integer(420, l.trueColor & 0xFFFFFF);
         o.pair(6, l.linetype.empty() ? "CONTINUOUS" : l.linetype);
         o.integer(290, l.plottable ? 1 : 0);
         if (l.lineweight != kLineweightDefault)
@@ -280,6 +282,45 @@ void writeText(Out& o, const Text& t) {
         o.point(11, t.alignPoint);
 }
 
+// A spline of fit points goes as those points and its end tangents; one of control points
+// with its knots and weights when they fit its points, else cubic (or of the highest degree
+// its points allow) with clamped, evenly spaced knots, as it is drawn.
+void writeSpline(Out& o, const Spline& g) {
+    o.pair(100, "AcDbSpline");
+    o.integer(70, (g.closed ? 1 : 0) | 8);
+    auto n = static_cast<long long>(g.points.size());
+    if (g.fitPoints) {
+        o.integer(71, 3);
+        o.integer(72, 0);
+        o.integer(73, 0);
+        o.integer(74, n);
+        o.real(44, 1e-10);
+        if (g.startTangent)
+            o.point(12, *g.startTangent);
+        if (g.endTangent)
+            o.point(13, *g.endTangent);
+        for (auto& p : g.points)
+            o.point(11, p);
+        return;
+    }
+    const bool own = g.degree >= 1 && g.knots.size() == static_cast<std::size_t>(n + g.degree + 1);
+    const long long degree = own ? g.degree : std::clamp(n - 1, 1LL, 3LL);
+    const bool weighted = own && g.weights.size() == static_cast<std::size_t>(n);
+    o.integer(71, degree);
+    o.integer(72, n + degree + 1);
+    o.integer(73, n);
+    o.integer(74, 0);
+    for (long long k = 0; k < n + degree + 1; ++k)
+        o.real(40, own ? g.knots[k]
+                       : static_cast<double>(
+                             std::clamp<long long>(k - degree, 0, std::max(n - degree, 0LL))));
+    if (weighted)
+        for (double w : g.weights)
+            o.real(41, w);
+    for (auto& p : g.points)
+        o.point(10, p);
+}
+
 void writeExtrusion(Out& o, const Entity& e) {
     if (e.extrusion != Vec3{0, 0, 1})
         o.point(210, e.extrusion);
@@ -295,6 +336,8 @@ void writeHeader(Out& o, Handles& ids, const Entity& e, bool paper, const char* 
         o.pair(6, e.linetype);
     if (e.color != kColorByLayer)
         o.integer(62, e.color);
+    if (e.trueColor & kTrueColor)
+        o.integer(420, e.trueColor & 0xFFFFFF);
     if (e.lineweight != kLineweightByLayer)
         o.integer(370, e.lineweight);
     if (e.linetypeScale != 1)
@@ -477,21 +520,7 @@ void writeEntity(Out& o, Handles& ids, const Document& doc, const Entity& e, boo
             o.real(41, g.startParam);
             o.real(42, g.endParam);
         } else if constexpr (std::is_same_v<Kind, Spline>) {
-            o.pair(100, "AcDbSpline");
-            o.integer(70, (g.closed ? 1 : 0) | 8);
-            // Cubic, or of the highest degree its control points allow, as it is drawn.
-            auto n = static_cast<long long>(g.points.size());
-            const long long degree = std::clamp(n - 1, 1LL, 3LL);
-            o.integer(71, degree);
-            o.integer(72, n + degree + 1);
-            o.integer(73, n);
-            o.integer(74, 0);
-            // A clamped uniform knot vector.
-            for (long long k = 0; k < n + degree + 1; ++k)
-                o.real(40, static_cast<double>(
-                               std::clamp<long long>(k - degree, 0, std::max(n - degree, 0LL))));
-            for (auto& p : g.points)
-                o.point(10, p);
+            writeSpline(o, g);
         } else if constexpr (std::is_same_v<Kind, Text>) {
             writeText(o, g);
             o.pair(100, "AcDbText");
@@ -567,6 +596,7 @@ void writeEntity(Out& o, Handles& ids, const Document& doc, const Entity& e, boo
             Entity header;
             header.layer = e.layer;
             header.color = e.color;
+            header.trueColor = e.trueColor;
             header.owner = e.owner;
             writeHeader(o, ids, header, paper, "MTEXT");
             writeMText(o, column);
@@ -604,14 +634,14 @@ template <class Take> void forEachKeptGroup(const KeptGroups& kept, Take take) {
 void writeKept(Out& o, Handles& ids, const Entity& e, bool paper) {
     writeHeader(o, ids, e, paper, dxfTypeName(e));
     const KeptGroups& kept = *e.kept;
-    const bool recoloured = e.color != kept.color;
+    const bool recoloured = e.color != kept.color || e.trueColor != kept.trueColor;
     bool header = true; // up to the first subclass after the entity's own
     forEachKeptGroup(kept, [&](int code, std::string_view value) {
         const bool entityMarker = code == 100 && value.starts_with("AcDbEntity");
         if (code == 100 && !entityMarker)
             header = false;
         if (header &&
-            (entityMarker || headerGroup(code) || (recoloured && (code == 420 || code == 430))))
+            (entityMarker || headerGroup(code) || code == 420 || (recoloured && code == 430)))
             return;
         o.pair(code, value);
     });
@@ -810,6 +840,12 @@ std::string formatDxf(const Document& doc) {
     header.real(40, doc.ltscale);
     header.pair(9, "$PSLTSCALE");
     header.integer(70, doc.psltscale ? 1 : 0);
+    if (doc.pdmode != 0 || doc.pdsize != 0) { // how points are drawn, when not the default
+        header.pair(9, "$PDMODE");
+        header.integer(70, doc.pdmode);
+        header.pair(9, "$PDSIZE");
+        header.real(40, doc.pdsize);
+    }
     header.pair(9, "$CLAYER");
     header.pair(8, doc.currentLayer);
     header.pair(0, "ENDSEC");

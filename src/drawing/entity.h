@@ -32,6 +32,10 @@ struct Vec3 {
 inline constexpr int kColorByBlock = 0;
 inline constexpr int kColorByLayer = 256;
 
+// A true colour (DXF 420) is kTrueColor | 0xRRGGBB; 0 is none. A colour-book colour has its
+// true colour too.
+inline constexpr std::uint32_t kTrueColor = 0x1000000;
+
 // Lineweights are hundredths of a millimetre (DXF group 370); these are the special values.
 inline constexpr int kLineweightByLayer = -1;
 inline constexpr int kLineweightByBlock = -2;
@@ -91,6 +95,16 @@ struct Ellipse { // world coordinates; the extrusion gives the side the minor ax
 struct Spline { // control points (fit points when it has none)
     std::vector<Vec3> points;
     bool closed = false;
+    // The degree, knots and control point weights as read (knots that do not fit the points:
+    // clamped and evenly spaced; no weights: all 1).
+    int degree = 3;
+    std::vector<double> knots = {};
+    std::vector<double> weights = {};
+    // `points` are fit points the curve passes through, a cubic with these end tangents where
+    // the file gives them.
+    bool fitPoints = false;
+    std::optional<Vec3> startTangent = {};
+    std::optional<Vec3> endTangent = {};
 };
 
 struct Text { // OCS
@@ -157,6 +171,15 @@ struct HatchLine {
     std::vector<double> dashes;
 };
 
+// A curved edge of a hatch's boundary as read, in the hatch's coordinates: an ellipse arc (a
+// circle's of ratio 1) from its start parameter to its end one, which may lie below it, or a
+// spline; and the `count` points from `first` on that stand for it in the hatch's points.
+struct HatchCurve {
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::variant<Ellipse, Spline> curve;
+};
+
 struct Hatch { // OCS; boundary loops flattened one after another
     std::vector<Vec3> points;
     std::vector<std::size_t> loopStarts;
@@ -164,6 +187,7 @@ struct Hatch { // OCS; boundary loops flattened one after another
     std::vector<HatchLine> pattern;
     int fillColour = -1;    // a gradient's first colour index; -1: the entity's colour
     bool paperMask = false; // a wipeout: filled with the paper, hiding what lies under it
+    std::vector<HatchCurve> curves = {}; // in the order of their points
 };
 
 struct Viewport { // on the paper
@@ -313,8 +337,9 @@ class KeptGroups {
         values_.shrink_to_fit();
         groups_.shrink_to_fit();
     }
-    // The colour as read: the record's true colour (420) stands only while it is unchanged.
+    // The colour as read: the record's colour-book name (430) stands only while it is unchanged.
     int color = kColorByLayer;
+    std::uint32_t trueColor = 0;
 
   private:
     std::string values_;
@@ -324,7 +349,8 @@ class KeptGroups {
 struct Entity {
     Handle handle = 0;
     ReadAs readAs = ReadAs::Itself;
-    Handle owner = 0; // the block record (Block::handle) whose entity list holds it
+    std::uint32_t trueColor = 0; // drawn instead of the colour index when set (kTrueColor | rgb)
+    Handle owner = 0;            // the block record (Block::handle) whose entity list holds it
     std::string layer = "0";
     int color = kColorByLayer;           // 0 by block, 1..255 colour index, 256 by layer
     int lineweight = kLineweightByLayer; // beside the colour: no padding between them

@@ -1,5 +1,6 @@
 #include "drawing/geometry.h"
 
+#include "drawing/spline_curve.h"
 #include "drawing/text_layout.h"
 
 #include <algorithm>
@@ -159,7 +160,7 @@ void walkEntity(Walk& w, const Entity& e, const Transform& outer) {
             emit(w, t, bulgedPath(g), g.closed);
         } else if constexpr (std::is_same_v<Kind, Spline>) {
             // The control polygon holds the curve: all a box or a crossing test needs.
-            emit(w, t, g.points, g.closed);
+            emit(w, t, splineCurve(g).control, g.closed);
         } else if constexpr (std::is_same_v<Kind, Circle>) {
             std::vector<Vec3> pts;
             for (int k = 0; k < kSegmentsPerTurn; ++k)
@@ -338,6 +339,30 @@ Box boundingBox(const Document& drawing, const Entity& entity, const Transform& 
         }
     }
     return box;
+}
+
+std::vector<Vec3> ellipseArcPoints(const Ellipse& e, double tolerance) {
+    constexpr int kMaxPieces = 4096;
+    const double sweep = e.endParam - e.startParam;
+    const double radius =
+        std::hypot(e.majorAxis.x, e.majorAxis.y, e.majorAxis.z) * std::max(1.0, std::abs(e.ratio));
+    double step = 2 * std::numbers::pi / kSegmentsPerTurn;
+    if (tolerance > 0 && radius > tolerance)
+        step = std::min(step, 2 * std::acos(1 - tolerance / radius));
+    if (!std::isfinite(sweep) || !(step > 0))
+        return {};
+    const int pieces =
+        std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / step)), 1, kMaxPieces);
+    const Vec3 minor{-e.majorAxis.y * e.ratio, e.majorAxis.x * e.ratio, 0};
+    std::vector<Vec3> out;
+    out.reserve(pieces + 1);
+    for (int k = 0; k <= pieces; ++k) {
+        const double t = e.startParam + sweep * k / pieces;
+        out.push_back({e.center.x + e.majorAxis.x * std::cos(t) + minor.x * std::sin(t),
+                       e.center.y + e.majorAxis.y * std::cos(t) + minor.y * std::sin(t),
+                       e.center.z});
+    }
+    return out;
 }
 
 Solid closedArrow(const Vec3& tip, const Vec3& from, double size) {

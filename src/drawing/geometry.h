@@ -45,6 +45,12 @@ void forEachInsertCopy(const Document& drawing, const Entity& insert,
 // segment's arc included when closed; the first point is not repeated at the end.
 std::vector<Vec3> bulgedPath(const Vertices& vertices);
 
+// An ellipse arc in its own plane (its minor axis a quarter turn counter-clockwise from the
+// major one), from its start parameter to its end one, which may lie below it: points along it,
+// none of the straight pieces between them farther than `tolerance` from it (0: 64 pieces a
+// turn).
+std::vector<Vec3> ellipseArcPoints(const Ellipse& arc, double tolerance);
+
 // The closed filled arrowhead of leaders: a triangle `size` long with its point at `tip`,
 // pointing away from `from`, a sixth of its length wide on either side.
 Solid closedArrow(const Vec3& tip, const Vec3& from, double size);

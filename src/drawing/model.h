@@ -79,6 +79,7 @@ struct Layer {
     std::string linetype = "CONTINUOUS";
     Handle handle = 0;
     int lineweight = kLineweightDefault; // a real weight or the default, never by layer/block
+    std::uint32_t trueColor = 0;         // drawn instead of the colour index when set
 };
 
 // A linetype of the drawing's table. Its pattern is in drawing units: positive a dash,
@@ -240,6 +241,11 @@ struct Document {
     // $PSLTSCALE: the linetypes of what a paper-space viewport shows are scaled as on the
     // paper (their dashes as long whatever the viewport's zoom), not as in model space.
     bool psltscale = true;
+    // $PDMODE and $PDSIZE: how points are drawn. The mode's last three bits choose a figure (0
+    // a dot, 1 none, 2 a cross, 3 an X, 4 a tick upwards), 32 adds a circle, 64 a square; the
+    // size is drawing units when above 0, else a share of the view's height in percent (0: 5).
+    int pdmode = 0;
+    double pdsize = 0;
     // The current layer ($CLAYER): new entities go there.
     std::string currentLayer = "0";
     Handle nextHandle = 0x100;

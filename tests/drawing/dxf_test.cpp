@@ -623,6 +623,33 @@ TEST(CadDxf, SplinesKeepTheirControlPointsOrElseAllTheirFitPoints) {
     }
 }
 
+// A spline's own degree, knots and weights, and a fit spline's end tangents, come back from a
+// save, which a strict reader keeps.
+TEST(CadDxf, SplinesKeepTheirKnotsWeightsAndTangents) {
+    const std::string rational =
+        "0\nSPLINE\n8\n0\n70\n8\n71\n2\n72\n6\n73\n3\n74\n0\n40\n0\n40\n0\n40\n0\n"
+        "40\n1\n40\n1\n40\n1\n41\n1\n41\n0.5\n41\n1\n10\n1\n20\n0\n10\n1\n20\n1\n10\n0\n"
+        "20\n1\n";
+    const std::string fitted = "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n0\n73\n0\n74\n2\n12\n0\n"
+                               "22\n1\n13\n1\n23\n0\n11\n0\n21\n0\n11\n5\n21\n5\n";
+    const Document d =
+        parseDxf("0\nSECTION\n2\nENTITIES\n" + rational + fitted + "0\nENDSEC\n0\nEOF\n");
+    tests::TempFolder tmp;
+    writeDxf(d, tmp.file("splines.dxf"));
+    EXPECT_EQ(strictReading(tmp.file("splines.dxf")), expectedReading(d));
+    const Document again = parseDxf(formatDxf(d));
+    ASSERT_EQ(again.modelSpace()->entities.size(), 2u);
+    const Spline& arc = *only(again, *again.modelSpace()).get<Spline>();
+    EXPECT_EQ(arc.degree, 2);
+    EXPECT_EQ(arc.knots, (std::vector<double>{0, 0, 0, 1, 1, 1}));
+    EXPECT_EQ(arc.weights, (std::vector<double>{1, 0.5, 1}));
+    const Spline& fit = *only(again, *again.modelSpace(), 1).get<Spline>();
+    EXPECT_TRUE(fit.fitPoints);
+    EXPECT_EQ(fit.points, (std::vector<Vec3>{{0, 0, 0}, {5, 5, 0}}));
+    EXPECT_EQ(fit.startTangent, (Vec3{0, 1, 0}));
+    EXPECT_EQ(fit.endTangent, (Vec3{1, 0, 0}));
+}
+
 // Some writers put an embedded object (group 101) after an entity's own groups, and an empty
 // layer group among them; the entity keeps its layer, and a missing one is layer 0.
 TEST(CadDxf, AnEntitysLayerSurvivesAStrayEmptyLayerGroupAndAnEmbeddedObject) {

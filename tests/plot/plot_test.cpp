@@ -363,6 +363,43 @@ TEST(PlotFrontEnd, StyleTableDecidesTheColourOnPaper) {
     }
 }
 
+// True colours (of the entity, of its layer) plot as themselves where the style table keeps
+// colours, and a save keeps them; colour indices plot as before.
+TEST(PlotFrontEnd, TrueColoursPlotAsThemselvesUnlessTheTablePlotsBlack) {
+    auto line = [](double y, const std::string& colour) {
+        return "0\nLWPOLYLINE\n8\n" + colour +
+               "\n100\nAcDbPolyline\n90\n2\n70\n0\n43\n6\n10\n10\n20\n" + std::to_string(y) +
+               "\n10\n90\n20\n" + std::to_string(y) + "\n";
+    };
+    const std::string tables = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\n"
+                               "TC\n70\n0\n62\n5\n420\n16737792\n6\nCONTINUOUS\n0\nENDTAB\n"
+                               "0\nENDSEC\n";
+    // 3368652 is 0x3366CC; 16737792 is 0xFF6600.
+    const std::string entities =
+        line(20, "0\n62\n1\n420\n3368652") + line(50, "TC") + line(80, "0\n62\n3");
+    const Document read =
+        drawing::parseDxf(tables + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n");
+    const Document saved = drawing::parseDxf(drawing::formatDxf(read));
+    const Rgb blue{0x33, 0x66, 0xCC}, orange{0xFF, 0x66, 0x00}, green{0, 255, 0}, black{};
+    for (const Document* d : {&read, &saved})
+        for (const auto& [table, colours] : {std::pair{"acad.ctb", std::array{blue, orange, green}},
+                                             {"monochrome.ctb", std::array{black, black, black}}}) {
+            TempFolder folder;
+            PlotSettings settings = windowPlot(0, 0, 100, 100);
+            settings.styleSheet = table;
+            ASSERT_TRUE(renderPdf({composePage({*d, *d->modelLayout(), "a.dxf"}, settings)},
+                                  folder / "colour.pdf"));
+            const Raster raster(folder / "colour.pdf", 1, 50);
+            for (int k = 0; k < 3; ++k) {
+                const Pixel p = raster.at(105, 148.5 + (30 * k - 30) * 2.1);
+                const Rgb want = colours[k];
+                EXPECT_NEAR(p.r, want.r, 3) << table << " line " << k;
+                EXPECT_NEAR(p.g, want.g, 3) << table << " line " << k;
+                EXPECT_NEAR(p.b, want.b, 3) << table << " line " << k;
+            }
+        }
+}
+
 // Where the window's square lands on the page for scales, units, offsets and rotations.
 TEST(PlotFrontEnd, ScaleOffsetUnitsAndRotationPlaceTheArea) {
     Scene scene;
@@ -519,6 +556,45 @@ TEST(PlotFrontEnd, PolylineWidthScalesAndLineweightsPlotWhenAsked) {
         EXPECT_NEAR(polyline, c.polylineMm, 0.2) << c.what;
         EXPECT_NEAR(thin, c.lineMm, 0.15) << c.what;
         EXPECT_GT(thin, 0.05) << c.what;
+    }
+}
+
+// A sheet's frame on the plot window's edge is drawn whole, even a hair beyond the edge where
+// an insert's transform leaves it: lines are cut half their width outside the window. Fitted
+// to the page, the frame's inner half shows at the page's edge.
+TEST(PlotFrontEnd, AFrameOnTheWindowsEdgeIsDrawnWhole) {
+    constexpr double kHair = 1e-9;
+    struct Case {
+        const char* what;
+        bool fitted;
+        double right; // where the frame's right edge is on the page
+    };
+    for (const Case& c : {Case{"at 1:1 inside the page", false, 120}, Case{"fitted", true, 210}}) {
+        TempFolder folder;
+        Scene scene;
+        scene.layer("F", 7).lineweight = 100; // 1 mm
+        const double w = c.fitted ? 210 : 100, h = c.fitted ? 297 : 100;
+        scene.rectangle(scene.model(), -kHair, -kHair, w + kHair, h + kHair, "F");
+        PlotSettings settings = windowPlot(0, 0, w, h);
+        settings.plotWithLineweights = true;
+        if (!c.fitted) {
+            settings.useStandardScale = true;
+            settings.standardScale = 16;
+            settings.centerPlot = false;
+            settings.plotOrigin = {20, 20};
+        }
+        const Raster raster(plotToPdf(scene, scene.modelLayout(), settings, folder / "frame.pdf"),
+                            1, 254);
+        const double middle = c.fitted ? 148.5 : 70;
+        EXPECT_GT(raster.inkCount(c.right - 0.4, middle - 5, c.right - 0.1, middle + 5), 0)
+            << c.what;
+        if (!c.fitted) // the half outside the window too
+            EXPECT_GT(raster.inkCount(c.right + 0.1, middle - 5, c.right + 0.4, middle + 5), 0)
+                << c.what;
+        EXPECT_GT(raster.inkCount(middle - 5, c.fitted ? 296.6 : 119.6, middle + 5,
+                                  c.fitted ? 296.9 : 119.9),
+                  0)
+            << c.what << " top";
     }
 }
 
@@ -966,6 +1042,199 @@ Raster plottedFullSize(const std::string& entities, const std::filesystem::path&
 const std::string kAnsi31 = "75\n0\n76\n1\n52\n0\n41\n1\n77\n0\n78\n1\n"
                             "53\n45\n43\n0\n44\n0\n45\n-2.245064\n46\n2.245064\n79\n0\n98\n0\n";
 
+// How far a page point lies from the nearest piece of a point path (closed: its last point
+// joined to its first).
+double distanceToPath(const std::vector<PagePoint>& path, bool closed, const PagePoint& p) {
+    double nearest = 1e9;
+    const std::size_t pieces =
+        closed ? path.size() : path.size() - std::min<std::size_t>(1, path.size());
+    for (std::size_t k = 0; k < pieces; ++k) {
+        const PagePoint a = path[k], b = path[(k + 1) % path.size()];
+        const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+        const double t =
+            l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+        nearest = std::min(nearest, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+    }
+    return nearest;
+}
+
+// How far a page point lies from the nearest piece of the page's polylines.
+double distanceToPolylines(const PlotPage& page, const PagePoint& p) {
+    double nearest = 1e9;
+    for (const PagePolyline& line : page.polylines)
+        nearest = std::min(nearest, distanceToPath(line.points, false, p));
+    return nearest;
+}
+
+// A spline given by fit points passes through every one of them, as the cubic through them by
+// chord length (its end tangents where the file has them); one of control points follows its
+// knots and weights. The points on the curves are the reference library's for the same data.
+TEST(PlotFrontEnd, SplinesPassThroughTheirFitPointsAndFollowTheirKnotsAndWeights) {
+    const std::vector<std::pair<double, double>> fit = {{0, 0},   {10, 15}, {25, 12},
+                                                        {40, -5}, {50, 8},  {70, 20}};
+    std::string fitGroups;
+    for (auto [x, y] : fit)
+        fitGroups += "11\n" + std::to_string(x) + "\n21\n" + std::to_string(y) + "\n31\n0\n";
+    const std::string tangents = "12\n1\n22\n2\n32\n0\n13\n1\n23\n-1\n33\n0\n";
+    struct Case {
+        const char* what;
+        std::string groups;
+        std::vector<PagePoint> onCurve; // drawing coordinates
+    };
+    const Case cases[] = {
+        {"fit points",
+         "70\n8\n71\n3\n72\n0\n73\n0\n74\n6\n" + fitGroups,
+         {{4.034794, 9.242812}, {26.832695, 10.237662}, {53.164781, 11.281337}}},
+        {"fit points and end tangents",
+         "70\n8\n71\n3\n72\n0\n73\n0\n74\n6\n" + tangents + fitGroups,
+         {{4.439416, 9.091415}, {26.860993, 10.272232}, {53.419333, 12.690094}}},
+    };
+    for (const Case& c : cases) {
+        const Document d = readEntities("0\nSPLINE\n8\n0\n100\nAcDbSpline\n" + c.groups);
+        PlotSettings settings = windowPlot(-20, -100, 190, 197);
+        settings.useStandardScale = true;
+        settings.standardScale = 16;
+        settings.centerPlot = false; // page = drawing + (20, 100)
+        const PlotPage page = composePage({d, *d.modelLayout(), "a.dxf"}, settings);
+        ASSERT_FALSE(page.polylines.empty()) << c.what;
+        for (auto [x, y] : fit)
+            EXPECT_LE(distanceToPolylines(page, {x + 20, y + 100}), kCurveToleranceMm)
+                << c.what << " " << x << "," << y;
+        for (const PagePoint& p : c.onCurve)
+            EXPECT_LE(distanceToPolylines(page, {p.x + 20, p.y + 100}), kCurveToleranceMm)
+                << c.what << " " << p.x << "," << p.y;
+    }
+    // A quarter of a circle of radius 50 as a rational quadratic: every point on the circle.
+    const double w = std::sqrt(0.5);
+    const Document arc = readEntities(
+        "0\nSPLINE\n8\n0\n100\nAcDbSpline\n70\n8\n71\n2\n72\n6\n73\n3\n74\n0\n40\n0\n40\n0\n"
+        "40\n0\n40\n1\n40\n1\n40\n1\n41\n1\n41\n" +
+        std::to_string(w) +
+        "\n41\n1\n10\n50\n20\n0\n30\n0\n10\n50\n20\n50\n30\n0\n10\n0\n20\n50\n30\n0\n");
+    PlotSettings settings = windowPlot(0, 0, 210, 297);
+    settings.useStandardScale = true;
+    settings.standardScale = 16;
+    settings.centerPlot = false;
+    const PlotPage page = composePage({arc, *arc.modelLayout(), "a.dxf"}, settings);
+    ASSERT_EQ(page.polylines.size(), 1u);
+    EXPECT_GT(page.polylines[0].points.size(), 8u);
+    for (const PagePoint& p : page.polylines[0].points)
+        EXPECT_NEAR(std::hypot(p.x, p.y), 50, 1e-5) << p.x << "," << p.y;
+    for (double a = 0; a <= std::numbers::pi / 2; a += std::numbers::pi / 24) // no chord strays
+        EXPECT_LE(distanceToPolylines(page, {50 * std::cos(a), 50 * std::sin(a)}),
+                  kCurveToleranceMm)
+            << a;
+}
+
+// A drawing of the given header variables and entities.
+Document readDrawing(const std::string& header, const std::string& entities) {
+    return drawing::parseDxf("0\nSECTION\n2\nHEADER\n" + header +
+                             "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities +
+                             "0\nENDSEC\n0\nEOF\n");
+}
+
+std::string pointGroups(double x, double y) {
+    return "0\nPOINT\n8\n0\n370\n50\n100\nAcDbPoint\n10\n" + std::to_string(x) + "\n20\n" +
+           std::to_string(y) + "\n30\n0\n";
+}
+
+// Points are drawn by the drawing's point mode and size, and a drawing of points alone has
+// extents to plot: one point, or points in a row.
+TEST(PlotKinds, PointsDrawByThePointModeAndSizeAndHaveExtents) {
+    struct Case {
+        const char* what;
+        int mode;
+        double size;
+        std::vector<std::pair<double, double>> points;
+        std::size_t lines, arcs;
+        double halfMm; // the figure's half size on the paper (window 0..200 square on A3)
+    };
+    const Case cases[] = {
+        {"a dot", 0, 0, {{100, 100}}, 1, 0, 0},
+        {"nothing", 1, 0, {{100, 100}}, 0, 0, 0},
+        {"crosses of size 10", 2, 10, {{100, 100}, {150, 100}}, 4, 0, 5 * 297 / 200.0},
+        {"X and circle, 10 % of the view", 35, -10, {{100, 100}}, 2, 1, 10 * 297 / 200.0},
+        {"tick and square, 5 % of the view", 68, 0, {{100, 100}}, 2, 0, 5 * 297 / 200.0},
+    };
+    for (const Case& c : cases) {
+        std::string entities;
+        for (auto [x, y] : c.points)
+            entities += pointGroups(x, y);
+        const Document d = readDrawing("9\n$PDMODE\n70\n" + std::to_string(c.mode) +
+                                           "\n9\n$PDSIZE\n40\n" + std::to_string(c.size) + "\n",
+                                       entities);
+        const PlotPage page =
+            composePage({d, *d.modelLayout(), "a.dxf"}, windowPlot(0, 0, 200, 200, kA3));
+        const Document saved = drawing::parseDxf(drawing::formatDxf(d));
+        EXPECT_EQ(saved.pdmode, c.mode) << c.what;
+        EXPECT_EQ(saved.pdsize, c.size) << c.what;
+        EXPECT_EQ(page.polylines.size(), c.lines) << c.what;
+        EXPECT_EQ(page.arcs.size(), c.arcs) << c.what;
+        // The window fills the page's width (297 mm for 200 units), centred up and down.
+        const PagePoint centre{148.5, 210};
+        double reach = 0;
+        for (const PagePolyline& line : page.polylines)
+            for (const PagePoint& p : line.points)
+                if (std::abs(p.x - centre.x) < 30) // the first point's figure
+                    reach = std::max({reach, std::abs(p.x - centre.x), std::abs(p.y - centre.y)});
+        for (const PageArc& arc : page.arcs)
+            reach = std::max(reach, arc.radius);
+        EXPECT_NEAR(reach, c.halfMm, 1e-6) << c.what;
+    }
+    // A point alone, and points in a row, plot by their extents onto a page with ink.
+    for (const std::string& entities :
+         {pointGroups(30, 40), pointGroups(0, 0) + pointGroups(50, 0) + pointGroups(100, 0)}) {
+        TempFolder folder;
+        const Document d = readDrawing("9\n$PDMODE\n70\n0\n", entities);
+        PlotSettings settings = windowPlot(0, 0, 1, 1);
+        settings.plotType = PlotType::Extents;
+        settings.plotWithLineweights = true;
+        ASSERT_TRUE(
+            renderPdf({composePage({d, *d.modelLayout(), "a.dxf"}, settings)}, folder / "p.pdf"));
+        const Raster raster(folder / "p.pdf", 1, 200);
+        EXPECT_GT(raster.inkTotal(), 0) << entities;
+        EXPECT_GT(raster.inkCount(100, 143, 110, 154), 0) << entities; // one in the middle
+    }
+}
+
+// A segment that tapers is its trapezoid (an arc segment a band tapering along it); a polyline
+// of one width has its corners mitred and its ends square.
+TEST(PlotFrontEnd, TaperedSegmentsAreTheirOutlineAndOneWidthIsMitred) {
+    TempFolder folder;
+    const std::string entities =
+        // An arrow 100 long, 0 wide at its start and 10 at its end.
+        "0\nLWPOLYLINE\n8\n0\n100\nAcDbPolyline\n90\n2\n70\n0\n"
+        "10\n10\n20\n50\n40\n0\n41\n10\n10\n110\n20\n50\n"
+        // Half a circle of radius 40 about (100, 150), from 0 wide to 8.
+        "0\nLWPOLYLINE\n8\n0\n100\nAcDbPolyline\n90\n2\n70\n0\n"
+        "10\n60\n20\n150\n40\n0\n41\n8\n42\n1\n10\n140\n20\n150\n"
+        // An L of width 4 with its corner at (60, 250).
+        "0\nLWPOLYLINE\n8\n0\n100\nAcDbPolyline\n90\n3\n70\n0\n43\n4\n"
+        "10\n10\n20\n250\n10\n60\n20\n250\n10\n60\n20\n290\n"
+        // An L tapering 2 to 6 then 6 to 2, its corner at (60, 200).
+        "0\nLWPOLYLINE\n8\n0\n100\nAcDbPolyline\n90\n3\n70\n0\n"
+        "10\n10\n20\n200\n40\n2\n41\n6\n10\n60\n20\n200\n40\n6\n41\n2\n10\n60\n20\n240\n";
+    ASSERT_TRUE(renderPdf({composeFullSize(readEntities(entities))}, folder / "taper.pdf"));
+    constexpr int kDpi = 254; // 0.1 mm a pixel
+    const Raster raster(folder / "taper.pdf", 1, kDpi);
+    const double mm2 = (25.4 / kDpi) * (25.4 / kDpi);
+    EXPECT_NEAR(raster.inkCount(0, 30, 130, 70) * mm2, 100 * 10 / 2.0, 15); // the arrow's area
+    EXPECT_NEAR(bandMm(raster, kDpi, 18, 22, 40, 60), 1, 0.2);
+    EXPECT_NEAR(bandMm(raster, kDpi, 98, 102, 40, 60), 9, 0.2);
+    // Half way round the arc (at its bottom), 4 wide.
+    EXPECT_NEAR(raster.inkCount(99, 100, 101, 120) * mm2 / 2, 4, 0.2);
+    // It starts with no width and ends 8 wide.
+    EXPECT_LT(raster.inkCount(56, 148, 64, 152) * mm2, 1);
+    EXPECT_NEAR(raster.inkCount(134, 146, 146, 150) * mm2, 8 * 4, 2);
+    // Tapering straight segments meet where their sides cross.
+    EXPECT_TRUE(raster.at(62.5, 197.5).ink());
+    EXPECT_FALSE(raster.at(63.5, 196.5).ink());
+    // The mitre fills the L's outer corner; its start is cut square.
+    EXPECT_TRUE(raster.at(61.7, 248.3).ink());
+    EXPECT_EQ(raster.inkCount(8, 249, 9.6, 251), 0);
+    EXPECT_GT(raster.inkCount(10.2, 249, 11, 251), 0);
+}
+
 // A solid hatch of a 100 mm square with a 40 mm square hole; its pattern twin beside it.
 TEST(PlotHatches, SolidFillsAroundItsHolesAndPatternsDrawTheirLinesInside) {
     TempFolder folder;
@@ -1015,6 +1284,53 @@ TEST(PlotHatches, BulgedPolylineBoundariesAreArcs) {
     EXPECT_EQ(raster.inkCount(88, 88, 112, 112), 0); // the hole
     const double mmPerPixel = 25.4 / dpi, ringArea = std::numbers::pi * (40 * 40 - 20 * 20);
     EXPECT_NEAR(raster.inkTotal() * mmPerPixel * mmPerPixel, ringArea, 300); // edge pixels count
+}
+
+// Curved boundary edges are as near to their curve as other curves: half an ellipse closed by
+// its major axis, and a spline edge (a quadratic through its middle control point's pull).
+TEST(PlotHatches, EllipseAndSplineEdgesAreDrawnAsNearAsCurves) {
+    const std::string ellipseLoop =
+        "92\n1\n93\n2\n"
+        "72\n3\n10\n100\n20\n150\n11\n80\n21\n0\n40\n0.5\n50\n0\n51\n180\n73\n1\n"
+        "72\n1\n10\n20\n20\n150\n11\n180\n21\n150\n97\n0\n";
+    const std::string splineLoop = "92\n1\n93\n2\n"
+                                   "72\n4\n94\n2\n73\n0\n74\n0\n95\n6\n96\n3\n"
+                                   "40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n"
+                                   "10\n20\n20\n20\n10\n100\n20\n120\n10\n180\n20\n20\n"
+                                   "72\n1\n10\n180\n20\n20\n11\n20\n21\n20\n97\n0\n";
+    const Document d = readEntities("0\nHATCH\n8\n0\n62\n1\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n2"
+                                    "\nSOLID\n70\n1\n71\n0\n91\n2\n" +
+                                    ellipseLoop + splineLoop + "75\n0\n76\n1\n98\n0\n");
+    const PlotPage page = composeFullSize(d);
+    ASSERT_EQ(page.fills.size(), 1u);
+    ASSERT_EQ(page.fills[0].loops.size(), 1u);
+    auto distanceToLoop = [](const std::vector<PagePoint>& loop, double x, double y) {
+        return distanceToPath(loop, true, {x, y});
+    };
+    for (int k = 0; k <= 180; ++k) {
+        const double a = k * std::numbers::pi / 180, u = k / 180.0;
+        EXPECT_LE(
+            distanceToLoop(page.fills[0].points, 100 + 80 * std::cos(a), 150 + 40 * std::sin(a)),
+            kCurveToleranceMm)
+            << "ellipse at " << k;
+        // The quadratic: (1-u)^2 P0 + 2u(1-u) P1 + u^2 P2.
+        const double x = (1 - u) * (1 - u) * 20 + 2 * u * (1 - u) * 100 + u * u * 180;
+        const double y = (1 - u) * (1 - u) * 20 + 2 * u * (1 - u) * 120 + u * u * 20;
+        EXPECT_LE(distanceToLoop(page.fills[0].loops[0], x, y), kCurveToleranceMm)
+            << "spline at " << u;
+    }
+    // A spline edge of fit points alone passes through them.
+    const Document fitted = readEntities(
+        "0\nHATCH\n8\n0\n62\n1\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n"
+        "91\n1\n92\n1\n93\n2\n72\n4\n94\n3\n73\n0\n74\n0\n95\n0\n96\n0\n97\n4\n"
+        "11\n20\n21\n20\n11\n70\n21\n90\n11\n120\n21\n60\n11\n180\n21\n20\n"
+        "12\n0\n22\n1\n13\n0\n23\n-1\n"
+        "72\n1\n10\n180\n20\n20\n11\n20\n21\n20\n97\n0\n75\n0\n76\n1\n98\n0\n");
+    const PlotPage fittedPage = composeFullSize(fitted);
+    ASSERT_EQ(fittedPage.fills.size(), 1u);
+    for (auto [x, y] : {std::pair{70.0, 90.0}, {120.0, 60.0}})
+        EXPECT_LE(distanceToLoop(fittedPage.fills[0].points, x, y), kCurveToleranceMm) << x;
+    EXPECT_GT(fittedPage.fills[0].points.size(), 20u);
 }
 
 // Dashes of 5 and gaps of 5 along horizontal lines 10 apart; a gradient fills solid with its

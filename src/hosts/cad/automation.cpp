@@ -83,7 +83,9 @@ class LayerImpl final : public ac::Layer, DocBound {
     void SetColor(int color) override {
         if (color < 1 || color > 255)
             throw AutomationError("SetColor: not a layer colour");
-        layer("SetColor").color = color;
+        auto& l = layer("SetColor");
+        l.color = color;
+        l.trueColor = 0;
     }
     bool Freeze() override { return layer("Freeze").frozen; }
     void SetFreeze(bool frozen) override {
@@ -167,7 +169,9 @@ class EntityImpl final : public ac::Entity, DocBound {
         get("SetColor");
         if (color < 0 || color > 256)
             throw AutomationError("SetColor: not a colour");
-        d_->editEntity(h_).color = color;
+        drawing::Entity& e = d_->editEntity(h_);
+        e.color = color;
+        e.trueColor = 0;
     }
     std::vector<double> Coordinates() override {
         auto& e = get("Coordinates");

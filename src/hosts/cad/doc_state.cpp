@@ -54,6 +54,9 @@ void transformEntity(Entity& e, const Transform& t) {
         } else if constexpr (std::is_same_v<Kind, Spline>) {
             for (auto& p : g.points)
                 p = t.apply(p);
+            for (std::optional<Vec3>* tangent : {&g.startTangent, &g.endTangent})
+                if (*tangent)
+                    **tangent = linear.apply(**tangent);
         } else if constexpr (std::is_same_v<Kind, Circle>) {
             g.center = t.apply(g.center);
             g.radius *= areaScale;
@@ -90,6 +93,25 @@ void transformEntity(Entity& e, const Transform& t) {
         } else if constexpr (std::is_same_v<Kind, Hatch>) {
             for (auto& p : g.points)
                 p = t.apply(p);
+            // Curved edges keep their curve where the transform keeps an arc an arc.
+            std::erase_if(g.curves, [&](HatchCurve& edge) {
+                if (auto* spline = std::get_if<Spline>(&edge.curve)) {
+                    for (auto& p : spline->points)
+                        p = t.apply(p);
+                    return false;
+                }
+                if (std::abs(sx - sy) > 1e-9 * std::max(sx, sy) ||
+                    std::abs(t.a * t.c + t.b * t.d) > 1e-9 * sx * sy)
+                    return true;
+                Ellipse& arc = std::get<Ellipse>(edge.curve);
+                arc.center = t.apply(arc.center);
+                arc.majorAxis = linear.apply(arc.majorAxis);
+                if (det < 0) {
+                    arc.startParam = -arc.startParam;
+                    arc.endParam = -arc.endParam;
+                }
+                return false;
+            });
         } else if constexpr (std::is_same_v<Kind, Viewport>) {
             g.center = t.apply(g.center);
             g.width *= sx;

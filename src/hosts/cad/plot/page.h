@@ -30,6 +30,9 @@ struct PagePoint {
 // The thinnest line drawn, so that zero-width lines stay visible.
 inline constexpr double kThinnestLineMm = 0.1;
 
+// How far the straight pieces a curve is drawn with may stray from the curve on the paper.
+inline constexpr double kCurveToleranceMm = 0.025;
+
 // The dashes a line is drawn with, in paper millimetres: positive a dash, negative a gap, 0 a
 // dot, repeated along the line from `offsetMm` into the pattern on (the line's start lies that
 // far into it). Empty: a continuous line.
@@ -46,6 +49,8 @@ struct PagePolyline {
     Rgb colour;
     std::uint32_t order = 0;
     LinePattern pattern = {}; // runs on along the whole polyline
+    // A wide polyline's stroke: its corners mitred and its ends cut square (else both round).
+    bool mitred = false;
 };
 
 // A circular arc, counter-clockwise from start to end (degrees; 0 to 360 is a circle).

@@ -1,6 +1,7 @@
 #include "hosts/cad/plot/plotter.h"
 
 #include "drawing/geometry.h"
+#include "drawing/spline_curve.h"
 #include "drawing/text_layout.h"
 #include "hosts/cad/plot/papers.h"
 #include "hosts/cad/plot/styles.h"
@@ -35,6 +36,8 @@ constexpr std::size_t kShapeBytes = 96;
 constexpr Rgb kPaper{255, 255, 255};
 // What "default" lineweight plots as.
 constexpr double kDefaultLineweightMm = 0.25;
+// The most pieces an arc segment of a tapering polyline is filled with.
+constexpr int kSegmentsPerArcLimit = 1024;
 // Dashes one page may hold. Dashes cost the page nothing (the PDF holds each line's pattern
 // once), but every viewer draws them one by one: past this many, lines go continuous.
 constexpr double kMaxPageDashes = 2'000'000;
@@ -48,6 +51,27 @@ struct Rect {
 
 Rect intersect(const Rect& a, const Rect& b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// The widest lineweight there is.
+constexpr double kWidestLineweightMm = 2.11;
+
+// A box of drawing units grown by as much as a stroke may reach beyond the clip there
+// (`scale`: paper millimetres per unit), so an index finds the lines a clip keeps.
+Box grownByStroke(Box box, double scale) {
+    const double reach = kWidestLineweightMm / 2 / scale;
+    if (!box.empty() && reach > 0 && std::isfinite(reach)) {
+        box.add({box.min.x - reach, box.min.y - reach, box.min.z});
+        box.add({box.max.x + reach, box.max.y + reach, box.max.z});
+    }
+    return box;
+}
+
+// Where a line of the pen's width is cut: half its width beyond the clip, as a plotter cuts
+// it, so that a line on the window's edge is drawn whole, wherever rounding puts it.
+Rect strokeClip(const Rect& clip, double widthMm) {
+    const double half = std::max(widthMm, kThinnestLineMm) / 2;
+    return {clip.x0 - half, clip.y0 - half, clip.x1 + half, clip.y1 + half};
 }
 
 PagePoint toPage(const Transform& t, const Vec3& p) {
@@ -164,52 +188,34 @@ std::vector<PagePoint> clipPolygon(std::vector<PagePoint> polygon, const Rect& r
     return polygon;
 }
 
-// Points along a uniform B-spline of degree up to 3 over `control`, by de Boor's algorithm.
-std::vector<Vec3> splinePoints(std::vector<Vec3> control, bool closed) {
-    constexpr int kSamplesPerSpan = 8;
-    if (control.size() < 3)
-        return control;
-    const int degree = std::min<int>(3, static_cast<int>(control.size()) - 1);
-    if (closed)
-        for (int i = 0; i < degree; ++i)
-            control.push_back(control[i]);
-    const int n = static_cast<int>(control.size());
-    // Knots: clamped ends for an open spline, evenly spaced throughout for a closed one.
-    std::vector<double> knots(n + degree + 1);
-    for (int i = 0; i < n + degree + 1; ++i)
-        knots[i] = closed ? i : std::clamp(i - degree, 0, n - degree);
-    const double first = knots[degree], last = knots[n];
-    std::vector<Vec3> out;
-    const int samples = static_cast<int>(last - first) * kSamplesPerSpan;
-    for (int k = 0; k <= samples; ++k) {
-        const double u = first + (last - first) * k / samples;
-        int span = degree;
-        while (span < n - 1 && knots[span + 1] <= u)
-            ++span;
-        std::vector<Vec3> d(control.begin() + span - degree, control.begin() + span + 1);
-        for (int r = 1; r <= degree; ++r)
-            for (int j = degree; j >= r; --j) {
-                const int i = span - degree + j;
-                const double denominator = knots[i + degree + 1 - r] - knots[i];
-                const double a = denominator > 0 ? (u - knots[i]) / denominator : 0;
-                d[j] = {(1 - a) * d[j - 1].x + a * d[j].x, (1 - a) * d[j - 1].y + a * d[j].y,
-                        (1 - a) * d[j - 1].z + a * d[j].z};
-            }
-        out.push_back(d[degree]);
-    }
-    return out;
-}
-
-// A hatch's boundary loops, each closed by its last point going back to its first.
-std::vector<std::vector<Vec3>> hatchLoops(const Hatch& h) {
+// A hatch's boundary loops, each closed by its last point going back to its first; curved
+// edges in pieces no farther than `tolerance` from the curve.
+std::vector<std::vector<Vec3>> hatchLoops(const Hatch& h, double tolerance) {
     std::vector<std::vector<Vec3>> loops;
+    auto curve = h.curves.begin();
     for (std::size_t k = 0; k < h.loopStarts.size(); ++k) {
         const std::size_t from = std::min(h.loopStarts[k], h.points.size());
         const std::size_t to = k + 1 < h.loopStarts.size()
                                    ? std::min(h.loopStarts[k + 1], h.points.size())
                                    : h.points.size();
-        if (to >= from + 3)
-            loops.emplace_back(h.points.begin() + from, h.points.begin() + to);
+        std::vector<Vec3> loop;
+        for (std::size_t i = from; i < to;) {
+            while (curve != h.curves.end() && curve->first < i)
+                ++curve;
+            if (curve == h.curves.end() || curve->first != i || curve->count == 0 ||
+                i + curve->count > to) {
+                loop.push_back(h.points[i++]);
+                continue;
+            }
+            const std::vector<Vec3> points =
+                std::holds_alternative<Ellipse>(curve->curve)
+                    ? ellipseArcPoints(std::get<Ellipse>(curve->curve), tolerance)
+                    : flattenCurve(splineCurve(std::get<Spline>(curve->curve)), tolerance);
+            loop.insert(loop.end(), points.begin(), points.end());
+            i += curve->count;
+        }
+        if (loop.size() >= 3)
+            loops.push_back(std::move(loop));
     }
     return loops;
 }
@@ -366,12 +372,13 @@ struct Inherited {
     Dashes dashes = {};                 // the insert's resolved linetype, for "by block"
 };
 
-// How lines are drawn: a colour index, a stroke on the paper (0: the thinnest line) and the
-// dash pattern on the paper, from the entity's start.
+// How lines are drawn: a colour (an index or a true colour), a stroke on the paper (0: the thinnest
+// line) and the dash pattern on the paper, from the entity's start.
 struct Pen {
     int colour = 7;
     double widthMm = 0;
     LinePattern pattern = {};
+    bool mitred = false; // a wide polyline's: corners mitred, ends square
 };
 
 // Whether the kind is drawn with its linetype: lines and curves and a hatch's outline are;
@@ -394,6 +401,42 @@ bool takesLinetype(const Entity& e) {
     }
 }
 
+// The sides of a straight polyline segment of a width: its left side from the start vertex to
+// the end one and its right side alike, each half the width there off the centre line. None for
+// an arc, a segment without width or without length.
+struct SegmentSides {
+    Vec3 leftStart, leftEnd, rightStart, rightEnd;
+};
+std::optional<SegmentSides> straightSides(const Vertices& v, std::size_t k) {
+    const std::size_t n = v.points.size();
+    const Vec3& p = v.points[k];
+    const Vec3& q = v.points[(k + 1) % n];
+    const SegmentWidth w = k < v.widths.size() ? v.widths[k] : SegmentWidth{};
+    const double bulge = k < v.bulges.size() ? v.bulges[k] : 0;
+    const double dx = q.x - p.x, dy = q.y - p.y, length = std::hypot(dx, dy);
+    if (bulge != 0 || !(w.start > 0 || w.end > 0) || !(length > 0) || !std::isfinite(length))
+        return std::nullopt;
+    const double nx = -dy / length, ny = dx / length;
+    auto off = [&](const Vec3& at, double d) { return Vec3{at.x + nx * d, at.y + ny * d, at.z}; };
+    return SegmentSides{off(p, w.start / 2), off(q, w.end / 2), off(p, -w.start / 2),
+                        off(q, -w.end / 2)};
+}
+
+// Where the sides a0-a1 and b0-b1 of two segments meeting at `vertex` cross, when they do
+// within `reach` of it (sides running on nearly straight or turning back meet nowhere near).
+std::optional<Vec3> sidesCross(const Vec3& a0, const Vec3& a1, const Vec3& b0, const Vec3& b1,
+                               const Vec3& vertex, double reach) {
+    const double ux = a1.x - a0.x, uy = a1.y - a0.y, vx = b1.x - b0.x, vy = b1.y - b0.y;
+    const double denominator = ux * vy - uy * vx;
+    if (std::abs(denominator) <= 1e-9 * std::hypot(ux, uy) * std::hypot(vx, vy))
+        return std::nullopt;
+    const double s = ((b0.x - a0.x) * vy - (b0.y - a0.y) * vx) / denominator;
+    const Vec3 at{a0.x + s * ux, a0.y + s * uy, a0.z};
+    if (!(std::hypot(at.x - vertex.x, at.y - vertex.y) <= reach))
+        return std::nullopt;
+    return at;
+}
+
 class Composer {
   public:
     Composer(const PlotSource& source, const PlotSettings& settings, PlotPage& page)
@@ -403,7 +446,9 @@ class Composer {
                 linetypes_.emplace(Document::folded(linetype.name), &linetype.pattern);
         for (const Layer& layer : doc_.layers)
             layers_[layer.name] = {layer.on && !layer.frozen && layer.plottable, layer.frozen,
-                                   layer.color, layer.lineweight, patternNamed(layer.linetype)};
+                                   layer.trueColor ? static_cast<int>(layer.trueColor)
+                                                   : layer.color,
+                                   layer.lineweight, patternNamed(layer.linetype)};
     }
 
     // Draws the given entities of `space` (all when null).
@@ -416,6 +461,9 @@ class Composer {
         if (overBudget_)
             page_ = PlotPage{page_.drawingName, page_.widthMm, page_.heightMm, {}, {}, {}, {}};
     }
+
+    // The height on the paper of the view drawn, which points may be sized by.
+    void setViewHeight(double mm) { viewHeightMm_ = mm; }
 
     // Whether the page went beyond what one page may cost; its shapes are dropped then.
     bool overBudget() const { return overBudget_; }
@@ -439,7 +487,10 @@ class Composer {
         return e.layer == "0" && from.layer ? *from.layer : e.layer;
     }
 
+    // A colour index, or a true colour as kTrueColor | 0xRRGGBB.
     int resolvedColour(const Entity& e, const Inherited& from) const {
+        if (e.trueColor)
+            return static_cast<int>(e.trueColor);
         if (e.color == kColorByBlock)
             return from.colour;
         if (e.color == kColorByLayer || e.color < 0 || e.color > 255)
@@ -626,6 +677,9 @@ class Composer {
         case EntityType::Spline:
             drawSpline(*e.get<Spline>(), t, clip, pen);
             break;
+        case EntityType::Point:
+            drawPoint(*e.get<Point>(), t, clip, pen);
+            break;
         case EntityType::Circle:
             if (!drawArc(e.get<Circle>()->center, e.get<Circle>()->radius, 0, 360, t, clip, pen))
                 drawOutlines(e, outer, clip, pen);
@@ -656,43 +710,181 @@ class Composer {
     }
 
     // A polyline's width is in drawing units, so it scales onto the paper with the drawing.
-    // One width throughout strokes the whole polyline at once. A segment that tapers is
-    // stroked at its average width: near enough on paper, and it keeps every line a stroke.
-    // Segments without width take the pen of lines without width. The pattern runs on from
-    // segment to segment.
+    // One width throughout strokes the whole polyline at once, its corners mitred and its
+    // ends square. Otherwise every segment of a width is filled as its outline, a straight one
+    // the trapezoid between its widths, an arc a band tapering along it; segments without
+    // width take the pen of lines without width, their pattern running on from segment to
+    // segment.
     void drawWidePolyline(const Entity& e, const Vertices& v, const Transform& t, const Rect& clip,
                           const Pen& pen) {
-        const double scale = t.after(objectTransform(e)).scale();
-        auto penOf = [&](double width) {
-            return width > 0 ? Pen{pen.colour, width * scale, pen.pattern} : pen;
-        };
+        const Transform toPaper = t.after(objectTransform(e));
+        const double scale = toPaper.scale();
         if (const std::optional<double> width = constantWidth(v)) {
-            drawOutlines(e, t, clip, penOf(*width));
+            drawOutlines(e, t, clip,
+                         *width > 0 ? Pen{pen.colour, *width * scale, pen.pattern, true} : pen);
             return;
         }
         const std::size_t n = v.points.size();
+        const std::size_t segments = v.closed && n > 2 ? n : n > 0 ? n - 1 : 0;
         double along = 0;
-        for (std::size_t k = 0; k + 1 < n || (v.closed && n > 2 && k < n); ++k) {
+        for (std::size_t k = 0; k < segments; ++k) {
+            const Vec3& from = v.points[k];
+            const Vec3& to = v.points[(k + 1) % n];
+            const double bulge = k < v.bulges.size() ? v.bulges[k] : 0;
+            const SegmentWidth w = k < v.widths.size() ? v.widths[k] : SegmentWidth{};
+            if (std::optional<SegmentSides> sides = straightSides(v, k)) {
+                // Straight segments of a width meet where their sides cross.
+                const double reach = 10 * std::max(w.start, w.end);
+                const bool hasPrevious = k > 0 || segments == n;
+                const bool hasNext = k + 1 < segments || segments == n;
+                if (hasPrevious)
+                    if (const auto before = straightSides(v, (k + segments - 1) % segments)) {
+                        sides->leftStart = sidesCross(before->leftStart, before->leftEnd,
+                                                      sides->leftStart, sides->leftEnd, from, reach)
+                                               .value_or(sides->leftStart);
+                        sides->rightStart =
+                            sidesCross(before->rightStart, before->rightEnd, sides->rightStart,
+                                       sides->rightEnd, from, reach)
+                                .value_or(sides->rightStart);
+                    }
+                if (hasNext)
+                    if (const auto after = straightSides(v, (k + 1) % segments)) {
+                        sides->leftEnd = sidesCross(sides->leftStart, sides->leftEnd,
+                                                    after->leftStart, after->leftEnd, to, reach)
+                                             .value_or(sides->leftEnd);
+                        sides->rightEnd = sidesCross(sides->rightStart, sides->rightEnd,
+                                                     after->rightStart, after->rightEnd, to, reach)
+                                              .value_or(sides->rightEnd);
+                    }
+                fillOutline({toPage(toPaper, sides->leftStart), toPage(toPaper, sides->leftEnd),
+                             toPage(toPaper, sides->rightEnd), toPage(toPaper, sides->rightStart)},
+                            clip, pen.colour);
+                along += distance(toPage(toPaper, from), toPage(toPaper, to));
+                continue;
+            }
+            if (w.start > 0 || w.end > 0) {
+                along += fillSegment(from, to, bulge, w, toPaper, clip, pen.colour);
+                continue;
+            }
             Entity segment;
             segment.extrusion = e.extrusion;
             LwPolyline piece;
-            piece.points = {v.points[k], v.points[(k + 1) % n]};
-            piece.bulges = {k < v.bulges.size() ? v.bulges[k] : 0, 0};
+            piece.points = {from, to};
+            piece.bulges = {bulge, 0};
             segment.geometry = std::move(piece);
-            const SegmentWidth w = k < v.widths.size() ? v.widths[k] : SegmentWidth{};
-            along += drawOutlines(segment, t, clip, penOf((w.start + w.end) / 2), along);
+            along += drawOutlines(segment, t, clip, pen, along);
         }
     }
 
-    // A spline over its control points, as a cubic B-spline with evenly spaced knots
-    // (clamped to its ends when open, wrapping round when closed), in short segments.
+    // The outline of a polyline segment from `from` to `to` (an arc by its bulge), its width
+    // going evenly from the start width to the end one, filled; returns its length on the page.
+    double fillSegment(const Vec3& from, const Vec3& to, double bulge, const SegmentWidth& w,
+                       const Transform& t, const Rect& clip, int colour) {
+        std::vector<Vec3> centre;  // along the segment
+        std::vector<Vec3> normals; // across it, unit
+        const double dx = to.x - from.x, dy = to.y - from.y, chord = std::hypot(dx, dy);
+        if (!(chord > 0) || !std::isfinite(chord))
+            return 0;
+        const double theta = std::isfinite(bulge) ? 4 * std::atan(bulge) : 0;
+        if (std::abs(theta) < 1e-9) {
+            centre = {from, to};
+            normals.assign(2, Vec3{-dy / chord, dx / chord, 0});
+        } else {
+            const double r = chord / (2 * std::sin(std::abs(theta) / 2));
+            const double h = r * std::cos(theta / 2) * (theta > 0 ? 1 : -1);
+            const Vec3 c{(from.x + to.x) / 2 - dy / chord * h, (from.y + to.y) / 2 + dx / chord * h,
+                         from.z};
+            const double a0 = std::atan2(from.y - c.y, from.x - c.x);
+            const double outer = (r + std::max(w.start, w.end) / 2) * t.scale();
+            const double step = outer > kCurveToleranceMm
+                                    ? 2 * std::acos(1 - kCurveToleranceMm / outer)
+                                    : std::numbers::pi / 2;
+            const int pieces = std::clamp(static_cast<int>(std::ceil(std::abs(theta) / step)), 1,
+                                          kSegmentsPerArcLimit);
+            for (int i = 0; i <= pieces; ++i) {
+                const double a = a0 + theta * i / pieces;
+                centre.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a), from.z});
+                normals.push_back({std::cos(a), std::sin(a), 0});
+            }
+        }
+        std::vector<PagePoint> outline, back;
+        for (std::size_t i = 0; i < centre.size(); ++i) {
+            const double half = (w.start + (w.end - w.start) * i / (centre.size() - 1)) / 2;
+            const Vec3& p = centre[i];
+            const Vec3& u = normals[i];
+            outline.push_back(toPage(t, {p.x + u.x * half, p.y + u.y * half, p.z}));
+            back.push_back(toPage(t, {p.x - u.x * half, p.y - u.y * half, p.z}));
+        }
+        double length = 0;
+        for (std::size_t i = 1; i < centre.size(); ++i)
+            length += distance(toPage(t, centre[i - 1]), toPage(t, centre[i]));
+        outline.insert(outline.end(), back.rbegin(), back.rend());
+        fillOutline(std::move(outline), clip, colour);
+        return length;
+    }
+
+    // A closed outline on the page filled in the colour, clipped.
+    void fillOutline(std::vector<PagePoint> outline, const Rect& clip, int colour) {
+        std::vector<PagePoint> inside = clipPolygon(std::move(outline), clip);
+        if (inside.size() >= 3) {
+            held(inside.size());
+            page_.fills.push_back({std::move(inside), paperColour(colour)});
+        }
+    }
+
+    // A spline's curve in straight pieces as near to it as curves are drawn.
     void drawSpline(const Spline& e, const Transform& t, const Rect& clip, const Pen& pen) {
-        std::vector<Vec3> curve = splinePoints(e.points, e.closed);
+        const double scale = t.scale();
+        if (!(scale > 0) || !std::isfinite(scale))
+            return;
+        std::vector<Vec3> curve = flattenCurve(splineCurve(e), kCurveToleranceMm / scale);
         std::vector<PagePoint> points;
         points.reserve(curve.size());
         for (const Vec3& p : curve)
             points.push_back(toPage(t, p));
         addPath(std::move(points), false, clip, pen);
+    }
+
+    // A point as the drawing's point mode draws it: a dot as wide as its line, nothing, a
+    // cross, an X or a tick upwards, with a circle or a square around it; of the drawing's
+    // point size in drawing units, or of a share of the view's height.
+    void drawPoint(const Point& point, const Transform& t, const Rect& clip, const Pen& pen) {
+        const int figure = doc_.pdmode & 7;
+        const bool circle = doc_.pdmode & 32, square = doc_.pdmode & 64;
+        const double scale = t.scale();
+        if (!(scale > 0) || !std::isfinite(scale))
+            return;
+        const double share = doc_.pdsize < 0 ? -doc_.pdsize / 100 : 0.05;
+        const double half = (doc_.pdsize > 0 ? doc_.pdsize : share * viewHeightMm_ / scale) / 2;
+        const Vec3& c = point.position;
+        auto at = [&](double dx, double dy) { return toPage(t, {c.x + dx, c.y + dy, c.z}); };
+        switch (figure) {
+        case 1:
+            break;
+        case 2:
+            addPath({at(-half, 0), at(half, 0)}, false, clip, pen);
+            addPath({at(0, -half), at(0, half)}, false, clip, pen);
+            break;
+        case 3:
+            addPath({at(-half, -half), at(half, half)}, false, clip, pen);
+            addPath({at(-half, half), at(half, -half)}, false, clip, pen);
+            break;
+        case 4:
+            addPath({at(0, 0), at(0, half)}, false, clip, pen);
+            break;
+        default:
+            addPath({at(0, 0)}, false, clip, pen);
+            break;
+        }
+        if (square)
+            addPath({at(-half, -half), at(half, -half), at(half, half), at(-half, half)}, true,
+                    clip, pen);
+        if (circle && !drawArc(c, half, 0, 360, t, clip, pen)) {
+            std::vector<PagePoint> ring;
+            for (const Vec3& p : ellipseArcPoints({c, {half, 0, 0}, 1, 0, 2 * std::numbers::pi}, 0))
+                ring.push_back(toPage(t, p));
+            addPath(std::move(ring), true, clip, pen);
+        }
     }
 
     // Circles and arcs stay true arcs on the page when the transform keeps them circular and
@@ -706,8 +898,9 @@ class Composer {
             return false;
         const PagePoint centre = toPage(t, center);
         const double radius = r * scale;
-        if (!clip.contains({centre.x - radius, centre.y - radius}) ||
-            !clip.contains({centre.x + radius, centre.y + radius}))
+        const Rect reach = strokeClip(clip, pen.widthMm);
+        if (!reach.contains({centre.x - radius, centre.y - radius}) ||
+            !reach.contains({centre.x + radius, centre.y + radius}))
             return false;
         const double turn = std::atan2(t.b, t.a) / kDeg;
         PageArc arc{centre, radius, 0, 360, pen.widthMm, paperColour(pen.colour)};
@@ -784,15 +977,23 @@ class Composer {
         const double length = dashed ? pathLength(points, closed) : 0;
         const Rgb rgb = paperColour(pen.colour);
         std::vector<double> starts;
-        std::vector<std::vector<PagePoint>> pieces =
-            clipPath(std::move(points), closed, clip, dashed ? &starts : nullptr);
+        std::vector<std::vector<PagePoint>> pieces = clipPath(
+            std::move(points), closed, strokeClip(clip, pen.widthMm), dashed ? &starts : nullptr);
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             LinePattern pattern =
                 dashed ? shownPattern(pen, startMm + starts[k], pathLength(pieces[k], false))
                        : LinePattern{};
             held(pieces[k].size(), pattern.dashesMm.size() * sizeof(double));
-            page_.polylines.push_back(
-                {std::move(pieces[k]), false, pen.widthMm, rgb, 0, std::move(pattern)});
+            PagePolyline line{std::move(pieces[k]), false, pen.widthMm, rgb, 0, std::move(pattern)};
+            line.mitred = pen.mitred;
+            // A closed wide outline that the clip leaves whole has its first corner mitred too.
+            if (pen.mitred && closed && pieces.size() == 1 && line.points.size() > 3 &&
+                line.points.front().x == line.points.back().x &&
+                line.points.front().y == line.points.back().y) {
+                line.points.pop_back();
+                line.closed = true;
+            }
+            page_.polylines.push_back(std::move(line));
         }
         return length;
     }
@@ -823,11 +1024,7 @@ class Composer {
         static const int order[4] = {0, 1, 3, 2}; // the corners of a solid go in a Z
         for (int k : order)
             corners.push_back(toPage(t, e.corners[k]));
-        std::vector<PagePoint> inside = clipPolygon(std::move(corners), clip);
-        if (inside.size() >= 3) {
-            held(inside.size());
-            page_.fills.push_back({std::move(inside), paperColour(colour)});
-        }
+        fillOutline(std::move(corners), clip, colour);
     }
 
     // A solid (or gradient) hatch fills its loops even-odd, so inner loops are holes; a pattern
@@ -835,7 +1032,9 @@ class Composer {
     // to draw (a pattern without lines, or one too fine to draw line by line): the caller
     // draws the boundary then.
     bool drawHatch(const Hatch& h, const Transform& t, const Rect& clip, const Pen& pen) {
-        const std::vector<std::vector<Vec3>> loops = hatchLoops(h);
+        const double scale = t.scale();
+        const std::vector<std::vector<Vec3>> loops =
+            hatchLoops(h, scale > 0 ? kCurveToleranceMm / scale : 0);
         if (loops.empty())
             return false;
         if (h.solidFill) {
@@ -995,7 +1194,7 @@ class Composer {
             const double hw = vp.width / 2 / s, hh = vp.viewHeight / 2;
             shown.add({vp.viewCenter.x - hw, vp.viewCenter.y - hh, 0});
             shown.add({vp.viewCenter.x + hw, vp.viewCenter.y + hh, 0});
-            near = source_.modelNear(shown);
+            near = source_.modelNear(grownByStroke(shown, t.scale() * s));
         }
         // Layers frozen in this viewport alone are frozen while it is drawn.
         std::vector<std::pair<LayerState*, LayerState>> thawed;
@@ -1007,8 +1206,11 @@ class Composer {
             }
         // Linetypes kept as on the paper leave the viewport's zoom out of their patterns.
         linetypeZoom_ = doc_.psltscale ? s : 1;
+        const double outerView = viewHeightMm_;
+        viewHeightMm_ = vp.height * t.scale();
         drawSpace(*model, source_.modelNear ? &near : nullptr, t.after(modelToPaper), inside,
                   false);
+        viewHeightMm_ = outerView;
         linetypeZoom_ = 1;
         for (auto& [state, before] : thawed)
             *state = before;
@@ -1026,6 +1228,7 @@ class Composer {
     std::size_t shapes_ = 0, bytes_ = 0;
     double dashes_ = 0;       // dashes on the page, about
     double linetypeZoom_ = 1; // the zoom of the viewport drawn, when linetypes leave it out
+    double viewHeightMm_ = 0; // the view drawn (a viewport's while it is drawn)
     bool overBudget_ = false;
 };
 
@@ -1077,6 +1280,15 @@ Box plotArea(const PlotSource& source, const PlotSettings& settings, const PlotP
         area.add({seen.width / unit, seen.height / unit, 0});
     } else if (const Block* space = source.document.blockByHandle(source.layout.block)) {
         area = blockExtents(source.document, *space);
+        // Extents without width or height (points in a row, or one point alone) take as
+        // much the other way, or the points' size around them.
+        const double width = area.max.x - area.min.x, height = area.max.y - area.min.y;
+        const double reach = std::max({width, height, source.document.pdsize, 1.0}) / 2;
+        if (!area.empty() && !(width > 0 && height > 0) && std::isfinite(reach)) {
+            const Vec3 middle{(area.min.x + area.max.x) / 2, (area.min.y + area.max.y) / 2, 0};
+            area.add({middle.x - reach, middle.y - reach, 0});
+            area.add({middle.x + reach, middle.y + reach, 0});
+        }
     }
     return area;
 }
@@ -1149,8 +1361,9 @@ PlotPage composePage(const PlotSource& source, const PlotSettings& settings, boo
     std::vector<Handle> near;
     const bool indexed = modelLayout && source.modelNear && settings.plotType == PlotType::Window;
     if (indexed)
-        near = source.modelNear(area);
+        near = source.modelNear(grownByStroke(area, areaToPage.scale()));
     Composer composer(source, settings, page);
+    composer.setViewHeight((area.max.y - area.min.y) * areaToPage.scale());
     composer.drawSpace(*space, indexed ? &near : nullptr, areaToPage, clip, !modelLayout);
     if (overBudget)
         *overBudget = composer.overBudget();

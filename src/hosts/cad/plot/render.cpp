@@ -22,7 +22,7 @@ namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 // How far a drawn arc may stray from the true circle: a quarter of the thinnest line.
-constexpr double kArcToleranceMm = 0.025;
+constexpr double kArcToleranceMm = kCurveToleranceMm;
 
 void setColour(cairo_t* cr, const Rgb& c) {
     cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
@@ -96,6 +96,12 @@ const LinePattern& patternOf(const PageArc& arc) {
 const LinePattern& patternOf(const PageFill&) {
     static const LinePattern none;
     return none;
+}
+bool mitredOf(const PagePolyline& line) {
+    return line.mitred;
+}
+template <typename Shape> bool mitredOf(const Shape&) {
+    return false;
 }
 bool evenOdd(const PagePolyline&) {
     return false;
@@ -176,6 +182,10 @@ void drawRuns(cairo_t* cr, const Shape* begin, const Shape* end, Trace trace, bo
             cairo_fill(cr);
         } else {
             cairo_set_line_width(cr, std::max(widthOf(*run), kThinnestLineMm));
+            if (mitredOf(*run)) {
+                cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+            }
             const std::optional<CairoDashes> dashes = cairoDashes(patternOf(*run));
             if (dashes)
                 cairo_set_dash(cr, dashes->lengths.data(), static_cast<int>(dashes->lengths.size()),
@@ -183,12 +193,17 @@ void drawRuns(cairo_t* cr, const Shape* begin, const Shape* end, Trace trace, bo
             cairo_stroke(cr);
             if (dashes)
                 cairo_set_dash(cr, nullptr, 0, 0);
+            if (mitredOf(*run)) {
+                cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            }
         }
         run = nullptr;
     };
     for (const Shape* shape = begin; shape != end; ++shape) {
         if (run && !(run->colour == shape->colour && widthOf(*run) == widthOf(*shape) &&
-                     patternOf(*run) == patternOf(*shape) && !evenOdd(*run) && !evenOdd(*shape)))
+                     patternOf(*run) == patternOf(*shape) && mitredOf(*run) == mitredOf(*shape) &&
+                     !evenOdd(*run) && !evenOdd(*shape)))
             finish();
         if (!run) {
             cairo_new_path(cr);

@@ -1,4 +1,6 @@
 #include "hosts/cad/plot/styles.h"
+
+#include "drawing/entity.h"
 #include "platform/text_case.h"
 
 #include <algorithm>
@@ -94,10 +96,14 @@ Rgb aciColour(int colourIndex) {
     return palette[colourIndex];
 }
 
-Rgb plottedColour(int colourIndex, const std::string& styleSheet, bool plotWithPlotStyles) {
+Rgb plottedColour(int colour, const std::string& styleSheet, bool plotWithPlotStyles) {
     if (plotWithPlotStyles && isMonochromeTable(styleSheet))
         return {0, 0, 0};
-    return aciColour(colourIndex);
+    const auto value = static_cast<std::uint32_t>(colour);
+    if (colour > 0 && (value & drawing::kTrueColor))
+        return {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+                static_cast<std::uint8_t>(value)};
+    return aciColour(colour);
 }
 
 } // namespace morvane::hosts::cad::plot

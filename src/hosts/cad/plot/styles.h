@@ -22,7 +22,8 @@ bool isMonochromeTable(const std::string& styleSheet);
 // screen) is black; indices outside 1..255 (by block, by layer left unresolved) are black.
 Rgb aciColour(int colourIndex);
 
-// The colour that reaches the paper for a drawing colour index under a style table.
-Rgb plottedColour(int colourIndex, const std::string& styleSheet, bool plotWithPlotStyles);
+// The colour that reaches the paper for a drawing colour under a style table: a colour index,
+// or a true colour (kTrueColor | 0xRRGGBB), which plots as itself where the table keeps colours.
+Rgb plottedColour(int colour, const std::string& styleSheet, bool plotWithPlotStyles);
 
 } // namespace morvane::hosts::cad::plot
