@@ -72,7 +72,11 @@ class SingleRun : public RunHarness {
     }
     bool isOpen(const std::string& path) const { return server->drawing(path) != nullptr; }
     // Runs the rotation batch the run wrote, with the rotation tool in the program folder.
+    // The run started the batch itself while the program folder had no rotate.exe, so that
+    // start turned nothing; it ends before the tool comes, or on a loaded machine it could find
+    // the tool and turn the pages a second time.
     void runRotationBatch() {
+        platform.shell.waitForBatches();
         copyDataFile("rotate.exe");
         platform.shell.open(programFile("rotatepdf.bat").string(), platform::Shell::Show::Hidden);
         platform.shell.waitForBatches();
