@@ -71,11 +71,13 @@ TEST(BatchSheetSet, EveryFrameOnTheRunLayerIsASheet) {
 
 TEST(BatchSheetSet, NoFrameAsksRetryOrCancel) {
     struct Case {
+        const char* name; // the button pressed
         int answer;
         PassOutcome outcome;
     };
-    for (const Case& c : {Case{ui::mb::IdRetry, PassOutcome::RetryDrawing},
-                          Case{ui::mb::IdCancel, PassOutcome::EndRunEarly}}) {
+    for (const Case& c : {Case{"重试", ui::mb::IdRetry, PassOutcome::RetryDrawing},
+                          Case{"取消", ui::mb::IdCancel, PassOutcome::EndRunEarly}}) {
+        SCOPED_TRACE(c.name);
         StepHarness h;
         DxfBuilder b;
         b.rect(0, 0, 420, 297);
@@ -497,21 +499,23 @@ TEST(BatchSheetPlotting, OffsetsAndTheOuterFrameOption) {
 
 TEST(BatchSheetPlotting, AutomaticPaperFromTheFramesShorterSide) {
     struct Case {
+        const char* name;
         Box frame;
         std::string paper;
         double pageShortMm;
     };
     for (const Case& c : std::vector<Case>{
-             {{0, 0, 420, 297}, "A3", 297},
-             {{0, 0, 2970, 4200}, "A3", 297},
-             {{0, 0, 29.7, 42}, "A3", 297},
-             {{0, 0, 841, 1189}, "A0", 841},
-             {{0, 0, 594, 841}, "A1", 594},
-             {{0, 0, 420, 594}, "A2", 420},
-             {{0, 0, 210, 297}, "A4", 210},
+             {"A3 landscape", {0, 0, 420, 297}, "A3", 297},
+             {"ten times A3, portrait", {0, 0, 2970, 4200}, "A3", 297},
+             {"a tenth of A3, portrait", {0, 0, 29.7, 42}, "A3", 297},
+             {"A0", {0, 0, 841, 1189}, "A0", 841},
+             {"A1", {0, 0, 594, 841}, "A1", 594},
+             {"A2", {0, 0, 420, 594}, "A2", 420},
+             {"A4", {0, 0, 210, 297}, "A4", 210},
              // No A-size paper starts with 30: the paper stays.
-             {{0, 0, 300, 400}, "A4", 210},
+             {"no A size", {0, 0, 300, 400}, "A4", 210},
          }) {
+        SCOPED_TRACE(c.name);
         StepHarness h;
         h.open(framesDrawing({c.frame}));
         h.form1().xhhl.setValue(true);
@@ -550,6 +554,7 @@ TEST(BatchSheetPlotting, ScaleChoices) {
              {"自适应比例", "B5", true, 21, 0},
              {"1:3", "A4", true, 21, 0},
          }) {
+        SCOPED_TRACE(c.choice + " on " + c.paper);
         StepHarness h;
         h.open(framesDrawing({{0, 0, 4200, 2970}}));
         h.run->layout->SetStandardScale(21);

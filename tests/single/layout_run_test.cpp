@@ -25,19 +25,26 @@ DxfBuilder threeLayouts() {
 
 TEST(LayoutRun, PagesInTabOrderTurnedByShapeAndTurnedBackByTheBatch) {
     struct Case {
+        const char* name;
         std::vector<int> chosenRows; // empty: no layout choice
         std::vector<std::string> pages;
         std::string pageList;
         std::vector<PageView> afterBatch;
     };
     for (const Case& c : {
-             Case{{},
+             Case{"every layout",
+                  {},
                   {"AMorvaneA", "BMorvaneB", "CMorvaneC"},
                   "p1,3",
                   {A4TurnedBack, A4Portrait, A4TurnedBack}},
              // Rows 1 and 2 choose B and C: C is the second page.
-             Case{{1, 2}, {"BMorvaneB", "CMorvaneC"}, "p2", {A4Portrait, A4TurnedBack}},
+             Case{"layouts chosen",
+                  {1, 2},
+                  {"BMorvaneB", "CMorvaneC"},
+                  "p2",
+                  {A4Portrait, A4TurnedBack}},
          }) {
+        SCOPED_TRACE(c.name);
         SingleRun h(Space::Layouts);
         ASSERT_TRUE(h.form1().zongheng.value());
         DxfBuilder b = threeLayouts();
