@@ -283,7 +283,7 @@ TEST(BatchFrames, TheTitleBlockDialogDecidesWhatIsAFrame) {
 // text standing out of its frame no longer widens the sheet.
 TEST(BatchFrames, TitleBlockCorrectionTakesTextsOutOfFrameBlocks) {
     for (int correction : {0, 1}) {
-        SCOPED_TRACE(correction);
+        SCOPED_TRACE(correction ? "图框修正 ticked" : "图框修正 unticked");
         RunHarness h;
         DxfBuilder b;
         b.block("A3").rect(0, 0, 420, 297);
@@ -503,7 +503,7 @@ TEST(BatchMended, ADrawingsRunSleepsAlmostNothingWithTheBuiltInHosts) {
 // still ends its scan, with one line along each edge of the extents each way.
 TEST(BatchMended, FlatExtentsAreScannedAlongTheirEdgesOnly) {
     for (bool vertical : {false, true}) {
-        SCOPED_TRACE(vertical);
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
         RunHarness h;
         DxfBuilder b;
         vertical ? b.line(50, 0, 50, 300) : b.line(0, 50, 400, 50);
@@ -547,7 +547,7 @@ TEST(BatchMended, AFailedCommandStillTakesTheLayoutPassBack) {
 // layout pass began, Retry goes on.
 TEST(BatchMended, CancelAtTooManyLinesLeavesTheDrawingAsItWas) {
     for (int answer : {ui::mb::IdCancel, ui::mb::IdRetry}) {
-        SCOPED_TRACE(answer);
+        SCOPED_TRACE(answer == ui::mb::IdCancel ? "取消" : "重试");
         RunHarness h;
         DxfBuilder b;
         b.layer("TK");
@@ -591,7 +591,7 @@ TEST(BatchMended, TheLineTypeScaleIsSentOnlyAsAPositiveNumber) {
     };
     for (Case c : {Case{"0.03", "lts\r0.03\r"}, Case{" 2 ", "lts\r2\r"}, Case{"0", nullptr},
                    Case{"-1", nullptr}, Case{"abc", nullptr}, Case{"", nullptr}}) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE("\"" + std::string(c.text) + "\"");
         RunHarness h;
         DxfBuilder b;
         b.rect(0, 0, 420, 297);

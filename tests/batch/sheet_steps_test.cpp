@@ -109,6 +109,7 @@ TEST(BatchSheetSet, NoFrameAsksRetryOrCancel) {
 
 TEST(BatchSheetSet, SheetCountConfirmation) {
     for (int answer : {ui::mb::IdOk, ui::mb::IdCancel}) {
+        SCOPED_TRACE(answer == ui::mb::IdOk ? "确定" : "取消");
         StepHarness h;
         h.open(framesDrawing({{0, 0, 10, 10}, {20, 0, 30, 10}, {40, 0, 50, 10}}));
         h.form1().pagecount1.setValue(1);
@@ -256,6 +257,7 @@ TEST(BatchSheetSet, CorrectedBlockFramesAreRebuiltAsFrozenRectangles) {
 
 TEST(BatchLayerRules, PlotFlagsOfTheLayers) {
     for (bool printed : {true, false}) {
+        SCOPED_TRACE(printed ? "打印" : "不打印");
         StepHarness h;
         DxfBuilder b;
         for (const char* name : {"printX", "printX2", "keep", "drop1", "drop2", FrameLayer})
@@ -468,6 +470,7 @@ TEST(BatchSheetPlotting, WithoutAReadingOrderNothingIsPlotted) {
 
 TEST(BatchSheetPlotting, OffsetsAndTheOuterFrameOption) {
     for (bool offsets : {true, false}) {
+        SCOPED_TRACE(offsets ? "offsets" : "centred");
         StepHarness h;
         h.open(framesDrawing({{100, 200, 310, 497}}));
         h.form1().xhhl.setValue(true);

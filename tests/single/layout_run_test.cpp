@@ -116,6 +116,7 @@ TEST(LayoutRun, ScaleTextsOnPaper) {
 // every layout; "自适应比例" leaves each layout the scale it had.
 TEST(LayoutRun, DrawingOpenBeforeTheRunKeepsTheRunsSettings) {
     for (const std::string scale : {"1:50", "自适应比例"}) {
+        SCOPED_TRACE(scale);
         SingleRun h(Space::Layouts);
         h.form1().cboPlotScale.setText(scale);
         DxfBuilder b = threeLayouts();
