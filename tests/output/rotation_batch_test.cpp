@@ -156,7 +156,7 @@ TEST(OutputRotationBatch, BatchFileBytesForTheFourCases) {
         const std::string O = app.driveFile("out").string();
         const std::string P = app.program->programFolder().string();
         choose(app, c.mode, c.orientation, O);
-        // A folder under the chosen one tells the two folders of the fourth case apart.
+        // A folder under the chosen one tells the two folders of "chosen folder, landscape" apart.
         const std::string root = c.mode == Mode::ChosenFolder ? O : J;
         plan(app, {root + "/图纸/A1.pdf", root + "/B1.pdf"}, c.pageLists);
         writeBytes(app.programFile("rotatepdf.bat"), "rem an earlier run\r\n");

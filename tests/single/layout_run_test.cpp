@@ -1,5 +1,5 @@
 // "布局单图": each paper-space layout of a drawing as one page, in tab order, turned by the
-// shape of its extents, at the chosen scale; with "选择打印布局" only the chosen tab positions.
+// shape of its extents, at the chosen scale; with "选择打印布局" only the layouts chosen, by name.
 #include "single_harness.h"
 
 namespace morvane::runs::single::testing {
