@@ -22,6 +22,7 @@
 //   output/print_progress.cpp          the PDF printer watch and its timer
 //   output/report.cpp                  the report and its verdict
 //   titleblocks/form1_title_block_modes.cpp  the title-block modes
+//   titleblocks/form1_title_block_settings.cpp  the title-block window's part of config.dat
 //   titleblocks/form1_list_layers.cpp  the layers and layouts of a drawing into the lists
 //   titleblocks/choice_dialogs.cpp     the boxes that show the layer and layout choices
 //   titleblocks/title_block_pick.cpp   the picked title block (Option8)

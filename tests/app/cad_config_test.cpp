@@ -61,7 +61,7 @@ TEST_F(AppCadConfig, BlackAndWhiteSelectsTheTableWhenTheCadProgramOffersIt) {
     app().start();
     app().form1().cboPlotStyleTableNames.setListIndex(0);
     for (int tick : {1, 0}) {
-        SCOPED_TRACE(tick);
+        SCOPED_TRACE(tick ? "ticked" : "unticked");
         app().form1().heibai.setValue(tick);
         EXPECT_EQ(app().form1().cboPlotStyleTableNames.text(), "black_white.ctb");
     }

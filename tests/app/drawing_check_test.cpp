@@ -135,7 +135,7 @@ TEST_F(AppDrawingCheck, AnEmptyDrawingIsPutToTheUser) {
 
 TEST_F(AppDrawingCheck, IgnoreOnTheLastOrAbortEndsWithoutClosing) {
     for (int answer : {ui::mb::IdIgnore, ui::mb::IdAbort}) {
-        SCOPED_TRACE(answer);
+        SCOPED_TRACE(answer == ui::mb::IdIgnore ? "Ignore" : "Abort");
         app.form1().List2.clear();
         app.responder.clearRecords();
         std::string full = drawing("full.dxf", true);

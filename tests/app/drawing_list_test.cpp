@@ -73,6 +73,7 @@ class AppListFolderFill : public AppList {
 
 TEST_F(AppListFolderFill, OwnFilesFirstThenSubfoldersForTheChosenTypes) {
     struct Case {
+        const char* name;
         bool dwg, dxf;
         std::vector<std::string> listed;
     };
@@ -80,9 +81,10 @@ TEST_F(AppListFolderFill, OwnFilesFirstThenSubfoldersForTheChosenTypes) {
     const std::vector<std::string> dxfs = {"c.dxf", "sub2/f.DXF"};
     std::vector<std::string> both = dwgs;
     both.insert(both.end(), dxfs.begin(), dxfs.end());
-    for (const Case& c : {Case{true, false, dwgs}, Case{false, true, dxfs}, Case{true, true, both},
-                          Case{false, false, {}}}) {
-        SCOPED_TRACE(std::to_string(c.dwg) + std::to_string(c.dxf));
+    for (const Case& c :
+         {Case{"dwg", true, false, dwgs}, Case{"dxf", false, true, dxfs},
+          Case{"dwg and dxf", true, true, both}, Case{"no type", false, false, {}}}) {
+        SCOPED_TRACE(c.name);
         f().Command13.userClick();
         fileTypes(c.dwg, c.dxf);
         addFolder(drawings.path().string());

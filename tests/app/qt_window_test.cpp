@@ -56,13 +56,15 @@ TEST(AppQtWindow, AboutBoxStandsAtTheMainWindowsCentreAndClosesWithEnterOrEsc) {
     frmAbout& about = program.app.program->frmAbout();
     qt.syncNow();
     struct Case {
+        const char* name;
         QPoint mainAt;
         Qt::Key key;
     };
     for (const Case& c :
-         {Case{QPoint(40, 30), Qt::Key_Return}, Case{QPoint(700, 420), Qt::Key_Escape},
-          Case{QPoint(0, 0), Qt::Key_Enter}}) {
-        SCOPED_TRACE(c.mainAt.x());
+         {Case{"Return", QPoint(40, 30), Qt::Key_Return},
+          Case{"Esc", QPoint(700, 420), Qt::Key_Escape},
+          Case{"Enter, the main window in the corner", QPoint(0, 0), Qt::Key_Enter}}) {
+        SCOPED_TRACE(c.name);
         QWidget* mainWindow = qt.window(main);
         mainWindow->move(c.mainAt); // the user moved it there
         main.about.userClick();

@@ -56,13 +56,14 @@ TEST_F(AppTimedNotice, CountsDownAndClosesItself) {
 
 TEST_F(AppTimedNotice, EachButtonLeavesItsSentence) {
     struct Case {
+        const char* name; // the button's caption
         int button;
         const char* sentence;
     };
-    for (Case c : {Case{ui::mb::IdAbort, "在 timeout 前 选择 按钮被按下"},
-                   Case{ui::mb::IdRetry, "按下 开始 或者 timeout "},
-                   Case{ui::mb::IdIgnore, " timeout 前 按下 跳过 "}}) {
-        SCOPED_TRACE(c.button);
+    for (Case c : {Case{"Morvane...", ui::mb::IdAbort, "在 timeout 前 选择 按钮被按下"},
+                   Case{"继续", ui::mb::IdRetry, "按下 开始 或者 timeout "},
+                   Case{"2009年4月", ui::mb::IdIgnore, " timeout 前 按下 跳过 "}}) {
+        SCOPED_TRACE(c.name);
         app.form1().Text1.setText("");
         app.responder.expectBox(c.button);
         std::int64_t before = app.clock.tickCount();

@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "output/report.h"
 #include "output/windows.h"
+#include "support/named_rows.h"
 #include "titleblocks/choice_dialogs.h"
 #include "titleblocks/form4.h"
 
@@ -283,7 +284,7 @@ TEST(BatchFrames, TheTitleBlockDialogDecidesWhatIsAFrame) {
 // text standing out of its frame no longer widens the sheet.
 TEST(BatchFrames, TitleBlockCorrectionTakesTextsOutOfFrameBlocks) {
     for (int correction : {0, 1}) {
-        SCOPED_TRACE(correction);
+        SCOPED_TRACE(correction ? "图框修正 ticked" : "图框修正 unticked");
         RunHarness h;
         DxfBuilder b;
         b.block("A3").rect(0, 0, 420, 297);
@@ -503,7 +504,7 @@ TEST(BatchMended, ADrawingsRunSleepsAlmostNothingWithTheBuiltInHosts) {
 // still ends its scan, with one line along each edge of the extents each way.
 TEST(BatchMended, FlatExtentsAreScannedAlongTheirEdgesOnly) {
     for (bool vertical : {false, true}) {
-        SCOPED_TRACE(vertical);
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
         RunHarness h;
         DxfBuilder b;
         vertical ? b.line(50, 0, 50, 300) : b.line(0, 50, 400, 50);
@@ -545,44 +546,55 @@ TEST(BatchMended, AFailedCommandStillTakesTheLayoutPassBack) {
 
 // More than 20000 lines ask first; Cancel ends the run with the drawing taken back to where the
 // layout pass began, Retry goes on.
-TEST(BatchMended, CancelAtTooManyLinesLeavesTheDrawingAsItWas) {
-    for (int answer : {ui::mb::IdCancel, ui::mb::IdRetry}) {
-        SCOPED_TRACE(answer);
-        RunHarness h;
-        DxfBuilder b;
-        b.layer("TK");
-        b.layer("printok100");
-        b.rect(0, 0, 420, 297, "TK");
-        for (int k = 0; k < 20001; ++k)
-            b.line(k, 0, k, 10, "printok100");
-        b.layout("Layout1", 1);
-        const std::string path = h.save(b, "dense.dxf");
-        h.openBeforeRun(path);
-        const std::vector<std::string> layersBefore = h.layers(path);
-        h.list({path});
-        h.form1().modelprint.setValue(true);
-        h.responder.expectBox(answer);
-        h.pressOk();
+struct TooManyLinesAnswer {
+    const char* name;
+    int answer;
+    friend void PrintTo(const TooManyLinesAnswer& row, std::ostream* out) { *out << row.name; }
+};
 
-        EXPECT_GE(h.responder.boxes().size(), 1u);
-        if (h.responder.boxes().size() < 1u)
-            continue;
-        const ui::BoxRecord& box = h.responder.boxes()[0];
-        EXPECT_EQ(box.title, "Fennory");
-        EXPECT_EQ(box.style, ui::mb::RetryCancel | ui::mb::Critical | ui::mb::DefaultButton2);
-        EXPECT_THAT(box.text, ::testing::StartsWith("请注意：需要打印的CAD文件图元过多；"));
-        const hosts::cad::Document& drawing = *h.server->drawing(path);
-        EXPECT_EQ(h.layers(path), layersBefore);
-        for (const hosts::cad::Entity& e : drawing.entities)
-            EXPECT_TRUE(e.layer == "TK" || e.layer == "printok100") << e.layer;
-        if (answer == ui::mb::IdCancel) {
-            EXPECT_FALSE(h.program->form5().visible());
-            EXPECT_EQ(h.printer->pages().size(), 0u);
-        } else {
-            EXPECT_EQ(h.printer->pages().size(), 1u);
-        }
+class BatchMendedTooManyLines : public ::testing::TestWithParam<TooManyLinesAnswer> {};
+
+TEST_P(BatchMendedTooManyLines, CancelAtTooManyLinesLeavesTheDrawingAsItWas) {
+    const TooManyLinesAnswer& c = GetParam();
+    RunHarness h;
+    DxfBuilder b;
+    b.layer("TK");
+    b.layer("printok100");
+    b.rect(0, 0, 420, 297, "TK");
+    for (int k = 0; k < 20001; ++k)
+        b.line(k, 0, k, 10, "printok100");
+    b.layout("Layout1", 1);
+    const std::string path = h.save(b, "dense.dxf");
+    h.openBeforeRun(path);
+    const std::vector<std::string> layersBefore = h.layers(path);
+    h.list({path});
+    h.form1().modelprint.setValue(true);
+    h.responder.expectBox(c.answer);
+    h.pressOk();
+
+    EXPECT_GE(h.responder.boxes().size(), 1u);
+    if (h.responder.boxes().size() < 1u)
+        return;
+    const ui::BoxRecord& box = h.responder.boxes()[0];
+    EXPECT_EQ(box.title, "Fennory");
+    EXPECT_EQ(box.style, ui::mb::RetryCancel | ui::mb::Critical | ui::mb::DefaultButton2);
+    EXPECT_THAT(box.text, ::testing::StartsWith("请注意：需要打印的CAD文件图元过多；"));
+    const hosts::cad::Document& drawing = *h.server->drawing(path);
+    EXPECT_EQ(h.layers(path), layersBefore);
+    for (const hosts::cad::Entity& e : drawing.entities)
+        EXPECT_TRUE(e.layer == "TK" || e.layer == "printok100") << e.layer;
+    if (c.answer == ui::mb::IdCancel) {
+        EXPECT_FALSE(h.program->form5().visible());
+        EXPECT_EQ(h.printer->pages().size(), 0u);
+    } else {
+        EXPECT_EQ(h.printer->pages().size(), 1u);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, BatchMendedTooManyLines,
+                         ::testing::Values(TooManyLinesAnswer{"cancel", ui::mb::IdCancel},
+                                           TooManyLinesAnswer{"retry", ui::mb::IdRetry}),
+                         tests::RowName());
 
 TEST(BatchMended, TheLineTypeScaleIsSentOnlyAsAPositiveNumber) {
     struct Case {
@@ -591,7 +603,7 @@ TEST(BatchMended, TheLineTypeScaleIsSentOnlyAsAPositiveNumber) {
     };
     for (Case c : {Case{"0.03", "lts\r0.03\r"}, Case{" 2 ", "lts\r2\r"}, Case{"0", nullptr},
                    Case{"-1", nullptr}, Case{"abc", nullptr}, Case{"", nullptr}}) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE("\"" + std::string(c.text) + "\"");
         RunHarness h;
         DxfBuilder b;
         b.rect(0, 0, 420, 297);

@@ -171,12 +171,14 @@ int inkAlongX(const fs::path& pdf, double xMm) {
 
 TEST(BatchPdfRun, ScaleAndOffsetPlaceTheSheetOnThePaper) {
     struct Case {
+        const char* name;
         bool offsets;
         double leftEdgeMm;
     };
     // A 100 x 200 frame drawn in millimetres, plotted 1:1 on A4: centred its left edge lies at
     // 55 mm; with the offsets 10 and 20 at 10 mm.
-    for (const Case& c : {Case{false, 55}, Case{true, 10}}) {
+    for (const Case& c : {Case{"centred", false, 55}, Case{"offsets", true, 10}}) {
+        SCOPED_TRACE(c.name);
         PdfRun h;
         h.form1().cboPlotScale.userPick(2);
         EXPECT_EQ(h.form1().cboPlotScale.text(), "1:1");
@@ -200,6 +202,7 @@ TEST(BatchPdfRun, ScaleAndOffsetPlaceTheSheetOnThePaper) {
 // "printX" never plots; the outer frames plot with "打印" only.
 TEST(BatchPdfRun, LayerRulesOnPaper) {
     for (bool framesPrinted : {true, false}) {
+        SCOPED_TRACE(framesPrinted ? "打印" : "不打印");
         PdfRun h;
         (framesPrinted ? h.form1().printlayeron : h.form1().printlayeroff).userClick();
         h.form1().cboPlotScale.userPick(2);
@@ -246,6 +249,7 @@ TEST(BatchPdfRun, PartPrintOverSeveralDrawings) {
 
 TEST(BatchPdfRun, SheetCountConfirmation) {
     for (int answer : {ui::mb::IdOk, ui::mb::IdCancel}) {
+        SCOPED_TRACE(answer == ui::mb::IdOk ? "确定" : "取消");
         PdfRun h;
         h.list({h.drawing({{0, 0, 210, 297, "A-1"}, {300, 0, 510, 297, "A-2"}}, "a.dxf")});
         h.form1().pagecount1.userClick();
@@ -346,13 +350,19 @@ TEST(BatchPdfRun, LayoutSpaceReportsTheSheetsOfAllLayouts) {
 // every layout is plotted, ranked by its tab order and then by its place in the drawing.
 TEST(BatchPdfRun, LayoutSpacePlotsEveryLayoutWhateverItsTabOrder) {
     struct Case {
+        const char* name;
         std::vector<std::pair<std::string, int>> layouts; // as the drawing lists them
         std::vector<std::string> pages;
     };
     for (const Case& c : {
-             Case{{{"C", 9}, {"A", 3}, {"B", 5}}, {"AMorvaneA", "BMorvaneB", "CMorvaneC"}},
-             Case{{{"A", 4}, {"B", 4}, {"C", 2}}, {"CMorvaneC", "AMorvaneA", "BMorvaneB"}},
+             Case{"gaps, out of order",
+                  {{"C", 9}, {"A", 3}, {"B", 5}},
+                  {"AMorvaneA", "BMorvaneB", "CMorvaneC"}},
+             Case{"a repeated tab order",
+                  {{"A", 4}, {"B", 4}, {"C", 2}},
+                  {"CMorvaneC", "AMorvaneA", "BMorvaneB"}},
          }) {
+        SCOPED_TRACE(c.name);
         PdfRun h;
         h.form1().layoutprint.userClick();
         DxfBuilder b;

@@ -71,11 +71,13 @@ TEST(BatchSheetSet, EveryFrameOnTheRunLayerIsASheet) {
 
 TEST(BatchSheetSet, NoFrameAsksRetryOrCancel) {
     struct Case {
+        const char* name; // the button pressed
         int answer;
         PassOutcome outcome;
     };
-    for (const Case& c : {Case{ui::mb::IdRetry, PassOutcome::RetryDrawing},
-                          Case{ui::mb::IdCancel, PassOutcome::EndRunEarly}}) {
+    for (const Case& c : {Case{"重试", ui::mb::IdRetry, PassOutcome::RetryDrawing},
+                          Case{"取消", ui::mb::IdCancel, PassOutcome::EndRunEarly}}) {
+        SCOPED_TRACE(c.name);
         StepHarness h;
         DxfBuilder b;
         b.rect(0, 0, 420, 297);
@@ -107,6 +109,7 @@ TEST(BatchSheetSet, NoFrameAsksRetryOrCancel) {
 
 TEST(BatchSheetSet, SheetCountConfirmation) {
     for (int answer : {ui::mb::IdOk, ui::mb::IdCancel}) {
+        SCOPED_TRACE(answer == ui::mb::IdOk ? "确定" : "取消");
         StepHarness h;
         h.open(framesDrawing({{0, 0, 10, 10}, {20, 0, 30, 10}, {40, 0, 50, 10}}));
         h.form1().pagecount1.setValue(1);
@@ -254,6 +257,7 @@ TEST(BatchSheetSet, CorrectedBlockFramesAreRebuiltAsFrozenRectangles) {
 
 TEST(BatchLayerRules, PlotFlagsOfTheLayers) {
     for (bool printed : {true, false}) {
+        SCOPED_TRACE(printed ? "打印" : "不打印");
         StepHarness h;
         DxfBuilder b;
         for (const char* name : {"printX", "printX2", "keep", "drop1", "drop2", FrameLayer})
@@ -466,6 +470,7 @@ TEST(BatchSheetPlotting, WithoutAReadingOrderNothingIsPlotted) {
 
 TEST(BatchSheetPlotting, OffsetsAndTheOuterFrameOption) {
     for (bool offsets : {true, false}) {
+        SCOPED_TRACE(offsets ? "offsets" : "centred");
         StepHarness h;
         h.open(framesDrawing({{100, 200, 310, 497}}));
         h.form1().xhhl.setValue(true);
@@ -497,21 +502,23 @@ TEST(BatchSheetPlotting, OffsetsAndTheOuterFrameOption) {
 
 TEST(BatchSheetPlotting, AutomaticPaperFromTheFramesShorterSide) {
     struct Case {
+        const char* name;
         Box frame;
         std::string paper;
         double pageShortMm;
     };
     for (const Case& c : std::vector<Case>{
-             {{0, 0, 420, 297}, "A3", 297},
-             {{0, 0, 2970, 4200}, "A3", 297},
-             {{0, 0, 29.7, 42}, "A3", 297},
-             {{0, 0, 841, 1189}, "A0", 841},
-             {{0, 0, 594, 841}, "A1", 594},
-             {{0, 0, 420, 594}, "A2", 420},
-             {{0, 0, 210, 297}, "A4", 210},
+             {"A3 landscape", {0, 0, 420, 297}, "A3", 297},
+             {"ten times A3, portrait", {0, 0, 2970, 4200}, "A3", 297},
+             {"a tenth of A3, portrait", {0, 0, 29.7, 42}, "A3", 297},
+             {"A0", {0, 0, 841, 1189}, "A0", 841},
+             {"A1", {0, 0, 594, 841}, "A1", 594},
+             {"A2", {0, 0, 420, 594}, "A2", 420},
+             {"A4", {0, 0, 210, 297}, "A4", 210},
              // No A-size paper starts with 30: the paper stays.
-             {{0, 0, 300, 400}, "A4", 210},
+             {"no A size", {0, 0, 300, 400}, "A4", 210},
          }) {
+        SCOPED_TRACE(c.name);
         StepHarness h;
         h.open(framesDrawing({c.frame}));
         h.form1().xhhl.setValue(true);
@@ -550,6 +557,7 @@ TEST(BatchSheetPlotting, ScaleChoices) {
              {"自适应比例", "B5", true, 21, 0},
              {"1:3", "A4", true, 21, 0},
          }) {
+        SCOPED_TRACE(c.choice + " on " + c.paper);
         StepHarness h;
         h.open(framesDrawing({{0, 0, 4200, 2970}}));
         h.run->layout->SetStandardScale(21);

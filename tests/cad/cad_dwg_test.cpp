@@ -232,6 +232,7 @@ TEST_F(CadDwgTest, EntitiesTheConverterCannotCarryAreLoggedByKind) {
         {"acs_sample_AC1014.dwg", {"2 MESH", "1 PDFUNDERLAY"}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawing);
         const std::string path = copyOf(c.drawing, c.drawing);
         app()->Documents()->Open(path)->Close(false);
         std::string line;

@@ -342,6 +342,7 @@ TEST_F(CadServerTest, PlotConfigurationOfALayout) {
     } cases[] = {{"1", "50", true}, {" 2 ", "1.5", true}, {"abc", "1", false},
                  {"1", "0", false}, {"", "1", false},     {"1", "-2", false}};
     for (auto& c : cases) {
+        SCOPED_TRACE("\"" + std::string(c.num) + "\" : \"" + c.den + "\"");
         if (c.ok) {
             layout->SetCustomScale(c.num, c.den);
             double n = 0, d = 0;

@@ -6,6 +6,7 @@
 #include "output/windows.h"
 #include "pdf_probe.h"
 
+#include "support/named_rows.h"
 #include "support/rows.h"
 
 #include <gmock/gmock.h>
@@ -21,23 +22,28 @@ using tests::rows;
 
 TEST(OutputCollection, TargetNames) {
     struct Case {
+        const char* name;
         std::string drawing;
         PdfMode mode;
         std::string folder;
         std::string target;
     };
     for (const Case& c : std::vector<Case>{
-             {"/job/a.dwg", PdfMode::NextToDrawing, "/out", "/job/a.pdf"},
-             {"/job/plan.v2.DXF", PdfMode::NextToDrawing, "", "/job/plan.v2.pdf"},
-             {"/job/drawing", PdfMode::NextToDrawing, "", "/job/drawing.pdf"},
-             {"/job/a.dwg", PdfMode::ChosenFolder, "/out", "/out/a.pdf"},
-             {"/job/a.dwg", PdfMode::ChosenFolder, "/out/", "/out/a.pdf"},
-             {"/job/a.dwg", PdfMode::ChosenFolder, "/", "/a.pdf"},
+             {"next to the drawing, a folder chosen before", "/job/a.dwg", PdfMode::NextToDrawing,
+              "/out", "/job/a.pdf"},
+             {"next to the drawing, dots in the name", "/job/plan.v2.DXF", PdfMode::NextToDrawing,
+              "", "/job/plan.v2.pdf"},
+             {"next to the drawing, no extension", "/job/drawing", PdfMode::NextToDrawing, "",
+              "/job/drawing.pdf"},
+             {"chosen folder", "/job/a.dwg", PdfMode::ChosenFolder, "/out", "/out/a.pdf"},
+             {"chosen folder ending in a slash", "/job/a.dwg", PdfMode::ChosenFolder, "/out/",
+              "/out/a.pdf"},
+             {"chosen folder the root", "/job/a.dwg", PdfMode::ChosenFolder, "/", "/a.pdf"},
              // No folder chosen: no target, rather than a PDF in the root.
-             {"/job/a.dwg", PdfMode::ChosenFolder, "", ""},
+             {"no folder chosen", "/job/a.dwg", PdfMode::ChosenFolder, "", ""},
          })
         EXPECT_EQ(TargetPdfPath(c.drawing, c.mode, c.folder), c.target)
-            << c.drawing << " in " << c.folder;
+            << c.name << ": " << c.drawing << " in " << c.folder;
 }
 
 TEST(OutputCollection, OneSavedFileReplacesTheDrawingsPdf) {
@@ -70,70 +76,83 @@ TEST(OutputCollection, OneSavedFileReplacesTheDrawingsPdf) {
     EXPECT_FALSE(f.Timer2.enabled());
 }
 
-TEST(OutputCollection, NoFileOrTwoFilesRecordZeroAndCopyNothing) {
-    struct Case {
-        const char* name;
-        hosts::pdfprinter::PrinterSwitches switches;
-        std::string said; // after the drawing's path in its report row
-    };
-    hosts::pdfprinter::PrinterSwitches none, two;
-    none.saveNothing = true;
-    two.saveTwoFiles = true;
-    for (const Case& c :
-         {Case{"none", none, "PDF虚拟打印机没有保存出PDF文件，没有保存任何页"},
-          Case{"two", two, "PDF虚拟打印机保存出2个文件，无法确定这个文件的PDF，没有保存任何页"}}) {
-        OutputHarness app;
-        app.form1().onemulu.userClick();
-        app.program->PdfOutputFolder = app.jobFolder().string();
-        writeBytes(app.jobFolder() / "plan.pdf", "an older PDF");
-        app.printer->setSwitches(c.switches);
-        app.plotToPrinter("plan.dwg");
-        app.responder.clearRecords();
+struct NothingCollected {
+    const char* name;
+    hosts::pdfprinter::PrinterSwitches switches;
+    std::string said; // after the drawing's path in its report row
+    friend void PrintTo(const NothingCollected& row, std::ostream* out) { *out << row.name; }
+};
 
-        EXPECT_FALSE(
-            CollectDrawingPdf(*app.program, 4, app.drawing("plan.dwg"), 1, PrinterPause::Sleep))
-            << c.name;
-        EXPECT_EQ(readBytes(app.jobFolder() / "plan.pdf"), "an older PDF") << c.name;
-        EXPECT_THAT(rows(app.program->form11().List2), ElementsAre("0")) << c.name;
-        EXPECT_THAT(
-            rows(app.program->form11().List1),
-            ElementsAre(app.drawing("plan.dwg") + "------>" + c.said + "，原有的plan.pdf没有改动"))
-            << c.name;
-        EXPECT_EQ(app.program->ConvertedSheetCounts[4], "0") << c.name;
-        EXPECT_THAT(app.autoSaved(), IsEmpty()) << c.name;
-        // The batch run's fixed pause shows no notice.
-        EXPECT_TRUE(app.responder.boxes().empty()) << c.name;
-    }
+class OutputCollectionNothing : public ::testing::TestWithParam<NothingCollected> {};
+
+TEST_P(OutputCollectionNothing, NoFileOrTwoFilesRecordZeroAndCopyNothing) {
+    const NothingCollected& c = GetParam();
+    OutputHarness app;
+    app.form1().onemulu.userClick();
+    app.program->PdfOutputFolder = app.jobFolder().string();
+    writeBytes(app.jobFolder() / "plan.pdf", "an older PDF");
+    app.printer->setSwitches(c.switches);
+    app.plotToPrinter("plan.dwg");
+    app.responder.clearRecords();
+
+    EXPECT_FALSE(
+        CollectDrawingPdf(*app.program, 4, app.drawing("plan.dwg"), 1, PrinterPause::Sleep));
+    EXPECT_EQ(readBytes(app.jobFolder() / "plan.pdf"), "an older PDF");
+    EXPECT_THAT(rows(app.program->form11().List2), ElementsAre("0"));
+    EXPECT_THAT(
+        rows(app.program->form11().List1),
+        ElementsAre(app.drawing("plan.dwg") + "------>" + c.said + "，原有的plan.pdf没有改动"));
+    EXPECT_EQ(app.program->ConvertedSheetCounts[4], "0");
+    EXPECT_THAT(app.autoSaved(), IsEmpty());
+    // The batch run's fixed pause shows no notice.
+    EXPECT_TRUE(app.responder.boxes().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , OutputCollectionNothing,
+    ::testing::Values(
+        NothingCollected{
+            "none", {.saveNothing = true}, "PDF虚拟打印机没有保存出PDF文件，没有保存任何页"},
+        NothingCollected{"two",
+                         {.saveTwoFiles = true},
+                         "PDF虚拟打印机保存出2个文件，无法确定这个文件的PDF，没有保存任何页"}),
+    tests::RowName());
 
 // The batch run's waits for the printer end once it has taken the job and once it is done
 // after its window closed; a printer that does not get there is given each wait's whole time.
-TEST(OutputCollection, PrinterWaitsEndWhenThePrinterIsDoneAndLastTheirTimeOtherwise) {
-    struct Case {
-        const char* name;
-        int pagesSent;
-        bool unfinishedFile; // a PDF still being written in the auto-save folder
-        std::int64_t atLeast, below;
-    };
-    const std::int64_t save = hosts::pdfprinter::kSaveMs;
-    for (const Case& c : {Case{"done", 2, false, save, save + 500},
-                          Case{"a page not taken", 3, false, 5000, 5000 + 500},
-                          Case{"a file not complete", 2, true, save + 2000, save + 2500}}) {
-        OutputHarness app;
-        app.form1().cadmulu.userClick();
-        app.plotToPrinter("plan.dwg", 2);
-        if (c.unfinishedFile)
-            writeBytes(app.autoSaveFolder() / "other.pdf", "%PDF-1.4\n1 0 obj\n");
-        const std::int64_t slept = app.clock.slept();
+struct PrinterWait {
+    const char* name;
+    int pagesSent;
+    bool unfinishedFile; // a PDF still being written in the auto-save folder
+    std::int64_t atLeast, below;
+    friend void PrintTo(const PrinterWait& row, std::ostream* out) { *out << row.name; }
+};
 
-        CollectDrawingPdf(*app.program, 0, app.drawing("plan.dwg"), c.pagesSent,
-                          PrinterPause::Sleep);
+class OutputCollectionWait : public ::testing::TestWithParam<PrinterWait> {};
 
-        EXPECT_GE(app.clock.slept() - slept, c.atLeast) << c.name;
-        EXPECT_LT(app.clock.slept() - slept, c.below) << c.name;
-        EXPECT_EQ(rows(app.program->form11().List2).size(), 1u) << c.name;
-    }
+TEST_P(OutputCollectionWait, PrinterWaitsEndWhenThePrinterIsDoneAndLastTheirTimeOtherwise) {
+    const PrinterWait& c = GetParam();
+    OutputHarness app;
+    app.form1().cadmulu.userClick();
+    app.plotToPrinter("plan.dwg", 2);
+    if (c.unfinishedFile)
+        writeBytes(app.autoSaveFolder() / "other.pdf", "%PDF-1.4\n1 0 obj\n");
+    const std::int64_t slept = app.clock.slept();
+
+    CollectDrawingPdf(*app.program, 0, app.drawing("plan.dwg"), c.pagesSent, PrinterPause::Sleep);
+
+    EXPECT_GE(app.clock.slept() - slept, c.atLeast);
+    EXPECT_LT(app.clock.slept() - slept, c.below);
+    EXPECT_EQ(rows(app.program->form11().List2).size(), 1u);
 }
+
+constexpr std::int64_t kSave = hosts::pdfprinter::kSaveMs;
+INSTANTIATE_TEST_SUITE_P(
+    , OutputCollectionWait,
+    ::testing::Values(PrinterWait{"done", 2, false, kSave, kSave + 500},
+                      PrinterWait{"a page not taken", 3, false, 5000, 5000 + 500},
+                      PrinterWait{"a file not complete", 2, true, kSave + 2000, kSave + 2500}),
+    tests::RowName());
 
 TEST(OutputCollection, FailedCopyRecordsZeroAndKeepsThePdf) {
     OutputHarness app;

@@ -23,7 +23,7 @@ TEST(OutputPrinterWatch, StatusTextsGiveThePercent) {
                                            {" 7 %", 7},
                                            {"已保存", 100},
                                            {"", 100}})
-        EXPECT_EQ(percentOfStatusText(c.text), c.percent) << c.text;
+        EXPECT_EQ(percentOfStatusText(c.text), c.percent) << '"' << c.text << '"';
     for (const char* text : {"%", "约45%", "40000%", "45 页%"})
         EXPECT_THROW(percentOfStatusText(text), ScanError) << text;
 }
@@ -170,6 +170,7 @@ TEST(OutputProgressWindow, TopMostAtTheLowerRightWithTheSaveBarBelowTheSmallHeig
     // otherwise the top-left corner stays.
     const ui::Rect corner = w.rect();
     for (Size size : {Size{5940, 1515, false}, Size{5190, 2115, true}, Size{5940, 2115, true}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
         const int left = w.rect().left;
         w.setWindowSize(size.width, size.height);
         EXPECT_EQ(w.rect().left, std::min(left, screen.width - size.width)) << size.width;

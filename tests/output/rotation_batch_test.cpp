@@ -19,19 +19,20 @@ using ::testing::Not;
 
 TEST(OutputRotationBatch, PageListNamesTheTurnedSheets) {
     struct Case {
+        const char* name;
         std::vector<int> turned; // entries set to their own number
         int highest;
         std::string list;
     };
-    for (const Case& c : std::vector<Case>{{{2, 5}, 5, "p2,5"},
-                                           {{}, 5, ""},
-                                           {{1}, 1, "p1"},
-                                           {{3, 7}, 5, "p3"},
-                                           {{1000}, 2000, "p1000"}}) {
+    for (const Case& c : std::vector<Case>{{"two sheets", {2, 5}, 5, "p2,5"},
+                                           {"none turned", {}, 5, ""},
+                                           {"the only sheet", {1}, 1, "p1"},
+                                           {"one past the highest", {3, 7}, 5, "p3"},
+                                           {"the last entry", {1000}, 2000, "p1000"}}) {
         std::array<std::int16_t, 1001> pages{};
         for (int n : c.turned)
             pages[n] = static_cast<std::int16_t>(n);
-        EXPECT_EQ(RotationPageList(pages, c.highest), c.list) << c.list;
+        EXPECT_EQ(RotationPageList(pages, c.highest), c.list) << c.name;
     }
 }
 
@@ -92,6 +93,7 @@ std::vector<std::string> joined(std::vector<std::string> first,
 
 TEST(OutputRotationBatch, BatchFileBytesForTheFourCases) {
     struct Case {
+        const char* name;
         Mode mode;
         Orientation orientation;
         std::vector<std::string> pageLists;
@@ -103,7 +105,8 @@ TEST(OutputRotationBatch, BatchFileBytesForTheFourCases) {
         std::function<std::string(const std::string& J, const std::string& O)> folderAfter;
     };
     const std::vector<Case> cases{
-        {Mode::NextToDrawing,
+        {"next to the drawing, adaptive",
+         Mode::NextToDrawing,
          Orientation::Adaptive,
          {"p2,5", ""},
          [](auto J, auto, auto P) {
@@ -113,7 +116,8 @@ TEST(OutputRotationBatch, BatchFileBytesForTheFourCases) {
                  block(P, J + "/B1.pdf", J + "/B1xxxxx.pdf", J + "/B1xxxxx.pdf", " / /r0"));
          },
          [](auto J, auto) { return J + "/"; }},
-        {Mode::ChosenFolder,
+        {"chosen folder, adaptive",
+         Mode::ChosenFolder,
          Orientation::Adaptive,
          {"p1", ""},
          [](auto, auto O, auto P) {
@@ -122,7 +126,8 @@ TEST(OutputRotationBatch, BatchFileBytesForTheFourCases) {
                  block(P, O + "/B1.pdf", O + "/B1xxxxx.pdf", O + "/B1xxxxx.pdf", " / /r0"));
          },
          [](auto, auto O) { return O; }},
-        {Mode::NextToDrawing,
+        {"next to the drawing, landscape",
+         Mode::NextToDrawing,
          Orientation::Landscape,
          {"p2,5", ""},
          [](auto J, auto, auto P) {
@@ -132,7 +137,8 @@ TEST(OutputRotationBatch, BatchFileBytesForTheFourCases) {
                  block(P, J + "/B1.pdf", J + "/B1xxxxx.pdf", J + "/B1xxxxx.pdf", " /r-90"));
          },
          [](auto J, auto) { return J + "/"; }},
-        {Mode::ChosenFolder,
+        {"chosen folder, landscape",
+         Mode::ChosenFolder,
          Orientation::Landscape,
          {"p1", ""},
          [](auto, auto O, auto P) {
@@ -143,15 +149,14 @@ TEST(OutputRotationBatch, BatchFileBytesForTheFourCases) {
          },
          [](auto, auto O) { return O; }},
     };
-    int number = 0;
     for (const Case& c : cases) {
-        ++number;
+        SCOPED_TRACE(c.name);
         OutputHarness app;
         const std::string J = app.jobFolder().string();
         const std::string O = app.driveFile("out").string();
         const std::string P = app.program->programFolder().string();
         choose(app, c.mode, c.orientation, O);
-        // A folder under the chosen one tells the two folders of the fourth case apart.
+        // A folder under the chosen one tells the two folders of "chosen folder, landscape" apart.
         const std::string root = c.mode == Mode::ChosenFolder ? O : J;
         plan(app, {root + "/图纸/A1.pdf", root + "/B1.pdf"}, c.pageLists);
         writeBytes(app.programFile("rotatepdf.bat"), "rem an earlier run\r\n");
@@ -160,17 +165,23 @@ TEST(OutputRotationBatch, BatchFileBytesForTheFourCases) {
         app.platform.shell.waitForBatches();
 
         std::string bytes = readBytes(app.programFile("rotatepdf.bat"));
-        EXPECT_EQ(bytes, platform::utf8ToGbk(crlf(c.lines(J, O, P)))) << "case " << number;
-        EXPECT_THAT(bytes, HasSubstr("/\xcd\xbc\xd6\xbd/A1.pdf")) << "case " << number; // 图纸
-        EXPECT_EQ(app.program->PdfOutputFolder, c.folderAfter(J, O)) << "case " << number;
+        EXPECT_EQ(bytes, platform::utf8ToGbk(crlf(c.lines(J, O, P))));
+        EXPECT_THAT(bytes, HasSubstr("/\xcd\xbc\xd6\xbd/A1.pdf")); // 图纸
+        EXPECT_EQ(app.program->PdfOutputFolder, c.folderAfter(J, O));
     }
 }
 
 TEST(OutputRotationBatch, PortraitOrOneLargePdfWritesNothing) {
-    for (auto [mode, orientation] : {std::pair{Mode::NextToDrawing, Orientation::Portrait},
-                                     std::pair{Mode::OneLargePdf, Orientation::Portrait}}) {
+    struct Case {
+        const char* name;
+        Mode mode;
+        Orientation orientation;
+    };
+    for (const Case& c : {Case{"portrait", Mode::NextToDrawing, Orientation::Portrait},
+                          Case{"one large PDF", Mode::OneLargePdf, Orientation::Portrait}}) {
+        SCOPED_TRACE(c.name);
         OutputHarness app;
-        choose(app, mode, orientation, "");
+        choose(app, c.mode, c.orientation, "");
         app.program->PdfOutputFolder = "/kept";
         plan(app, {app.drawing("A1.pdf")}, {"p1"});
         writeBytes(app.programFile("rotatepdf.bat"), "rem an earlier run\r\n");
@@ -199,11 +210,13 @@ std::vector<int> rotations(const fs::path& pdf) {
 
 TEST(OutputRotationBatch, RunningTheBatchTurnsOnlyTheListedPages) {
     struct Case {
+        const char* name;
         Orientation orientation;
         std::vector<int> first, second;
     };
-    for (const Case& c : {Case{Orientation::Adaptive, {0, 270, 0}, {0, 0}},
-                          Case{Orientation::Landscape, {270, 270, 270}, {270, 270}}}) {
+    for (const Case& c : {Case{"adaptive", Orientation::Adaptive, {0, 270, 0}, {0, 0}},
+                          Case{"landscape", Orientation::Landscape, {270, 270, 270}, {270, 270}}}) {
+        SCOPED_TRACE(c.name);
         OutputHarness app;
         app.copyDataFile("rotate.exe");
         // Blanks, Chinese characters and a "%" stay whole inside their quotes.

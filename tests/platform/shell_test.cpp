@@ -84,7 +84,7 @@ TEST_F(PlatformShell, FoldersAddressesAndDocumentsNeedTheDesktopsOpener) {
     for (const std::string& target :
          {program.path().string(), std::string("https://example.org/help"),
           (program / "report.xlsx").string(), std::string(""), std::string("c:\\x")}) {
-        SCOPED_TRACE(target);
+        SCOPED_TRACE("\"" + target + "\"");
         EXPECT_FALSE(shell.open(target));
     }
 }
@@ -101,7 +101,7 @@ TEST_F(PlatformShell, ADocumentOpensOnlyWithAProgramForItsType) {
     writeBytes(program / "qev.xls", "x");
     ::setenv("PATH", desktop.path().c_str(), 1);
     for (const std::string application : {"", "calc.desktop"}) {
-        SCOPED_TRACE(application);
+        SCOPED_TRACE("\"" + application + "\"");
         script("xdg-mime", "if [ \"$2\" = filetype ]; then echo application/vnd.ms-excel; "
                            "else echo '" +
                                application + "'; fi\n");

@@ -179,24 +179,30 @@ TEST_F(SheetsWorkbook, ExistingWorkbookOpensForEditing) {
 }
 
 TEST(SheetsTextWidth, WideCharactersCountDouble) {
-    const std::vector<std::pair<std::string, int>> cases = {
-        {"", 0},
-        {"abc", 3},
-        {"图纸", 4},
-        {"A1图纸.dwg", 10},
-        {"，。", 4},         // CJK punctuation
-        {"ＡＢ", 4},         // full-width Latin
-        {"\xef\xbd\xb1", 1}, // half-width katakana
-        {"한글", 4},
-        {"é", 1},
-        {"\xff"
-         "a",
-         2},                     // invalid byte
-        {"\xe5\x9b", 2},         // cut-off sequence
-        {"\xf0\xa0\x80\x80", 2}, // ideograph beyond the basic plane
+    struct Case {
+        const char* name;
+        std::string text;
+        int width;
     };
-    for (const auto& [text, width] : cases) {
-        EXPECT_EQ(displayWidth(text), width) << text;
+    const std::vector<Case> cases = {
+        {"empty", "", 0},
+        {"Latin", "abc", 3},
+        {"ideographs", "图纸", 4},
+        {"mixed", "A1图纸.dwg", 10},
+        {"CJK punctuation", "，。", 4},
+        {"full-width Latin", "ＡＢ", 4},
+        {"half-width katakana", "\xef\xbd\xb1", 1},
+        {"Hangul", "한글", 4},
+        {"accented Latin", "é", 1},
+        {"invalid byte",
+         "\xff"
+         "a",
+         2},
+        {"cut-off sequence", "\xe5\x9b", 2},
+        {"ideograph beyond the basic plane", "\xf0\xa0\x80\x80", 2},
+    };
+    for (const auto& [name, text, width] : cases) {
+        EXPECT_EQ(displayWidth(text), width) << name;
     }
 }
 

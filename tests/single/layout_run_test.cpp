@@ -1,5 +1,5 @@
 // "布局单图": each paper-space layout of a drawing as one page, in tab order, turned by the
-// shape of its extents, at the chosen scale; with "选择打印布局" only the chosen tab positions.
+// shape of its extents, at the chosen scale; with "选择打印布局" only the layouts chosen, by name.
 #include "single_harness.h"
 
 namespace morvane::runs::single::testing {
@@ -25,19 +25,26 @@ DxfBuilder threeLayouts() {
 
 TEST(LayoutRun, PagesInTabOrderTurnedByShapeAndTurnedBackByTheBatch) {
     struct Case {
+        const char* name;
         std::vector<int> chosenRows; // empty: no layout choice
         std::vector<std::string> pages;
         std::string pageList;
         std::vector<PageView> afterBatch;
     };
     for (const Case& c : {
-             Case{{},
+             Case{"every layout",
+                  {},
                   {"AMorvaneA", "BMorvaneB", "CMorvaneC"},
                   "p1,3",
                   {A4TurnedBack, A4Portrait, A4TurnedBack}},
              // Rows 1 and 2 choose B and C: C is the second page.
-             Case{{1, 2}, {"BMorvaneB", "CMorvaneC"}, "p2", {A4Portrait, A4TurnedBack}},
+             Case{"layouts chosen",
+                  {1, 2},
+                  {"BMorvaneB", "CMorvaneC"},
+                  "p2",
+                  {A4Portrait, A4TurnedBack}},
          }) {
+        SCOPED_TRACE(c.name);
         SingleRun h(Space::Layouts);
         ASSERT_TRUE(h.form1().zongheng.value());
         DxfBuilder b = threeLayouts();
@@ -109,6 +116,7 @@ TEST(LayoutRun, ScaleTextsOnPaper) {
 // every layout; "自适应比例" leaves each layout the scale it had.
 TEST(LayoutRun, DrawingOpenBeforeTheRunKeepsTheRunsSettings) {
     for (const std::string scale : {"1:50", "自适应比例"}) {
+        SCOPED_TRACE(scale);
         SingleRun h(Space::Layouts);
         h.form1().cboPlotScale.setText(scale);
         DxfBuilder b = threeLayouts();

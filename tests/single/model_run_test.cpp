@@ -18,11 +18,14 @@ DxfBuilder modelOf(double width, double height) {
 
 TEST(ModelRun, TurnedByTheShapeOfTheExtents) {
     struct Case {
+        const char* name;
         double width, height;
         std::string pageList;
         PageView afterBatch;
     };
-    for (const Case& c : {Case{420, 297, "p1", A4TurnedBack}, Case{297, 420, "", A4Portrait}}) {
+    for (const Case& c : {Case{"landscape", 420, 297, "p1", A4TurnedBack},
+                          Case{"portrait", 297, 420, "", A4Portrait}}) {
+        SCOPED_TRACE(c.name);
         SingleRun h(Space::Model);
         DxfBuilder b = modelOf(c.width, c.height);
         h.list({h.save(b, "m.dxf")});
@@ -42,18 +45,20 @@ TEST(ModelRun, TurnedByTheShapeOfTheExtents) {
 // a paper other than A0 to A4 before any A-size drawing.
 TEST(ModelRun, AdaptiveScaleByPaper) {
     struct Case {
+        const char* name;
         std::string paper;
         double width, height;
         std::optional<double> denominator; // nothing: the earlier scale 1:1 stays
     };
     for (const Case& c : {
-             Case{"A4", 2000, 2970, 14},
-             Case{"A3", 2000, 2970, 10},
-             Case{"A4", 4200, 2970, 14},
-             Case{"A2", 1500, 2970, 1500.0 / 420},
-             Case{"A4", 100, 150, std::nullopt},
-             Case{"Letter", 2000, 2970, std::nullopt},
+             Case{"A4 by the height", "A4", 2000, 2970, 14},
+             Case{"A3 by the height", "A3", 2000, 2970, 10},
+             Case{"A4 by the height, wider than high", "A4", 4200, 2970, 14},
+             Case{"A2 by the shorter side", "A2", 1500, 2970, 1500.0 / 420},
+             Case{"A4 with a denominator of 0", "A4", 100, 150, std::nullopt},
+             Case{"no A size", "Letter", 2000, 2970, std::nullopt},
          }) {
+        SCOPED_TRACE(c.name);
         SingleRun h(Space::Model);
         h.pickPaper(c.paper);
         h.form1().cboPlotScale.setText("自适应比例");
@@ -98,10 +103,12 @@ TEST(ModelRun, AdaptiveScaleOnPaper) {
 // "偏移量" with X "5" and Y "abc" puts the sheet at (5, 0); unticked it is centred.
 TEST(ModelRun, OffsetsOrCentred) {
     struct Case {
+        const char* name;
         bool offsets;
         double leftEdgeMm;
     };
-    for (const Case& c : {Case{false, 55}, Case{true, 5}}) {
+    for (const Case& c : {Case{"centred", false, 55}, Case{"offsets", true, 5}}) {
+        SCOPED_TRACE(c.name);
         SingleRun h(Space::Model);
         h.form1().cboPlotScale.setText("1:1");
         if (c.offsets) {
@@ -136,6 +143,7 @@ TEST(ModelRun, OffsetsOrCentred) {
 // that differs from it in letter case always plots.
 TEST(ModelRun, LayerRules) {
     for (bool printLayerPlotted : {true, false}) {
+        SCOPED_TRACE(printLayerPlotted ? "打印" : "不打印");
         SingleRun h(Space::Model);
         (printLayerPlotted ? h.form1().printlayeron : h.form1().printlayeroff).userClick();
         ASSERT_EQ(h.form1().Text2.text(), "print");

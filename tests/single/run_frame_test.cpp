@@ -3,6 +3,8 @@
 // cannot be opened, and the confirmation of the first drawing.
 #include "single_harness.h"
 
+#include "support/named_rows.h"
+
 namespace morvane::runs::single::testing {
 namespace {
 
@@ -27,133 +29,146 @@ DxfBuilder onePage(const std::string& name) {
 
 enum class Mode { OnePdf, NextToDrawing, ChosenFolder };
 
-TEST(SingleSheetRuns, EachOutputModeWithItsReportOrEndBox) {
-    struct Case {
-        Space space;
-        Mode mode;
-        int progressHeight; // 0: the size the window had
-    };
-    for (const Case& c : {
-             Case{Space::Layouts, Mode::OnePdf, 0},
-             Case{Space::Layouts, Mode::NextToDrawing, 0},
-             Case{Space::Layouts, Mode::ChosenFolder, 0},
-             Case{Space::Model, Mode::OnePdf, 1515},
-             Case{Space::Model, Mode::NextToDrawing, 2115},
-             Case{Space::Model, Mode::ChosenFolder, 2115},
-         }) {
-        SingleRun h(c.space);
-        const std::string what = std::string(c.space == Space::Layouts ? "layout" : "model") +
-                                 " mode " + std::to_string(int(c.mode));
-        const fs::path out = h.driveFile("out");
-        fs::create_directories(out);
-        if (c.mode == Mode::OnePdf)
-            h.form1().onepdf.userClick();
-        if (c.mode == Mode::ChosenFolder) {
-            h.responder.answerFolder(out.string());
-            h.form1().onemulu.userClick();
-        }
-        DxfBuilder a = onePage("A"), b = onePage("B"), x = onePage("X");
-        const std::string pa = h.save(a, "a.dxf"), px = h.save(x, "x.dxf"), pb = h.save(b, "b.dxf");
-        h.list({pa, px, pb});
-        h.form1().List2.setSelected(0, true);
-        h.form1().List2.setSelected(2, true);
-        const ui::Rect progressBefore = h.program->form5().rect();
+struct OutputModeRow {
+    const char* name;
+    Space space;
+    Mode mode;
+    int progressHeight; // 0: the size the window had
+    friend void PrintTo(const OutputModeRow& row, std::ostream* out) { *out << row.name; }
+};
 
-        h.pressOk();
+class SingleSheetOutputModes : public ::testing::TestWithParam<OutputModeRow> {};
 
-        // Only the ticked drawings were plotted, and the unticked one has left the list.
-        EXPECT_THAT(rows(h.form1().List2), ElementsAre(pa, pb)) << what;
-        const ui::Rect progress = h.program->form5().rect();
-        if (c.progressHeight) {
-            EXPECT_EQ(progress.width, 5940 - output::Form5::FrameWidth) << what;
-            EXPECT_EQ(progress.height, c.progressHeight - output::Form5::FrameHeight) << what;
-        } else {
-            EXPECT_EQ(progress.width, progressBefore.width) << what;
-            EXPECT_EQ(progress.height, progressBefore.height) << what;
-        }
-        EXPECT_FALSE(h.program->form5().visible()) << what;
-        EXPECT_EQ(h.form1().windowState(), ui::WindowState::Normal) << what;
-        output::Form11& report = h.report();
-        if (c.mode == Mode::OnePdf) {
-            EXPECT_EQ(h.responder.boxes().back().text, DoneText) << what;
-            EXPECT_EQ(h.printer->pages().size(), 2u) << what;
-            EXPECT_FALSE(report.visible()) << what;
-            EXPECT_FALSE(fs::exists(h.programFile("rotatepdf.bat"))) << what;
-            continue;
-        }
-        const fs::path folder = c.mode == Mode::ChosenFolder ? out : h.driveFile("job");
-        EXPECT_THAT(pageTexts(folder / "a.pdf"), ElementsAre("AMorvaneA")) << what;
-        EXPECT_THAT(pageTexts(folder / "b.pdf"), ElementsAre("BMorvaneB")) << what;
-        EXPECT_FALSE(fs::exists(folder / "x.pdf")) << what;
-        EXPECT_THAT(rows(h.program->rotatePdf().List1),
-                    ElementsAre((folder / "a.pdf").string(), (folder / "b.pdf").string()))
-            << what;
-        EXPECT_TRUE(report.visible()) << what;
-        EXPECT_THAT(rows(report.List1), ElementsAre(pa, pb)) << what;
-        EXPECT_THAT(rows(report.List2), ElementsAre("1", "1")) << what;
-        EXPECT_EQ(report.Label1.caption(),
-                  c.space == Space::Layouts ? LayoutReportCaption : ModelReportCaption)
-            << what;
-        EXPECT_EQ(report.Label2.caption(), output::ReportSuccessText) << what;
-        EXPECT_EQ(h.program->ConvertedSheetCounts[1], "1") << what;
-        EXPECT_TRUE(fs::exists(h.programFile("rotatepdf.bat"))) << what;
+TEST_P(SingleSheetOutputModes, EachOutputModeWithItsReportOrEndBox) {
+    const OutputModeRow& c = GetParam();
+    SingleRun h(c.space);
+    const fs::path out = h.driveFile("out");
+    fs::create_directories(out);
+    if (c.mode == Mode::OnePdf)
+        h.form1().onepdf.userClick();
+    if (c.mode == Mode::ChosenFolder) {
+        h.responder.answerFolder(out.string());
+        h.form1().onemulu.userClick();
     }
+    DxfBuilder a = onePage("A"), b = onePage("B"), x = onePage("X");
+    const std::string pa = h.save(a, "a.dxf"), px = h.save(x, "x.dxf"), pb = h.save(b, "b.dxf");
+    h.list({pa, px, pb});
+    h.form1().List2.setSelected(0, true);
+    h.form1().List2.setSelected(2, true);
+    const ui::Rect progressBefore = h.program->form5().rect();
+
+    h.pressOk();
+
+    // Only the ticked drawings were plotted, and the unticked one has left the list.
+    EXPECT_THAT(rows(h.form1().List2), ElementsAre(pa, pb));
+    const ui::Rect progress = h.program->form5().rect();
+    if (c.progressHeight) {
+        EXPECT_EQ(progress.width, 5940 - output::Form5::FrameWidth);
+        EXPECT_EQ(progress.height, c.progressHeight - output::Form5::FrameHeight);
+    } else {
+        EXPECT_EQ(progress.width, progressBefore.width);
+        EXPECT_EQ(progress.height, progressBefore.height);
+    }
+    EXPECT_FALSE(h.program->form5().visible());
+    EXPECT_EQ(h.form1().windowState(), ui::WindowState::Normal);
+    output::Form11& report = h.report();
+    if (c.mode == Mode::OnePdf) {
+        EXPECT_EQ(h.responder.boxes().back().text, DoneText);
+        EXPECT_EQ(h.printer->pages().size(), 2u);
+        EXPECT_FALSE(report.visible());
+        EXPECT_FALSE(fs::exists(h.programFile("rotatepdf.bat")));
+        return;
+    }
+    const fs::path folder = c.mode == Mode::ChosenFolder ? out : h.driveFile("job");
+    EXPECT_THAT(pageTexts(folder / "a.pdf"), ElementsAre("AMorvaneA"));
+    EXPECT_THAT(pageTexts(folder / "b.pdf"), ElementsAre("BMorvaneB"));
+    EXPECT_FALSE(fs::exists(folder / "x.pdf"));
+    EXPECT_THAT(rows(h.program->rotatePdf().List1),
+                ElementsAre((folder / "a.pdf").string(), (folder / "b.pdf").string()));
+    EXPECT_TRUE(report.visible());
+    EXPECT_THAT(rows(report.List1), ElementsAre(pa, pb));
+    EXPECT_THAT(rows(report.List2), ElementsAre("1", "1"));
+    EXPECT_EQ(report.Label1.caption(),
+              c.space == Space::Layouts ? LayoutReportCaption : ModelReportCaption);
+    EXPECT_EQ(report.Label2.caption(), output::ReportSuccessText);
+    EXPECT_EQ(h.program->ConvertedSheetCounts[1], "1");
+    EXPECT_TRUE(fs::exists(h.programFile("rotatepdf.bat")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , SingleSheetOutputModes,
+    ::testing::Values(
+        OutputModeRow{"layouts one PDF", Space::Layouts, Mode::OnePdf, 0},
+        OutputModeRow{"layouts next to the drawing", Space::Layouts, Mode::NextToDrawing, 0},
+        OutputModeRow{"layouts chosen folder", Space::Layouts, Mode::ChosenFolder, 0},
+        OutputModeRow{"model one PDF", Space::Model, Mode::OnePdf, 1515},
+        OutputModeRow{"model next to the drawing", Space::Model, Mode::NextToDrawing, 2115},
+        OutputModeRow{"model chosen folder", Space::Model, Mode::ChosenFolder, 2115}),
+    tests::RowName());
 
 // A drawing that cannot be opened is skipped after about a minute with its row "0"; in the
 // print and one-large-PDF modes the end box says what was not plotted.
-TEST(SingleSheetRuns, DrawingThatCannotBeOpenedIsSkipped) {
-    struct Case {
-        Space space;
-        Mode mode;
-        bool withGoodDrawing;
-        std::string endBox; // one-large-PDF mode
-    };
+struct UnopenedRow {
+    const char* name;
+    Space space;
+    Mode mode;
+    bool withGoodDrawing;
+    std::string endBox; // one-large-PDF mode
+    friend void PrintTo(const UnopenedRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class SingleSheetUnopened : public ::testing::TestWithParam<UnopenedRow> {};
+
+TEST_P(SingleSheetUnopened, DrawingThatCannotBeOpenedIsSkipped) {
+    const UnopenedRow& c = GetParam();
     const std::string missingName = "missing.dxf";
-    for (const Case& c : {
-             Case{Space::Model, Mode::NextToDrawing, true, ""},
-             Case{Space::Layouts, Mode::NextToDrawing, true, ""},
-             Case{Space::Model, Mode::OnePdf, true,
-                  "<打印>或<转换一个大的PDF文件>完毕，但以下1个文件没有打印出图纸：\r\n"},
-             Case{Space::Layouts, Mode::OnePdf, false,
-                  "没有打印出任何图纸，请检查所选的CAD文件能否打开、有无可打印的内容"},
-         }) {
-        SingleRun h(c.space);
-        if (c.mode == Mode::OnePdf)
-            h.form1().onepdf.userClick();
-        const std::string missing = h.driveFile("job").string() + "/" + missingName;
-        DxfBuilder b = onePage("B");
-        std::vector<std::string> listed{missing};
+    SingleRun h(c.space);
+    if (c.mode == Mode::OnePdf)
+        h.form1().onepdf.userClick();
+    const std::string missing = h.driveFile("job").string() + "/" + missingName;
+    DxfBuilder b = onePage("B");
+    std::vector<std::string> listed{missing};
+    if (c.withGoodDrawing)
+        listed.push_back(h.save(b, "b.dxf"));
+    h.list(listed);
+    const std::int64_t started = h.clock.tickCount();
+
+    h.pressOk();
+
+    EXPECT_LT(h.clock.tickCount() - started, 120000);
+    if (c.mode == Mode::OnePdf) {
+        const ui::BoxRecord& last = h.responder.boxes().back();
+        std::string expected = c.endBox;
         if (c.withGoodDrawing)
-            listed.push_back(h.save(b, "b.dxf"));
-        h.list(listed);
-        const std::int64_t started = h.clock.tickCount();
-
-        h.pressOk();
-
-        EXPECT_LT(h.clock.tickCount() - started, 120000);
-        if (c.mode == Mode::OnePdf) {
-            const ui::BoxRecord& last = h.responder.boxes().back();
-            std::string expected = c.endBox;
-            if (c.withGoodDrawing)
-                expected += missing;
-            EXPECT_EQ(last.text, expected);
-            EXPECT_EQ(last.style, ui::mb::OkOnly | ui::mb::Exclamation);
-            EXPECT_EQ(h.printer->pages().size(), c.withGoodDrawing ? 1u : 0u);
-            continue;
-        }
-        EXPECT_THAT(rows(h.report().List1), ElementsAre(missing, listed[1]));
-        EXPECT_THAT(rows(h.report().List2), ElementsAre("0", "1"));
-        EXPECT_THAT(rows(h.program->rotatePdf().List2), ElementsAre("", ""));
-        EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
-        EXPECT_THAT(pageTexts(h.pdf("b.pdf")), ElementsAre("BMorvaneB"));
+            expected += missing;
+        EXPECT_EQ(last.text, expected);
+        EXPECT_EQ(last.style, ui::mb::OkOnly | ui::mb::Exclamation);
+        EXPECT_EQ(h.printer->pages().size(), c.withGoodDrawing ? 1u : 0u);
+        return;
     }
+    EXPECT_THAT(rows(h.report().List1), ElementsAre(missing, listed[1]));
+    EXPECT_THAT(rows(h.report().List2), ElementsAre("0", "1"));
+    EXPECT_THAT(rows(h.program->rotatePdf().List2), ElementsAre("", ""));
+    EXPECT_EQ(h.report().Label2.caption(), output::ReportFailureText);
+    EXPECT_THAT(pageTexts(h.pdf("b.pdf")), ElementsAre("BMorvaneB"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , SingleSheetUnopened,
+    ::testing::Values(
+        UnopenedRow{"model next to the drawing", Space::Model, Mode::NextToDrawing, true, ""},
+        UnopenedRow{"layouts next to the drawing", Space::Layouts, Mode::NextToDrawing, true, ""},
+        UnopenedRow{"model one PDF", Space::Model, Mode::OnePdf, true,
+                    "<打印>或<转换一个大的PDF文件>完毕，但以下1个文件没有打印出图纸：\r\n"},
+        UnopenedRow{"layouts one PDF, nothing plotted", Space::Layouts, Mode::OnePdf, false,
+                    "没有打印出任何图纸，请检查所选的CAD文件能否打开、有无可打印的内容"}),
+    tests::RowName());
 
 // A drawing open before the run stays open and unchanged on disk; the others are closed, and
 // the drawing that was active is active again.
 TEST(SingleSheetRuns, DrawingsOpenBeforeTheRunStayOpen) {
     for (Space space : {Space::Layouts, Space::Model}) {
+        SCOPED_TRACE(space == Space::Layouts ? "layouts" : "model");
         SingleRun h(space);
         DxfBuilder a = onePage("A"), b = onePage("B");
         const std::string pa = h.save(a, "a.dxf"), pb = h.save(b, "b.dxf");
@@ -179,6 +194,7 @@ TEST(SingleSheetRuns, FirstDrawingConfirmation) {
     const std::string confirmation = "请确认第一个CAD文件已经完全打开再点击<确定>\r\n"
                                      "有时因为字体不全、显示代理等原因导致CAD不能自动完全打开";
     for (bool addedAsFiles : {true, false}) {
+        SCOPED_TRACE(addedAsFiles ? "added as files" : "taken from the open drawings");
         SingleRun h(Space::Model);
         DxfBuilder a = onePage("A"), b = onePage("B");
         const std::string pa = h.save(a, "a.dxf"), pb = h.save(b, "b.dxf");

@@ -156,16 +156,18 @@ TEST(LayoutChoice, TheRunPlotsTheChosenLayoutsByNameInEachDrawing) {
 // choice, and 取消 keeps the last choice while unticking "选择打印布局".
 TEST(LayoutChoice, TheDialogsButtons) {
     struct Case {
+        const char* name;
         std::vector<int> ticks;
         std::vector<std::string> chosen;
         bool stays;
     };
     const std::vector<Case> cases = {
-        {{0, 2}, {"A"}, false},
-        {{0, 1, 2}, {"A", "B", "A"}, false},
-        {{}, {}, true},
+        {"a repeat right after the first", {0, 2}, {"A"}, false},
+        {"a repeat with another between", {0, 1, 2}, {"A", "B", "A"}, false},
+        {"nothing ticked", {}, {}, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ChoiceHarness h;
         laysel& choice = h.layouts();
         for (const char* name : {"A", "B", "A", "B"})

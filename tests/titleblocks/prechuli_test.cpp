@@ -60,8 +60,9 @@ TEST(PrintLayerGuide, EveryListedDrawingGetsTheLayerAsItsCurrentOne) {
     guide.Command1.userClick();
 
     for (const std::string& path : {a, b}) {
+        SCOPED_TRACE(path);
         drawing::Document saved = h.reread(path);
-        ASSERT_NE(saved.findLayer("框线"), nullptr) << path;
+        ASSERT_NE(saved.findLayer("框线"), nullptr);
         EXPECT_EQ(saved.findLayer("框线")->color, 7);
         EXPECT_EQ(saved.currentLayer, "框线");
         EXPECT_FALSE(h.isOpen(path));
@@ -101,7 +102,8 @@ TEST(PrintLayerGuide, DrawingsOpenBeforeStayOpenAndUnchanged) {
     h.program->prechuli().Command1.userClick();
 
     for (const std::string& path : {listedOpen, other}) {
-        EXPECT_TRUE(h.isOpen(path)) << path;
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(h.isOpen(path));
         EXPECT_THAT(h.layerNames(path), ElementsAre("0", "TK", "mine"));
     }
     EXPECT_EQ(h.bytes(listedOpen), listedBytes);
@@ -149,13 +151,14 @@ TEST(PrintLayerGuide, ADrawingThatShowsNothingAsksWhatToDo) {
 
     // Ignore on the last row, and Abort anywhere, end the step at once without the notice.
     for (int id : {ui::mb::IdIgnore, ui::mb::IdAbort}) {
+        SCOPED_TRACE(id == ui::mb::IdIgnore ? "Ignore" : "Abort");
         h.responder.clearRecords();
         const std::string last = drawingWith(h, "last" + std::to_string(id) + ".dxf", 0);
         h.list({last});
         answer(last, id);
         h.program->prechuli().Command1.press();
-        EXPECT_EQ(h.boxTexts().size(), 1u) << id;
-        EXPECT_TRUE(h.isOpen(last)) << id;
+        EXPECT_EQ(h.boxTexts().size(), 1u);
+        EXPECT_TRUE(h.isOpen(last));
     }
 }
 

@@ -74,6 +74,7 @@ TEST(Preprocess, AutomaticModeMovesTheOuterModelFramesOfEachDrawingAndSavesIt) {
     EXPECT_EQ(h.server->application()->Documents()->Open(pathA)->ActiveLayer()->Name(), "print");
     h.server->application()->ActiveDocument()->Close(false);
     for (const std::string& path : {pathA, pathB}) {
+        SCOPED_TRACE(path);
         drawing::Document saved = h.reread(path);
         ASSERT_NE(saved.findLayer("print"), nullptr);
         EXPECT_EQ(saved.findLayer("print")->color, 3);

@@ -539,16 +539,21 @@ TEST_F(UiRuntime, ModalFormRunsItsScriptAndEndUnwinds) {
 
 TEST_F(UiRuntime, SystemMenuOffersOnlyWhatTheWindowsStyleAllows) {
     struct Case {
+        const char* name;
         WindowStyle style;
         std::vector<std::string> menu;
     };
     for (const Case& c : {
-             Case{{}, {"还原", "移动", "最小化", "", "关闭"}},
-             Case{{.border = BorderStyle::FixedDialog, .minButton = false, .maxButton = false},
+             Case{
+                 "fixed single with a minimise button", {}, {"还原", "移动", "最小化", "", "关闭"}},
+             Case{"a fixed dialog",
+                  {.border = BorderStyle::FixedDialog, .minButton = false, .maxButton = false},
                   {"移动", "", "关闭"}},
-             Case{{.border = BorderStyle::Sizable, .minButton = true, .maxButton = true},
+             Case{"sizable",
+                  {.border = BorderStyle::Sizable, .minButton = true, .maxButton = true},
                   {"还原", "移动", "大小", "最小化", "最大化", "", "关闭"}},
          }) {
+        SCOPED_TRACE(c.name);
         Form form(runtime, "Styled", "Morvane", Rect{0, 0, 3000, 2000});
         form.setWindowStyle(c.style);
         EXPECT_EQ(form.systemMenu(), c.menu);

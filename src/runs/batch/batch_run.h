@@ -12,7 +12,8 @@
 //   line_pairs.cpp        rectangles from pairs of long lines
 //   candidates.cpp        candidate frames from the scan and line-pair layers
 //   frame_elimination.cpp nested and duplicate frames dropped, kept ones moved to the run layer
-//   form1_frame_table.cpp the frame table and the nested-frame filter (Form1::zcwsf)
+//   form1_frame_table.cpp the nested-frame filter over the frame table of frames/
+//                         (Form1::zcwsf)
 //   sheet_set.cpp         the sheet set SS1, on-screen pick, frame rebuild
 //   layer_rules.cpp       layer states before plotting
 //   sheet_order.cpp       rows first or columns first
@@ -117,7 +118,7 @@ class BatchRun {
     std::vector<CandidateBox> CandidateBoxes;
     int SheetCount = 0; // members of SS1 right after its selection
 
-    // ---- The run up to the frames on the run layer (run_start.cpp to form1_frame_table.cpp) -
+    // ---- The run up to the frames on the run layer (run_start.cpp to frame_elimination.cpp)
     // Whether the run itself opened the current drawing (so it may close it).
     bool OpenedByRun = false;
     std::string LayoutName; // the current layout's, for the layout test
