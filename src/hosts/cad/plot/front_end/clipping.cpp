@@ -67,8 +67,7 @@ std::vector<std::vector<PagePoint>> clipPath(std::vector<PagePoint> points, bool
         PagePoint p = points[i], q = points[i + 1];
         if (!clipSegment(p, q, r))
             continue;
-        const bool joins =
-            !pieces.empty() && pieces.back().back().x == p.x && pieces.back().back().y == p.y;
+        const bool joins = !pieces.empty() && pieces.back().back() == p;
         if (!joins) {
             pieces.push_back({p});
             if (starts)

@@ -39,8 +39,7 @@ double Composer::addPath(std::vector<PagePoint> points, bool closed, const Rect&
         line.mitred = pen.mitred;
         // A closed wide outline that the clip leaves whole has its first corner mitred too.
         if (pen.mitred && closed && pieces.size() == 1 && line.points.size() > 3 &&
-            line.points.front().x == line.points.back().x &&
-            line.points.front().y == line.points.back().y) {
+            line.points.front() == line.points.back()) {
             line.points.pop_back();
             line.closed = true;
         }
