@@ -1,7 +1,7 @@
 #include "hosts/cad/plot/plotter.h"
 
-#include "front_end/composer.h"
-#include "front_end/placement.h"
+#include "internal/composer.h"
+#include "internal/placement.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "composer.h"
+#include "internal/composer.h"
 
 #include "drawing/geometry.h"
 

@@ -1,4 +1,4 @@
-#include "composer.h"
+#include "internal/composer.h"
 
 #include "hosts/cad/plot/styles.h"
 #include "platform/text_case.h"

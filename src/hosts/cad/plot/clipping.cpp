@@ -1,4 +1,4 @@
-#include "clipping.h"
+#include "internal/clipping.h"
 
 #include <utility>
 

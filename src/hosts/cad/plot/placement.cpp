@@ -1,4 +1,4 @@
-#include "placement.h"
+#include "internal/placement.h"
 
 #include "drawing/geometry.h"
 
