@@ -7,6 +7,7 @@
 // Every shape carries its place in the drawing order: what comes later covers what came
 // earlier, whatever its kind. Shapes of equal order go fills first, then lines, arcs and texts.
 
+#include "drawing/plot_settings.h"
 #include "platform/fonts.h"
 
 #include <cstdint>
@@ -22,10 +23,8 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-struct PagePoint {
-    double x = 0;
-    double y = 0;
-};
+// A point on the paper, in millimetres: the drawing library's point of the plane.
+using PagePoint = drawing::Point2;
 
 // The thinnest line drawn, so that zero-width lines stay visible.
 inline constexpr double kThinnestLineMm = 0.1;
