@@ -4,6 +4,7 @@
 
 #include "drawing/dimension.h"
 #include "drawing/dxf.h"
+#include "drawing/dxf_internal_groups.h"
 #include "drawing/geometry.h"
 #include "drawing/mline.h"
 #include "drawing/multileader.h"
@@ -34,254 +35,11 @@
 namespace morvane::drawing {
 namespace {
 
-// Lines longer than this mark a damaged file (a text line of a real drawing stays far below).
-constexpr std::size_t kMaxLine = 4 << 20;
+using namespace dxf;
+
 constexpr double kDeg = 180.0 / std::numbers::pi;
-constexpr std::string_view kBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
 const std::string kModelSpace = "*Model_Space";
 const std::string kPaperSpace = "*Paper_Space";
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-// One group: its code and value. ASCII values are the text of the value line; binary ones
-// are strings, or numbers already decoded. A number that is not finite reads as the fallback,
-// so every coordinate of the model is finite.
-struct Group {
-    int code = 0;
-    std::string_view value;
-    double number = 0;
-    bool binaryNumber = false;
-    bool rawBytes = false; // a binary group of a binary file: its bytes as they stand
-
-    std::string_view text() const { return trim(value); }
-    double real(double fallback = 0) const {
-        if (binaryNumber)
-            return std::isfinite(number) ? number : fallback;
-        auto s = trim(value);
-        double v = 0;
-        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        return ec == std::errc() && std::isfinite(v) ? v : fallback;
-    }
-    long long integer(long long fallback = 0) const {
-        if (binaryNumber)
-            return std::isfinite(number) ? static_cast<long long>(number) : fallback;
-        auto s = trim(value);
-        if (!s.empty() && s.front() == '+')
-            s.remove_prefix(1);
-        long long v = 0;
-        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (ec == std::errc())
-            return v;
-        const double d = real(static_cast<double>(fallback));
-        return std::abs(d) < 9e18 ? static_cast<long long>(d) : fallback;
-    }
-    int small(int fallback = 0) const {
-        return static_cast<int>(std::clamp<long long>(integer(fallback), INT32_MIN, INT32_MAX));
-    }
-    Handle handle() const {
-        auto s = trim(value);
-        Handle v = 0;
-        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-        return ec == std::errc() ? v : 0;
-    }
-};
-
-// The group codes of a file, one after another.
-class GroupStream {
-  public:
-    explicit GroupStream(std::string_view data) : data_(data) {
-        if (data_.substr(0, kBinarySentinel.size()) == kBinarySentinel) {
-            binary_ = true;
-            pos_ = kBinarySentinel.size();
-            // R12 writes one-byte codes; later versions two bytes (so "0 SECTION" starts 0 0).
-            shortCodes_ = !(pos_ + 1 < data_.size() && data_[pos_ + 1] == 0);
-        }
-    }
-
-    bool binary() const { return binary_; }
-    std::size_t position() const { return pos_; }
-
-    // The next group; false at the end of the data. Throws DxfError for damage.
-    bool next(Group& g) { return binary_ ? nextBinary(g) : nextAscii(g); }
-
-  private:
-    bool line(std::string_view& out) {
-        if (pos_ >= data_.size())
-            return false;
-        const char* start = data_.data() + pos_;
-        const void* nl = std::memchr(start, '\n', data_.size() - pos_);
-        const std::size_t stop =
-            nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - data_.data())
-               : data_.size();
-        out = data_.substr(pos_, stop - pos_);
-        if (!out.empty() && out.back() == '\r')
-            out.remove_suffix(1);
-        if (out.size() > kMaxLine)
-            throw DxfError("line too long");
-        pos_ = nl ? stop + 1 : data_.size();
-        return true;
-    }
-
-    bool nextAscii(Group& g) {
-        std::string_view codeLine;
-        do {
-            if (!line(codeLine))
-                return false;
-            codeLine = trim(codeLine);
-        } while (codeLine.empty() && !started_); // blank lines before the first group
-        started_ = true;
-        int code = 0;
-        auto [p, ec] = std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), code);
-        if (ec != std::errc() || p != codeLine.data() + codeLine.size() || code < -5 || code > 1071)
-            throw DxfError("not a group code: " + std::string(codeLine.substr(0, 40)));
-        if (!line(g.value))
-            throw DxfError("truncated file");
-        g.code = code;
-        g.binaryNumber = false;
-        g.rawBytes = false;
-        return true;
-    }
-
-    template <class T> T take() {
-        if (pos_ + sizeof(T) > data_.size())
-            throw DxfError("truncated binary file");
-        T v;
-        std::memcpy(&v, data_.data() + pos_, sizeof(T));
-        pos_ += sizeof(T);
-        return v;
-    }
-
-    bool nextBinary(Group& g) {
-        if (pos_ >= data_.size())
-            return false;
-        int code = 0;
-        if (shortCodes_) {
-            code = take<std::uint8_t>();
-            if (code == 255)
-                code = take<std::int16_t>();
-        } else {
-            code = take<std::int16_t>();
-        }
-        if (code < -5 || code > 1071)
-            throw DxfError("damaged binary file: group code " + std::to_string(code));
-        g.code = code;
-        g.binaryNumber = true;
-        g.rawBytes = false;
-        g.value = {};
-        switch (valueKind(code)) {
-        case Kind::Text: {
-            const void* end = std::memchr(data_.data() + pos_, 0, data_.size() - pos_);
-            if (!end)
-                throw DxfError("truncated binary file");
-            const auto stop =
-                static_cast<std::size_t>(static_cast<const char*>(end) - data_.data());
-            g.value = data_.substr(pos_, stop - pos_);
-            g.binaryNumber = false;
-            pos_ = stop + 1;
-            break;
-        }
-        case Kind::Real:
-            g.number = take<double>();
-            break;
-        case Kind::Int16:
-            g.number = take<std::int16_t>();
-            break;
-        case Kind::Int32:
-            g.number = take<std::int32_t>();
-            break;
-        case Kind::Int64:
-            g.number = static_cast<double>(take<std::int64_t>());
-            break;
-        case Kind::Bool:
-            g.number = take<std::uint8_t>();
-            break;
-        case Kind::Bytes: {
-            const std::size_t n = take<std::uint8_t>();
-            if (pos_ + n > data_.size())
-                throw DxfError("truncated binary file");
-            g.value = data_.substr(pos_, n);
-            pos_ += n;
-            g.binaryNumber = false;
-            g.rawBytes = true;
-            break;
-        }
-        }
-        return true;
-    }
-
-    enum class Kind { Text, Real, Int16, Int32, Int64, Bool, Bytes };
-    static Kind valueKind(int code) {
-        auto in = [code](int lo, int hi) { return code >= lo && code <= hi; };
-        if (in(10, 59) || in(110, 149) || in(210, 239) || in(460, 469) || in(1010, 1059))
-            return Kind::Real;
-        if (in(60, 79) || in(170, 179) || in(270, 289) || in(370, 389) || in(400, 409) ||
-            in(1060, 1070))
-            return Kind::Int16;
-        if (in(90, 99) || in(420, 429) || in(440, 459) || code == 1071)
-            return Kind::Int32;
-        if (in(160, 169))
-            return Kind::Int64;
-        if (in(290, 299))
-            return Kind::Bool;
-        if (in(310, 319) || code == 1004)
-            return Kind::Bytes;
-        return Kind::Text;
-    }
-
-    std::string_view data_;
-    std::size_t pos_ = 0;
-    bool binary_ = false;
-    bool shortCodes_ = false;
-    bool started_ = false;
-};
-
-// The groups of one object, after its "0" group.
-using Groups = std::vector<Group>;
-
-const Group* find(const Groups& r, int code) {
-    for (const Group& g : r)
-        if (g.code == code)
-            return &g;
-    return nullptr;
-}
-
-// The pair of `code` after the subclass marker `marker` (group 100).
-const Group* after(const Groups& r, std::string_view marker, int code) {
-    for (std::size_t k = 0; k < r.size(); ++k)
-        if (r[k].code == 100 && r[k].text() == marker)
-            for (std::size_t j = k + 1; j < r.size(); ++j)
-                if (r[j].code == code)
-                    return &r[j];
-    return nullptr;
-}
-
-// The bytes of a binary group: as a binary file holds them, or from a text file's hex digits
-// (up to the first that is none).
-void appendBytes(const Group& g, std::string& out) {
-    if (g.rawBytes) {
-        out += g.value;
-        return;
-    }
-    auto digit = [](char c) {
-        return c >= '0' && c <= '9'   ? c - '0'
-               : c >= 'A' && c <= 'F' ? c - 'A' + 10
-               : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                      : -1;
-    };
-    const std::string_view hex = g.text();
-    for (std::size_t k = 0; k + 1 < hex.size(); k += 2) {
-        const int high = digit(hex[k]), low = digit(hex[k + 1]);
-        if (high < 0 || low < 0)
-            return;
-        out += static_cast<char>(high << 4 | low);
-    }
-}
 
 // An entity's proxy graphics: the binary chunks (310) right after their byte count (92, or
 // 160 in newer files), joined up to that count; empty when it has none.
@@ -297,21 +55,6 @@ std::string proxyGraphicsOf(const Groups& r, std::size_t n) {
         return data;
     }
     return {};
-}
-
-int intOf(const Groups& r, int code, int fallback = 0) {
-    const Group* g = find(r, code);
-    return g ? g->small(fallback) : fallback;
-}
-
-// A point of groups code, code + 10, code + 20 into `p`: true for each part given.
-void setPoint(Vec3& p, const Group& g, int code) {
-    if (g.code == code)
-        p.x = g.real();
-    else if (g.code == code + 10)
-        p.y = g.real();
-    else if (g.code == code + 20)
-        p.z = g.real();
 }
 
 // The groups of a spline's curve beside its points: degree, knots, weights, end tangents.
@@ -344,19 +87,6 @@ void readSplineCurve(const Group& g, Spline& s) {
     default:
         break;
     }
-}
-
-// A true colour group (420): 0xRRGGBB in its low bytes.
-std::uint32_t trueColor(const Group& g) {
-    return kTrueColor | (static_cast<std::uint32_t>(g.integer(0)) & 0xFFFFFF);
-}
-
-// Group 370; `fallback` when absent or beyond the weights there are (-3 to 2.11 mm).
-int lineweightOf(const Group* g, int fallback) {
-    if (!g)
-        return fallback;
-    const long long v = g->integer(fallback);
-    return v >= kLineweightDefault && v <= 211 ? static_cast<int>(v) : fallback;
 }
 
 PlotSettings readPlotSettings(const Groups& r) {
@@ -947,17 +677,12 @@ class Reader {
         }
         if (unitPrecision && !decimals)
             dimensionVariable(headerDimStyle_, 271, *unitPrecision, true);
-        // Files from AC1021 on are UTF-8 whatever their code page says.
-        const bool utf8 = version_ >= "AC1021";
-        utf8_ = utf8;
-        decoder_ = TextDecoder(utf8                ? std::string_view{}
-                               : codePage_.empty() ? "ANSI_1252"
-                                                   : codePage_);
-        currentLayer_ = decoder_.decode(currentLayer);
+        texts_.setCodePage(version_, codePage_);
+        currentLayer_ = texts_.decoder().decode(currentLayer);
     }
 
-    std::string text(const Group& g) const { return decoder_.decode(g.text()); }
-    std::string rawText(const Group& g) const { return decoder_.decode(g.value); }
+    std::string text(const Group& g) const { return texts_.text(g); }
+    std::string rawText(const Group& g) const { return texts_.rawText(g); }
 
     // A style whose big font or TrueType character set is Chinese holds Chinese bytes (GB2312
     // for simplified, Big5 for traditional), whatever the file's code page says: its texts are
@@ -967,20 +692,20 @@ class Reader {
         if (!name)
             return;
         keepTextStyle(r, text(*name));
-        if (utf8_)
+        if (texts_.utf8())
             return;
         const TextDecoder* chinese = nullptr;
         for (const Group& g : r) {
             if (g.code == 4)
-                chinese = chinese ? chinese : chineseBigFont(g.text());
+                chinese = chinese ? chinese : texts_.chineseBigFont(g.text());
             else if (g.code == 1071)
-                chinese = chinese ? chinese : chineseCharset((g.integer() >> 8) & 0xFF);
+                chinese = chinese ? chinese : texts_.chineseCharset((g.integer() >> 8) & 0xFF);
         }
         if (!chinese)
             return;
-        chineseStyles_.emplace(platform::asciiUpper(text(*name)), chinese);
-        if (const Group* handle = find(r, 5))
-            chineseStyleHandles_.emplace(handle->handle(), chinese);
+        const Group* handle = find(r, 5);
+        texts_.addChineseStyle(
+            text(*name), handle ? std::optional<Handle>(handle->handle()) : std::nullopt, chinese);
     }
 
     // The style's record as the drawing has it, kept for a save; a name given twice keeps the
@@ -1034,21 +759,6 @@ class Reader {
             }
         }
         textStyles_.push_back(std::move(style));
-    }
-
-    const TextDecoder* chineseBigFont(std::string_view file) const {
-        const std::string name = platform::asciiLower(file);
-        if (name.starts_with("chineset"))
-            return &big5Decoder_;
-        if (name.starts_with("gbcbig") || name.starts_with("hz") || name.starts_with("tssdchn"))
-            return &gbDecoder_;
-        return nullptr;
-    }
-
-    const TextDecoder* chineseCharset(long long charset) const {
-        return charset == GbCharset     ? &gbDecoder_
-               : charset == Big5Charset ? &big5Decoder_
-                                        : nullptr;
     }
 
     // The dimension variables a drawing starts from: those of its measurement system
@@ -1112,16 +822,8 @@ class Reader {
         return style;
     }
 
-    // The decoder of a text entity's own strings, by its style (group 7).
     const TextDecoder& decoderOf(const Groups& r, std::size_t n) const {
-        if (chineseStyles_.empty())
-            return decoder_;
-        for (std::size_t k = 0; k < n; ++k)
-            if (r[k].code == 7)
-                if (auto style = chineseStyles_.find(platform::asciiUpper(text(r[k])));
-                    style != chineseStyles_.end())
-                    return *style->second;
-        return decoder_;
+        return texts_.decoderOf(r, n);
     }
 
     void layer(const Groups& r) {
@@ -1298,20 +1000,6 @@ class Reader {
             e.layer = "0";
         if (!finite(e.extrusion) || e.extrusion == Vec3{})
             e.extrusion = {0, 0, 1};
-    }
-
-    // A linetype group's name; by layer is no name.
-    static std::string linetypeName(const Group& g) {
-        std::string lt(g.text());
-        return platform::equalsIgnoringCase(lt, "BYLAYER") ? "" : lt;
-    }
-
-    // The groups up to an embedded object (group 101), which holds values of its own.
-    static std::size_t ownGroups(const Groups& r) {
-        for (std::size_t k = 0; k < r.size(); ++k)
-            if (r[k].code == 101)
-                return k;
-        return r.size();
     }
 
     void entity(std::string_view type, const Groups& r, BlockInfo& owner) {
@@ -1625,7 +1313,9 @@ class Reader {
             for (const Layer& l : layers_)
                 proxyTables_->layers.push_back(l.name);
             proxyTables_->linetypes = linetypes_;
-            proxyTables_->decodeText = [this](std::string_view s) { return decoder_.decode(s); };
+            proxyTables_->decodeText = [this](std::string_view s) {
+                return texts_.decoder().decode(s);
+            };
         }
         ProxyGraphics graphics = decodeProxyGraphics(data, *proxyTables_);
         if (graphics.damaged)
@@ -1647,40 +1337,9 @@ class Reader {
         return name;
     }
 
-    // The groups of an entity this program cannot write as itself, for a save to write them
-    // again: texts decoded as the entity's own are, so the save's code page applies to them;
-    // binary data as hex digits and numbers of a binary file as text, as a text file has them.
     std::shared_ptr<const KeptGroups> keptGroups(const Groups& r, int color,
                                                  std::uint32_t trueColor = 0) const {
-        auto kept = std::make_shared<KeptGroups>();
-        kept->color = color;
-        kept->trueColor = trueColor;
-        const TextDecoder& decoder = decoderOf(r, r.size());
-        std::string hex;
-        for (const Group& g : r) {
-            if (g.rawBytes) {
-                hex.clear();
-                for (unsigned char c : g.value) {
-                    hex += "0123456789ABCDEF"[c >> 4];
-                    hex += "0123456789ABCDEF"[c & 15];
-                }
-                kept->add(g.code, hex);
-            } else if (g.binaryNumber) {
-                kept->add(g.code, numberText(g.number));
-            } else {
-                kept->add(g.code, decoder.decode(g.value));
-            }
-        }
-        kept->shrink();
-        return kept;
-    }
-
-    static std::string numberText(double v) {
-        if (v == std::trunc(v) && std::abs(v) < 1e15)
-            return std::to_string(static_cast<long long>(v));
-        char buf[32];
-        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-        return std::string(buf, p);
+        return texts_.keptGroups(r, color, trueColor);
     }
 
     LwPolyline lwPolyline(const Groups& r, std::size_t n) {
@@ -2132,9 +1791,7 @@ class Reader {
         MultiLeaderReading reading;
         for (std::size_t k = 0; k < n; ++k)
             reading.take(r[k]);
-        const auto chinese = chineseStyleHandles_.find(reading.textStyle());
-        return reading.finish(blockNames_,
-                              chinese != chineseStyleHandles_.end() ? *chinese->second : decoder_);
+        return reading.finish(blockNames_, texts_.decoderOfStyle(reading.textStyle()));
     }
 
     // A raster image is drawn as the frame of its picture: from the insertion point (10) along
@@ -2560,15 +2217,7 @@ class Reader {
     std::string section_;
     std::string version_;
     std::string codePage_;
-    TextDecoder decoder_{"ANSI_1252"};
-    bool utf8_ = false;
-    static constexpr int GbCharset = 134;
-    static constexpr int Big5Charset = 136;
-    TextDecoder gbDecoder_{"ANSI_936"};
-    TextDecoder big5Decoder_{"ANSI_950"};
-    // Styles of Chinese texts by upper-cased name, with their decoder; and by handle.
-    std::unordered_map<std::string, const TextDecoder*> chineseStyles_;
-    std::unordered_map<Handle, const TextDecoder*> chineseStyleHandles_;
+    GroupTexts texts_;
     double ltscale_ = 1;
     bool psltscale_ = true;
     int pdmode_ = 0;
