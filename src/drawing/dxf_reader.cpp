@@ -5,6 +5,7 @@
 #include "drawing/dimension.h"
 #include "drawing/dxf.h"
 #include "drawing/dxf_internal_groups.h"
+#include "drawing/dxf_internal_tables.h"
 #include "drawing/geometry.h"
 #include "drawing/mline.h"
 #include "drawing/multileader.h"
@@ -541,8 +542,6 @@ struct LayoutInfo {
     PlotSettings plot;
 };
 
-using DimStyle = DimensionStyle;
-
 // A block as read, with its entities in file order.
 struct BlockInfo {
     std::string name;
@@ -601,7 +600,7 @@ class Reader {
             const Group* name = find(r, 2);
             section_ = name ? std::string(name->text()) : "?";
             if (section_ == "HEADER")
-                header(r);
+                tables_.readHeader(r);
             return;
         }
         if (type == "ENDSEC") {
@@ -611,18 +610,7 @@ class Reader {
         }
         checkCounts(type, r, data_.size());
         if (section_ == "TABLES") {
-            if (type == "LAYER")
-                layer(r);
-            else if (type == "LTYPE")
-                linetype(r);
-            else if (type == "BLOCK_RECORD")
-                blockRecord(r);
-            else if (type == "STYLE")
-                textStyle(r);
-            else if (type == "DIMSTYLE")
-                dimensionStyle(r);
-            else if (type == "LTYPE")
-                linetype(r);
+            tables_.take(type, r);
         } else if (section_ == "BLOCKS") {
             if (type == "BLOCK")
                 beginBlock(r);
@@ -642,270 +630,11 @@ class Reader {
         }
     }
 
-    void header(const Groups& r) {
-        std::string_view currentLayer;
-        headerDimStyle_ = dimensionDefaults(r);
-        const Group* unitPrecision = nullptr; // dimensions of drawings before DIMDEC take it
-        bool decimals = false;
-        for (std::size_t k = 0; k + 1 < r.size(); ++k) {
-            if (r[k].code != 9)
-                continue;
-            const std::string_view name = r[k].text();
-            const Group& value = r[k + 1];
-            if (name == "$ACADVER")
-                version_ = std::string(value.text());
-            else if (name == "$DWGCODEPAGE")
-                codePage_ = std::string(value.text());
-            else if (name == "$LTSCALE")
-                ltscale_ = value.real(1);
-            else if (name == "$PSLTSCALE")
-                psltscale_ = value.integer(1) != 0;
-            else if (name == "$PDMODE")
-                pdmode_ = static_cast<int>(value.integer(0));
-            else if (name == "$PDSIZE")
-                pdsize_ = value.real(0);
-            else if (name == "$HANDSEED")
-                handseed_ = value.handle();
-            else if (name == "$CLAYER")
-                currentLayer = value.text();
-            else if (name == "$LUPREC")
-                unitPrecision = &value;
-            else if (const int code = dimensionVariableCode(name)) {
-                dimensionVariable(headerDimStyle_, code, value, true);
-                decimals = decimals || code == 271;
-            }
-        }
-        if (unitPrecision && !decimals)
-            dimensionVariable(headerDimStyle_, 271, *unitPrecision, true);
-        texts_.setCodePage(version_, codePage_);
-        currentLayer_ = texts_.decoder().decode(currentLayer);
-    }
-
     std::string text(const Group& g) const { return texts_.text(g); }
     std::string rawText(const Group& g) const { return texts_.rawText(g); }
 
-    // A style whose big font or TrueType character set is Chinese holds Chinese bytes (GB2312
-    // for simplified, Big5 for traditional), whatever the file's code page says: its texts are
-    // decoded as such.
-    void textStyle(const Groups& r) {
-        const Group* name = find(r, 2);
-        if (!name)
-            return;
-        keepTextStyle(r, text(*name));
-        if (texts_.utf8())
-            return;
-        const TextDecoder* chinese = nullptr;
-        for (const Group& g : r) {
-            if (g.code == 4)
-                chinese = chinese ? chinese : texts_.chineseBigFont(g.text());
-            else if (g.code == 1071)
-                chinese = chinese ? chinese : texts_.chineseCharset((g.integer() >> 8) & 0xFF);
-        }
-        if (!chinese)
-            return;
-        const Group* handle = find(r, 5);
-        texts_.addChineseStyle(
-            text(*name), handle ? std::optional<Handle>(handle->handle()) : std::nullopt, chinese);
-    }
-
-    // The style's record as the drawing has it, kept for a save; a name given twice keeps the
-    // first.
-    void keepTextStyle(const Groups& r, std::string name) {
-        for (const TextStyle& known : textStyles_)
-            if (platform::equalsIgnoringCase(known.name, name))
-                return;
-        TextStyle style;
-        style.name = std::move(name);
-        bool family = false;
-        for (const Group& g : r) {
-            switch (g.code) {
-            case 3:
-                style.font = text(g);
-                break;
-            case 4:
-                style.bigFont = text(g);
-                break;
-            case 5:
-                style.handle = g.handle();
-                break;
-            case 40:
-                style.height = g.real();
-                break;
-            case 41:
-                style.widthFactor = g.real(1);
-                break;
-            case 50:
-                style.oblique = g.real();
-                break;
-            case 70:
-                style.flags = g.small();
-                break;
-            case 71:
-                style.generation = g.small();
-                break;
-            case 1001:
-                family = g.text() == "ACAD";
-                break;
-            case 1000:
-                if (family && style.family.empty())
-                    style.family = text(g);
-                break;
-            case 1071:
-                if (family)
-                    style.trueType = g.integer();
-                break;
-            default:
-                break;
-            }
-        }
-        textStyles_.push_back(std::move(style));
-    }
-
-    // The dimension variables a drawing starts from: those of its measurement system
-    // ($MEASUREMENT; a drawing of a version older than the variable is imperial, one that
-    // says nothing metric).
-    static DimStyle dimensionDefaults(const Groups& r) {
-        bool imperial = false;
-        for (std::size_t k = 0; k + 1 < r.size(); ++k)
-            if (r[k].code == 9 && r[k].text() == "$MEASUREMENT")
-                return r[k + 1].integer(1) == 0 ? imperialDimensionStyle() : DimStyle{};
-            else if (r[k].code == 9 && r[k].text() == "$ACADVER")
-                imperial = r[k + 1].text() < "AC1014";
-        return imperial ? imperialDimensionStyle() : DimStyle{};
-    }
-
-    // A dimension variable by its group code: a name, a handle or a number. The header names
-    // its text style where a style record gives its handle.
-    void dimensionVariable(DimStyle& style, int code, const Group& g, bool header) const {
-        if (code == 3 || code == 5 || code == 6 || code == 7 || (header && code == 340))
-            style.setText(code, text(g));
-        else if (code == 340 || (code >= 342 && code <= 344))
-            style.setHandle(code, g.handle());
-        else
-            style.set(code, g.real(std::numeric_limits<double>::quiet_NaN()));
-    }
-
-    // A dimension style's variables, over the drawing's current settings.
-    void dimensionStyle(const Groups& r) {
-        const Group* name = find(r, 2);
-        if (!name)
-            return;
-        DimStyle style = headerDimStyle_;
-        for (const Group& g : r)
-            if (g.code != 2 && g.code != 70 && g.code < 1000)
-                dimensionVariable(style, g.code, g, false);
-        if (!dimStyles_.emplace(platform::asciiUpper(text(*name)), style).second)
-            return;
-        const Group* handle = find(r, 105);
-        dimStyleRecords_.push_back({text(*name), handle ? handle->handle() : 0, keptGroups(r, 0)});
-    }
-
-    // The dimension style of a dimension-styled entity: its style's (3), with the overrides its
-    // extended data gives (ACAD DSTYLE: between braces, a 1070 code, then its value).
-    DimStyle dimensionStyleOf(const Groups& r, std::size_t n) const {
-        DimStyle style = headerDimStyle_;
-        if (const Group* name = find(r, 3))
-            if (auto it = dimStyles_.find(platform::asciiUpper(text(*name)));
-                it != dimStyles_.end())
-                style = it->second;
-        bool overrides = false;
-        for (std::size_t k = 0; k < n; ++k) {
-            const Group& g = r[k];
-            if (g.code == 1000 && g.text() == "DSTYLE")
-                overrides = true;
-            else if (g.code == 1001 || (g.code == 1002 && g.text() == "}"))
-                overrides = false;
-            else if (overrides && g.code == 1070 && k + 1 < n && r[k + 1].code >= 1000 &&
-                     r[k + 1].code != 1001 && r[k + 1].code != 1002)
-                dimensionVariable(style, static_cast<int>(g.integer()), r[++k], false);
-        }
-        return style;
-    }
-
     const TextDecoder& decoderOf(const Groups& r, std::size_t n) const {
         return texts_.decoderOf(r, n);
-    }
-
-    void layer(const Groups& r) {
-        Layer l;
-        int flags = 0, color = 7;
-        for (const Group& g : r) {
-            switch (g.code) {
-            case 2:
-                l.name = text(g);
-                break;
-            case 70:
-                flags = g.small();
-                break;
-            case 62:
-                color = g.small(7);
-                break;
-            case 420:
-                l.trueColor = trueColor(g);
-                break;
-            case 6:
-                l.linetype = std::string(g.text());
-                break;
-            case 290:
-                l.plottable = g.integer(1) != 0;
-                break;
-            case 5:
-                l.handle = g.handle();
-                break;
-            default:
-                break;
-            }
-        }
-        l.frozen = flags & 1;
-        l.on = color >= 0;
-        l.color = color == 0 ? 7 : std::abs(color);
-        l.lineweight = lineweightOf(find(r, 370), kLineweightDefault);
-        if (l.lineweight < 0)
-            l.lineweight = kLineweightDefault;
-        if (!l.name.empty()) {
-            if (l.handle != 0)
-                layerByHandle_.emplace(l.handle, l.name);
-            layers_.push_back(std::move(l));
-        }
-    }
-
-    // A linetype record: its dashes (49), as many as it counts (73). The elements of a complex
-    // linetype that hold a shape or a text (74 not 0) keep their dash or gap; the shape or text
-    // is left out. By block and by layer are no linetypes of their own.
-    void linetype(const Groups& r) {
-        if (const Group* name = find(r, 2))
-            linetypes_.push_back(text(*name));
-        Linetype l;
-        long long count = -1;
-        for (const Group& g : r) {
-            if (g.code == 2)
-                l.name = std::string(g.text()); // as layers and entities name it
-            else if (g.code == 3)
-                l.description = text(g);
-            else if (g.code == 5)
-                l.handle = g.handle();
-            else if (g.code == 73 && count < 0)
-                count = std::max(0LL, g.integer());
-            else if (g.code == 49 &&
-                     (count < 0 || static_cast<long long>(l.pattern.size()) < count))
-                l.pattern.push_back(g.real());
-        }
-        if (l.name.empty() || platform::equalsIgnoringCase(l.name, "BYBLOCK") ||
-            platform::equalsIgnoringCase(l.name, "BYLAYER"))
-            return;
-        for (const Linetype& known : linetypeRecords_)
-            if (platform::equalsIgnoringCase(known.name, l.name))
-                return;
-        linetypeRecords_.push_back(std::move(l));
-    }
-
-    void blockRecord(const Groups& r) {
-        const Group* h = find(r, 5);
-        const Group* name = find(r, 2);
-        if (h && name && h->handle() != 0) {
-            recordByName_.emplace(platform::asciiUpper(text(*name)), h->handle());
-            blockNames_.emplace(h->handle(), text(*name));
-        }
     }
 
     void beginBlock(const Groups& r) {
@@ -1238,7 +967,8 @@ class Reader {
                 else if (g.code == 69)
                     v.id = g.small();
                 else if (g.code == 341)
-                    if (auto layer = layerByHandle_.find(g.handle()); layer != layerByHandle_.end())
+                    if (auto layer = tables_.layerByHandle.find(g.handle());
+                        layer != tables_.layerByHandle.end())
                         v.frozenLayers.push_back(layer->second);
             });
             v.viewCenter.z = 0;
@@ -1248,7 +978,7 @@ class Reader {
         } else if (type == "DIMENSION") {
             e.geometry = dimension(r, n);
             pendingDimensions_.push_back(
-                {&e, dimensionDefinition(r, n, e.extrusion), dimensionStyleOf(r, n)});
+                {&e, dimensionDefinition(r, n, e.extrusion), tables_.dimensionStyleOf(r, n)});
         } else if (type == "ARC_DIMENSION") {
             e.geometry = dimension(r, n);
             e.readAs = ReadAs::ArcDimension;
@@ -1310,9 +1040,9 @@ class Reader {
             return false;
         if (!proxyTables_) {
             proxyTables_.emplace();
-            for (const Layer& l : layers_)
+            for (const Layer& l : tables_.layers)
                 proxyTables_->layers.push_back(l.name);
-            proxyTables_->linetypes = linetypes_;
+            proxyTables_->linetypes = tables_.linetypeNames;
             proxyTables_->decodeText = [this](std::string_view s) {
                 return texts_.decoder().decode(s);
             };
@@ -1584,14 +1314,14 @@ class Reader {
             DimStyle& style = pending.style;
             std::string* arrows[3] = {&style.arrow, &style.arrow1, &style.arrow2};
             for (int k = 0; k < 3; ++k)
-                if (auto name = blockNames_.find(style.arrowHandles[k]);
-                    style.arrowHandles[k] != 0 && name != blockNames_.end())
+                if (auto name = tables_.blockNames.find(style.arrowHandles[k]);
+                    style.arrowHandles[k] != 0 && name != tables_.blockNames.end())
                     *arrows[k] = name->second;
-            for (const TextStyle& text : textStyles_)
+            for (const TextStyle& text : tables_.textStyles)
                 if (style.textStyleHandle != 0 && text.handle == style.textStyleHandle)
                     style.textStyle = text.name;
             // A text style of fixed height sets the text's height, whatever DIMTXT says.
-            for (const TextStyle& text : textStyles_)
+            for (const TextStyle& text : tables_.textStyles)
                 if (platform::equalsIgnoringCase(
                         text.name, style.textStyle.empty() ? "Standard" : style.textStyle)) {
                     if (text.height > 0 && std::isfinite(text.height))
@@ -1780,7 +1510,7 @@ class Reader {
         const Vec3 tip = arrow ? path.points[0] : Vec3{}, from = arrow ? path.points[1] : Vec3{};
         add(std::move(path));
         if (arrow) {
-            const DimStyle style = dimensionStyleOf(r, n);
+            const DimStyle style = tables_.dimensionStyleOf(r, n);
             add(closedArrow(tip, from, style.scaled(style.arrowSize, 2.5)));
         }
         return parts;
@@ -1791,7 +1521,7 @@ class Reader {
         MultiLeaderReading reading;
         for (std::size_t k = 0; k < n; ++k)
             reading.take(r[k]);
-        return reading.finish(blockNames_, texts_.decoderOfStyle(reading.textStyle()));
+        return reading.finish(tables_.blockNames, texts_.decoderOfStyle(reading.textStyle()));
     }
 
     // A raster image is drawn as the frame of its picture: from the insertion point (10) along
@@ -1847,7 +1577,7 @@ class Reader {
     MText toleranceText(const Groups& r, std::size_t n) {
         const TextDecoder& decoder = decoderOf(r, n);
         MText text;
-        const DimStyle style = dimensionStyleOf(r, n);
+        const DimStyle style = tables_.dimensionStyleOf(r, n);
         text.height = style.scaled(style.textHeight, 2.5);
         text.attachment = 4; // middle left
         Vec3 direction{1, 0, 0};
@@ -2033,15 +1763,15 @@ class Reader {
     // Every handle the file gives, sorted, so that a handle given twice is known and fresh
     // handles lie beyond them all (cheaper than a set of every handle claimed).
     void gatherHandles() {
-        for (const Layer& l : layers_)
+        for (const Layer& l : tables_.layers)
             wanted_.push_back(l.handle);
-        for (const Linetype& l : linetypeRecords_)
+        for (const Linetype& l : tables_.linetypeRecords)
             wanted_.push_back(l.handle);
-        for (const TextStyle& style : textStyles_)
+        for (const TextStyle& style : tables_.textStyles)
             wanted_.push_back(style.handle);
-        for (const KeptRecord& style : dimStyleRecords_)
+        for (const KeptRecord& style : tables_.dimStyleRecords)
             wanted_.push_back(style.handle);
-        for (const auto& [name, h] : recordByName_)
+        for (const auto& [name, h] : tables_.recordByName)
             wanted_.push_back(h);
         for (const auto& info : blocks_) {
             wanted_.push_back(info->record);
@@ -2072,7 +1802,7 @@ class Reader {
         makeDimensionParts();
         makeTableParts();
         gatherHandles();
-        for (auto& l : layers_) {
+        for (auto& l : tables_.layers) {
             if (doc.findLayer(l.name))
                 continue;
             l.handle = claim(l.handle);
@@ -2080,15 +1810,15 @@ class Reader {
         }
         if (!doc.findLayer("0"))
             doc.layers.insert(doc.layers.begin(), Layer{"0"});
-        for (auto& l : linetypeRecords_) {
+        for (auto& l : tables_.linetypeRecords) {
             l.handle = claim(l.handle);
             doc.linetypes.push_back(std::move(l));
         }
-        for (auto& style : textStyles_) {
+        for (auto& style : tables_.textStyles) {
             style.handle = claim(style.handle);
             doc.textStyles.push_back(std::move(style));
         }
-        for (auto& style : dimStyleRecords_) {
+        for (auto& style : tables_.dimStyleRecords) {
             style.handle = claim(style.handle);
             doc.dimensionStyles.push_back(std::move(style));
         }
@@ -2125,14 +1855,14 @@ class Reader {
         doc.entities.assign(std::move(entities));
         for (auto& [name, _] : missingLayers)
             doc.layers.push_back(Layer{name});
-        doc.ltscale = ltscale_ > 0 ? ltscale_ : 1;
-        doc.psltscale = psltscale_;
-        doc.pdmode = pdmode_;
-        doc.pdsize = std::isfinite(pdsize_) ? pdsize_ : 0;
-        if (const Layer* current = doc.findLayer(currentLayer_))
+        doc.ltscale = tables_.ltscale > 0 ? tables_.ltscale : 1;
+        doc.psltscale = tables_.psltscale;
+        doc.pdmode = tables_.pdmode;
+        doc.pdsize = std::isfinite(tables_.pdsize) ? tables_.pdsize : 0;
+        if (const Layer* current = doc.findLayer(tables_.currentLayer))
             doc.currentLayer = current->name;
         doc.nextHandle =
-            std::max<Handle>({doc.nextHandle, handseed_, maxHandle_ + 1, nextFresh_ + 1});
+            std::max<Handle>({doc.nextHandle, tables_.handseed, maxHandle_ + 1, nextFresh_ + 1});
     }
 
     void assembleBlocks(Document& doc) {
@@ -2147,8 +1877,8 @@ class Reader {
                 Block b;
                 b.name = info->name;
                 b.base = finite(info->base) ? info->base : Vec3{};
-                auto it = recordByName_.find(platform::asciiUpper(info->name));
-                b.handle = claim(it != recordByName_.end() ? it->second : info->record);
+                auto it = tables_.recordByName.find(platform::asciiUpper(info->name));
+                b.handle = claim(it != tables_.recordByName.end() ? it->second : info->record);
                 doc.blocks.push_back(std::move(b));
             }
         }
@@ -2215,27 +1945,9 @@ class Reader {
     GroupStream stream_;
     std::function<void(std::size_t)> release_;
     std::string section_;
-    std::string version_;
-    std::string codePage_;
     GroupTexts texts_;
-    double ltscale_ = 1;
-    bool psltscale_ = true;
-    int pdmode_ = 0;
-    double pdsize_ = 0;
-    DimStyle headerDimStyle_;                             // the drawing's current settings
-    std::unordered_map<std::string, DimStyle> dimStyles_; // upper-cased style names
-    std::string currentLayer_;
-    Handle handseed_ = 0;
-
-    std::vector<Layer> layers_;
-    std::vector<std::string> linetypes_;      // every record's name, table order
-    std::vector<Linetype> linetypeRecords_;   // the drawing's linetypes, for its table
-    std::vector<TextStyle> textStyles_;       // the drawing's text styles, for its table
-    std::vector<KeptRecord> dimStyleRecords_; // the drawing's dimension styles, for its table
+    TableReader tables_{texts_};
     std::optional<ProxyGraphicsTables> proxyTables_;
-    std::unordered_map<Handle, std::string> layerByHandle_; // as the file gives them
-    std::unordered_map<std::string, Handle> recordByName_;  // upper-cased block name
-    std::unordered_map<Handle, std::string> blockNames_;    // by block record
     std::vector<std::unique_ptr<BlockInfo>> blocks_;
     std::unique_ptr<BlockInfo> modelEntities_, paperEntities_;
     BlockInfo* block_ = nullptr; // the block being read
