@@ -2,7 +2,6 @@
 #include "scene.h"
 
 #include "drawing/dxf.h"
-#include "drawing/dxf_writer.h"
 #include "drawing/geometry.h"
 #include "drawing/spatial_index.h"
 #include "hosts/cad/plot/devices.h"
@@ -11,6 +10,7 @@
 #include "hosts/cad/plot/render.h"
 #include "hosts/cad/plot/styles.h"
 #include "platform/processes.h"
+#include "support/dxf_builder.h"
 #include "support/mline_dxf.h"
 #include "support/proxy_recording.h"
 #include "support/temp_folder.h"
