@@ -202,6 +202,25 @@ void setPoint(Vec3& p, const Group& g, int code) {
         p.z = g.real();
 }
 
+void readField(const Group& g, std::initializer_list<GroupField> fields) {
+    for (const GroupField& f : fields) {
+        if (Vec3* const* p = std::get_if<Vec3*>(&f.to)) {
+            if (g.code == f.code || g.code == f.code + 10 || g.code == f.code + 20)
+                setPoint(**p, g, f.code);
+        } else if (g.code == f.code) {
+            if (double* const* x = std::get_if<double*>(&f.to))
+                **x = g.real(f.fallback);
+            else
+                *std::get<int*>(f.to) = g.small(static_cast<int>(f.fallback));
+        }
+    }
+}
+
+void readFields(const Groups& r, std::size_t n, std::initializer_list<GroupField> fields) {
+    for (std::size_t k = 0; k < n; ++k)
+        readField(r[k], fields);
+}
+
 void appendBytes(const Group& g, std::string& out) {
     if (g.rawBytes) {
         out += g.value;

@@ -11,11 +11,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace morvane::drawing::dxf {
@@ -101,6 +103,17 @@ std::size_t ownGroups(const Groups& r);
 
 // A point of groups code, code + 10, code + 20 into `p`: true for each part given.
 void setPoint(Vec3& p, const Group& g, int code);
+// Where the value of a group code goes: a number (an unreadable one gives the fallback), a
+// whole number, or a point whose x is the code and y and z the code + 10 and + 20.
+struct GroupField {
+    int code;
+    std::variant<double*, int*, Vec3*> to;
+    double fallback = 0;
+};
+// Each of the first n groups into the field of its code (a code given twice: the last).
+void readFields(const Groups& r, std::size_t n, std::initializer_list<GroupField> fields);
+void readField(const Group& g, std::initializer_list<GroupField> fields);
+
 // The bytes of a binary group: as a binary file holds them, or from a text file's hex digits
 // (up to the first that is none).
 void appendBytes(const Group& g, std::string& out);

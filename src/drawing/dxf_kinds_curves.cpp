@@ -86,15 +86,8 @@ void writeSpline(Out& o, const Spline& g) {
 
 bool EntityReader::circle(const KindInput& in, Entity& e) {
     Arc a;
-    in.each([&](const Group& g) {
-        setPoint(a.center, g, 10);
-        if (g.code == 40)
-            a.radius = g.real();
-        else if (g.code == 50)
-            a.startAngle = g.real();
-        else if (g.code == 51)
-            a.endAngle = g.real();
-    });
+    readFields(in.r, in.n,
+               {{10, &a.center}, {40, &a.radius}, {50, &a.startAngle}, {51, &a.endAngle}});
     if (in.type == "CIRCLE")
         e.geometry = Circle{a.center, a.radius};
     else
@@ -126,16 +119,12 @@ void writeArc(EntityWriting& w, const Entity& e) {
 
 bool EntityReader::ellipse(const KindInput& in, Entity& e) {
     Ellipse el;
-    in.each([&](const Group& g) {
-        setPoint(el.center, g, 10);
-        setPoint(el.majorAxis, g, 11);
-        if (g.code == 40)
-            el.ratio = g.real(1);
-        else if (g.code == 41)
-            el.startParam = g.real();
-        else if (g.code == 42)
-            el.endParam = g.real(2 * std::numbers::pi);
-    });
+    readFields(in.r, in.n,
+               {{10, &el.center},
+                {11, &el.majorAxis},
+                {40, &el.ratio, 1},
+                {41, &el.startParam},
+                {42, &el.endParam, 2 * std::numbers::pi}});
     e.geometry = el;
     return true;
 }

@@ -239,19 +239,16 @@ DimensionDefinition EntityReader::dimensionDefinition(const Groups& r, std::size
     d.extrusion = extrusion;
     for (std::size_t k = 0; k < n; ++k) {
         const Group& g = r[k];
-        setPoint(d.definition, g, 10);
-        setPoint(d.textMiddle, g, 11);
-        setPoint(d.points[0], g, 13);
-        setPoint(d.points[1], g, 14);
-        setPoint(d.points[2], g, 15);
-        setPoint(d.arcPoint, g, 16);
-        if (g.code == 70)
-            d.type = g.small();
-        else if (g.code == 50)
-            d.angle = g.real();
-        else if (g.code == 53)
-            d.textRotation = g.real();
-        else if (g.code == 1)
+        readField(g, {{10, &d.definition},
+                      {11, &d.textMiddle},
+                      {13, &d.points[0]},
+                      {14, &d.points[1]},
+                      {15, &d.points[2]},
+                      {16, &d.arcPoint},
+                      {70, &d.type},
+                      {50, &d.angle},
+                      {53, &d.textRotation}});
+        if (g.code == 1)
             d.text = decoderOf(r, n).decode(g.value);
     }
     return d;

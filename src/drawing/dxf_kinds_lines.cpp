@@ -12,10 +12,7 @@ namespace morvane::drawing::dxf {
 
 bool EntityReader::line(const KindInput& in, Entity& e) {
     Line l;
-    in.each([&](const Group& g) {
-        setPoint(l.start, g, 10);
-        setPoint(l.end, g, 11);
-    });
+    readFields(in.r, in.n, {{10, &l.start}, {11, &l.end}});
     e.geometry = l;
     return true;
 }
@@ -32,10 +29,7 @@ void writeLine(EntityWriting& w, const Entity& e) {
 
 bool EntityReader::endlessLine(const KindInput& in, Entity& e) {
     Vec3 base, direction;
-    in.each([&](const Group& g) {
-        setPoint(base, g, 10);
-        setPoint(direction, g, 11);
-    });
+    readFields(in.r, in.n, {{10, &base}, {11, &direction}});
     const double length = std::hypot(direction.x, direction.y, direction.z);
     if (!(length > 0) || !std::isfinite(length))
         return false;
@@ -50,7 +44,7 @@ bool EntityReader::endlessLine(const KindInput& in, Entity& e) {
 
 bool EntityReader::point(const KindInput& in, Entity& e) {
     Point p;
-    in.each([&](const Group& g) { setPoint(p.position, g, 10); });
+    readFields(in.r, in.n, {{10, &p.position}});
     e.geometry = p;
     return true;
 }

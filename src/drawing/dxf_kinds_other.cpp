@@ -33,17 +33,13 @@ std::string proxyGraphicsOf(const Groups& r, std::size_t n) {
 bool EntityReader::viewport(const KindInput& in, Entity& e) {
     Viewport v;
     in.each([&](const Group& g) {
-        setPoint(v.center, g, 10);
-        setPoint(v.viewCenter, g, 12);
-        if (g.code == 40)
-            v.width = g.real();
-        else if (g.code == 41)
-            v.height = g.real();
-        else if (g.code == 45)
-            v.viewHeight = g.real();
-        else if (g.code == 69)
-            v.id = g.small();
-        else if (g.code == 341)
+        readField(g, {{10, &v.center},
+                      {12, &v.viewCenter},
+                      {40, &v.width},
+                      {41, &v.height},
+                      {45, &v.viewHeight},
+                      {69, &v.id}});
+        if (g.code == 341)
             if (auto layer = tables_.layerByHandle.find(g.handle());
                 layer != tables_.layerByHandle.end())
                 v.frozenLayers.push_back(layer->second);
@@ -89,12 +85,7 @@ void writeRegion(EntityWriting& w, const Entity& e) {
 // the pixel vectors (11 across, 12 up) times the size in pixels (13, 23).
 Polyline EntityReader::imageFrame(const Groups& r, std::size_t n) {
     Vec3 origin, u{1, 0, 0}, v{0, 1, 0}, size{1, 1, 0};
-    for (std::size_t k = 0; k < n; ++k) {
-        setPoint(origin, r[k], 10);
-        setPoint(u, r[k], 11);
-        setPoint(v, r[k], 12);
-        setPoint(size, r[k], 13);
-    }
+    readFields(r, n, {{10, &origin}, {11, &u}, {12, &v}, {13, &size}});
     const Vec3 across{u.x * size.x, u.y * size.x, u.z * size.x};
     const Vec3 up{v.x * size.y, v.y * size.y, v.z * size.y};
     Polyline frame;
@@ -124,9 +115,7 @@ Hatch EntityReader::wipeoutMask(const Groups& r, std::size_t n) {
     std::vector<Vec3> boundary;
     for (std::size_t k = 0; k < n; ++k) {
         const Group& g = r[k];
-        setPoint(origin, g, 10);
-        setPoint(u, g, 11);
-        setPoint(v, g, 12);
+        readField(g, {{10, &origin}, {11, &u}, {12, &v}});
         if (g.code == 14)
             boundary.push_back({g.real(), 0, 0});
         else if (g.code == 24 && !boundary.empty())
@@ -162,13 +151,8 @@ bool EntityReader::wipeout(const KindInput& in, Entity& e) {
 Polyline EntityReader::shapeFrame(const Groups& r, std::size_t n) {
     Vec3 origin;
     double size = 1, rotation = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        setPoint(origin, r[k], 10);
-        if (r[k].code == 40)
-            size = r[k].real();
-        else if (r[k].code == 50)
-            rotation = r[k].real() * std::numbers::pi / 180;
-    }
+    readFields(r, n, {{10, &origin}, {40, &size}, {50, &rotation}});
+    rotation = rotation * std::numbers::pi / 180;
     const double c = std::cos(rotation) * size, s = std::sin(rotation) * size;
     Polyline frame;
     frame.closed = true;

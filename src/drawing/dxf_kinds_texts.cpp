@@ -73,23 +73,17 @@ void EntityReader::readText(const Groups& r, std::size_t n, Text& t, int vAlignC
     bool aligned = false;
     for (std::size_t k = 0; k < n; ++k) {
         const Group& g = r[k];
-        setPoint(t.position, g, 10);
-        setPoint(t.alignPoint, g, 11);
+        readField(g, {{10, &t.position},
+                      {11, &t.alignPoint},
+                      {40, &t.height},
+                      {50, &t.rotation},
+                      {41, &t.widthFactor, 1},
+                      {51, &t.oblique},
+                      {72, &t.hAlign},
+                      {vAlignCode, &t.vAlign}});
         aligned |= g.code == 11;
         if (g.code == 1)
             t.text = decoder.decode(g.value);
-        else if (g.code == 40)
-            t.height = g.real();
-        else if (g.code == 50)
-            t.rotation = g.real();
-        else if (g.code == 41)
-            t.widthFactor = g.real(1);
-        else if (g.code == 51)
-            t.oblique = g.real();
-        else if (g.code == 72)
-            t.hAlign = g.small();
-        else if (g.code == vAlignCode)
-            t.vAlign = g.small();
         else if (g.code == 7)
             t.style = text(g);
     }
@@ -149,36 +143,19 @@ MText EntityReader::mtextOf(const Groups& r, std::size_t n, const Vec3& extrusio
     double angle = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const Group& g = r[k];
-        setPoint(m.position, g, 10);
-        if (g.code == 11 || g.code == 21 || g.code == 31) {
-            setPoint(direction, g, 11);
-            hasDirection = true;
-        }
-        switch (g.code) {
-        case 1:
+        readField(g, {{10, &m.position},
+                      {11, &direction},
+                      {40, &m.height},
+                      {41, &m.width},
+                      {50, &angle}, // radians
+                      {71, &m.attachment, 1}});
+        hasDirection |= g.code == 11 || g.code == 21 || g.code == 31;
+        if (g.code == 1)
             last = g.value;
-            break;
-        case 3:
+        else if (g.code == 3)
             chunks += g.value;
-            break;
-        case 7:
+        else if (g.code == 7)
             m.style = text(g);
-            break;
-        case 40:
-            m.height = g.real();
-            break;
-        case 41:
-            m.width = g.real();
-            break;
-        case 50:
-            angle = g.real(); // radians
-            break;
-        case 71:
-            m.attachment = g.small(1);
-            break;
-        default:
-            break;
-        }
     }
     m.text = decoderOf(r, n).decode(chunks + last);
     if (hasDirection && (direction.x != 0 || direction.y != 0)) {
@@ -262,39 +239,20 @@ bool EntityReader::tolerance(const KindInput& in, Entity& e) {
 bool EntityReader::insert(const KindInput& in, Entity& e) {
     Insert i;
     in.each([&](const Group& g) {
-        setPoint(i.position, g, 10);
-        switch (g.code) {
-        case 2:
+        readField(g, {{10, &i.position},
+                      {41, &i.scale.x, 1},
+                      {42, &i.scale.y, 1},
+                      {43, &i.scale.z, 1},
+                      {50, &i.rotation},
+                      {70, &i.columns, 1},
+                      {71, &i.rows, 1},
+                      {44, &i.columnSpacing},
+                      {45, &i.rowSpacing}});
+        if (g.code == 2)
             i.block = text(g);
-            break;
-        case 41:
-            i.scale.x = g.real(1);
-            break;
-        case 42:
-            i.scale.y = g.real(1);
-            break;
-        case 43:
-            i.scale.z = g.real(1);
-            break;
-        case 50:
-            i.rotation = g.real();
-            break;
-        case 70:
-            i.columns = std::max(1, g.small(1));
-            break;
-        case 71:
-            i.rows = std::max(1, g.small(1));
-            break;
-        case 44:
-            i.columnSpacing = g.real();
-            break;
-        case 45:
-            i.rowSpacing = g.real();
-            break;
-        default:
-            break;
-        }
     });
+    i.columns = std::max(1, i.columns);
+    i.rows = std::max(1, i.rows);
     e.geometry = std::move(i);
     insert_ = &e;
     return true;

@@ -95,6 +95,11 @@ void TableReader::keepTextStyle(const Groups& r, std::string name) {
     style.name = std::move(name);
     bool family = false;
     for (const Group& g : r) {
+        readField(g, {{40, &style.height},
+                      {41, &style.widthFactor, 1},
+                      {50, &style.oblique},
+                      {70, &style.flags},
+                      {71, &style.generation}});
         switch (g.code) {
         case 3:
             style.font = text(g);
@@ -104,21 +109,6 @@ void TableReader::keepTextStyle(const Groups& r, std::string name) {
             break;
         case 5:
             style.handle = g.handle();
-            break;
-        case 40:
-            style.height = g.real();
-            break;
-        case 41:
-            style.widthFactor = g.real(1);
-            break;
-        case 50:
-            style.oblique = g.real();
-            break;
-        case 70:
-            style.flags = g.small();
-            break;
-        case 71:
-            style.generation = g.small();
             break;
         case 1001:
             family = g.text() == "ACAD";
@@ -203,15 +193,10 @@ void TableReader::layer(const Groups& r) {
     Layer l;
     int flags = 0, color = 7;
     for (const Group& g : r) {
+        readField(g, {{70, &flags}, {62, &color, 7}});
         switch (g.code) {
         case 2:
             l.name = text(g);
-            break;
-        case 70:
-            flags = g.small();
-            break;
-        case 62:
-            color = g.small(7);
             break;
         case 420:
             l.trueColor = trueColor(g);
