@@ -1,7 +1,7 @@
 // The group codes of a DXF file, ASCII or binary, and the decoding of its texts.
 
+#include "internal/dxf_groups.h"
 #include "drawing/dxf.h"
-#include "drawing/dxf_internal_groups.h"
 #include "platform/text_case.h"
 
 #include <cstring>

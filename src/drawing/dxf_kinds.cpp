@@ -1,6 +1,6 @@
 // The table of entity kinds, gathered from the families, and what the families share.
 
-#include "drawing/dxf_internal_kinds.h"
+#include "internal/dxf_kinds.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The curved kinds: circles, arcs, ellipses and splines.
 
-#include "drawing/dxf_internal_kinds.h"
+#include "internal/dxf_kinds.h"
 
 #include <algorithm>
 #include <numbers>

@@ -1,6 +1,6 @@
 // Dimensions, leaders, multileaders and tables: the kinds drawn from a style, a block or both.
 
-#include "drawing/dxf_internal_kinds.h"
+#include "internal/dxf_kinds.h"
 #include "platform/text_case.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Hatches: their boundary loops of lines, arcs, ellipses and splines, their pattern lines and
 // gradients.
 
-#include "drawing/dxf_internal_kinds.h"
+#include "internal/dxf_kinds.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,7 +1,7 @@
 // The straight kinds: lines, construction lines and rays, points, and the filled shapes of
 // three or four corners (SOLID, TRACE, 3DFACE).
 
-#include "drawing/dxf_internal_kinds.h"
+#include "internal/dxf_kinds.h"
 
 #include <cmath>
 #include <type_traits>

@@ -1,7 +1,7 @@
 // Viewports, regions, images, wipeouts and shapes, and the kinds this program does not know:
 // drawn by their proxy graphics, or kept as read.
 
-#include "drawing/dxf_internal_kinds.h"
+#include "internal/dxf_kinds.h"
 
 #include <cmath>
 #include <numbers>

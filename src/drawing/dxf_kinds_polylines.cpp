@@ -1,6 +1,6 @@
 // The polylines: lightweight ones, old-style ones with their vertex records, and multilines.
 
-#include "drawing/dxf_internal_kinds.h"
+#include "internal/dxf_kinds.h"
 #include "platform/text_case.h"
 
 #include <cmath>

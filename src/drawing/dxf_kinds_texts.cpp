@@ -1,7 +1,7 @@
 // The texts and what carries them: single-line texts, attribute definitions, texts in
 // columns, feature control frames, and block references with their attributes.
 
-#include "drawing/dxf_internal_kinds.h"
+#include "internal/dxf_kinds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // each entity kind in its family's dxf_kinds_*.cpp.
 
 #include "drawing/dxf.h"
-#include "drawing/dxf_internal_kinds.h"
+#include "internal/dxf_kinds.h"
 #include "platform/text_case.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // text and dimension styles and block records, as the reader of its entities needs them and
 // the document keeps them.
 
-#include "drawing/dxf_internal_tables.h"
+#include "internal/dxf_tables.h"
 #include "platform/text_case.h"
 
 #include <limits>

@@ -1,6 +1,6 @@
 #include "drawing/dxf.h"
-#include "drawing/dxf_internal_kinds.h"
 #include "drawing/text_codec.h"
+#include "internal/dxf_kinds.h"
 #include "platform/text_case.h"
 
 #include <charconv>
@@ -342,13 +342,17 @@ void writeEntities(Out& o, Handles& ids, const Document& doc, const Block& b, bo
 }
 
 void writeBlocks(Out& o, Handles& ids, const Document& doc) {
-    for (auto& b : doc.blocks) {
-        o.pair(0, "BLOCK");
+    // The records that open and close a block's entities, owned by its block record.
+    auto record = [&](const Block& b, const char* type, const char* subclass) {
+        o.pair(0, type);
         o.handle(5, ids.fresh());
         o.handle(330, b.handle);
         o.pair(100, "AcDbEntity");
         o.pair(8, "0");
-        o.pair(100, "AcDbBlockBegin");
+        o.pair(100, subclass);
+    };
+    for (auto& b : doc.blocks) {
+        record(b, "BLOCK", "AcDbBlockBegin");
         o.pair(2, b.name);
         o.integer(70, 0);
         o.point(10, b.base);
@@ -358,12 +362,7 @@ void writeBlocks(Out& o, Handles& ids, const Document& doc) {
             Document::sameName(b.name, kModelSpace) || Document::sameName(b.name, kPaperSpace);
         if (!inEntities)
             writeEntities(o, ids, doc, b, false);
-        o.pair(0, "ENDBLK");
-        o.handle(5, ids.fresh());
-        o.handle(330, b.handle);
-        o.pair(100, "AcDbEntity");
-        o.pair(8, "0");
-        o.pair(100, "AcDbBlockEnd");
+        record(b, "ENDBLK", "AcDbBlockEnd");
     }
 }
 

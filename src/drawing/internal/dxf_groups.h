@@ -1,5 +1,5 @@
 #pragma once
-// Internal to the drawing library (DXF reading): the group codes of a file, ASCII or binary,
+// Private to the drawing library (DXF reading): the group codes of a file, ASCII or binary,
 // as views into its text, the lookups the readers of tables and kinds share, and the decoding
 // of a file's texts by its code page and by the Chinese text styles it defines.
 

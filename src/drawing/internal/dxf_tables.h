@@ -1,11 +1,11 @@
 #pragma once
-// Internal to the drawing library (DXF reading): the header section and the records of the
+// Private to the drawing library (DXF reading): the header section and the records of the
 // tables section, read into what the document keeps and what the entities read after them
 // look up (layers by handle, block names by record, dimension styles by name).
 
 #include "drawing/dimension.h"
-#include "drawing/dxf_internal_groups.h"
 #include "drawing/model.h"
+#include "dxf_groups.h"
 
 #include <string>
 #include <string_view>

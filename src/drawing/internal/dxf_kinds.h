@@ -1,5 +1,5 @@
 #pragma once
-// Internal to the drawing library (DXF reading and writing): the table of entity kinds, one
+// Private to the drawing library (DXF reading and writing): the table of entity kinds, one
 // entry per DXF type name with how its groups are read and how it is written, and what the
 // readers and writers of the kinds share. The kinds stand in files by family
 // (dxf_kinds_*.cpp), each kind's reading beside its writing.
@@ -8,8 +8,6 @@
 // file, and one entry in that family's table.
 
 #include "drawing/dimension.h"
-#include "drawing/dxf_internal_groups.h"
-#include "drawing/dxf_internal_tables.h"
 #include "drawing/geometry.h"
 #include "drawing/mline.h"
 #include "drawing/model.h"
@@ -18,6 +16,8 @@
 #include "drawing/spline_curve.h"
 #include "drawing/table.h"
 #include "drawing/text_codec.h"
+#include "dxf_groups.h"
+#include "dxf_tables.h"
 
 #include <charconv>
 #include <map>
