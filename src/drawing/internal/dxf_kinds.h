@@ -4,8 +4,8 @@
 // readers and writers of the kinds share. The kinds stand in files by family
 // (dxf_kinds_*.cpp), each kind's reading beside its writing.
 //
-// Adding a kind: a reading member of EntityReader and a writing function in its family's
-// file, and one entry in that family's table.
+// Adding a kind: its reading (a member of EntityReader, declared below) and its writing in its
+// family's file, and one entry in that family's table.
 
 #include "drawing/dimension.h"
 #include "drawing/geometry.h"
