@@ -3,8 +3,8 @@
 // reading should grow with the blocks as the scan does.
 
 #include "drawing/dxf.h"
-#include "drawing/dxf_writer.h"
 #include "strtod_scan.h"
+#include "support/dxf_builder.h"
 
 #include <benchmark/benchmark.h>
 #include <map>

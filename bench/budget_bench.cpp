@@ -4,9 +4,9 @@
 // deep and blocks that fan out twofold over 40 levels, each walk ended at its budget.
 
 #include "drawing/dxf.h"
-#include "drawing/dxf_writer.h"
 #include "drawing/geometry.h"
 #include "hosts/cad/plot/plotter.h"
+#include "support/dxf_builder.h"
 #include "support/hostile_nesting_dxf.h"
 
 #include <benchmark/benchmark.h>

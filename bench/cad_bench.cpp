@@ -3,9 +3,9 @@
 // makes, must each stay under a second; peak memory is reported.
 
 #include "cad/running_objects.h"
-#include "drawing/dxf_writer.h"
 #include "hosts/cad/server.h"
 #include "platform/clock.h"
+#include "support/dxf_builder.h"
 #include "title_block_frames.h"
 
 #include <benchmark/benchmark.h>

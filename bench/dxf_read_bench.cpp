@@ -5,10 +5,10 @@
 
 #include "cad/running_objects.h"
 #include "drawing/dxf.h"
-#include "drawing/dxf_writer.h"
 #include "hosts/cad/server.h"
 #include "platform/clock.h"
 #include "strtod_scan.h"
+#include "support/dxf_builder.h"
 #include "title_block_frames.h"
 
 #include <benchmark/benchmark.h>

@@ -7,9 +7,9 @@
 // Prints the median of each over the runs (argument: runs, 3 by default) and the target.
 
 #include "app/form1.h"
-#include "drawing/dxf_writer.h"
 #include "hosted_program.h"
 #include "platform/clock.h"
+#include "support/dxf_builder.h"
 #include "title_block_frames.h"
 
 #include <algorithm>

@@ -9,7 +9,6 @@
 
 #include "app/form1.h"
 #include "app/program.h"
-#include "drawing/dxf_writer.h"
 #include "hosted_program.h"
 #include "hosts/cad/server.h"
 #include "hosts/pdfprinter/printer.h"
@@ -17,6 +16,7 @@
 #include "output/windows.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "support/dxf_builder.h"
 #include "title_block_frames.h"
 #include "ui/runtime.h"
 #include "ui/scripted.h"

@@ -3,7 +3,7 @@
 // a border, an inner border, a title block of lines and texts, and drawing content of circles
 // and short lines on the layers TK, TEXT and DIM.
 
-#include "drawing/dxf_writer.h"
+#include "support/dxf_builder.h"
 
 #include <string>
 

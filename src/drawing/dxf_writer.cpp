@@ -1,8 +1,7 @@
-#include "drawing/dxf_writer.h"
-#include "platform/text_case.h"
-
 #include "drawing/dxf.h"
 #include "drawing/text_codec.h"
+#include "internal/dxf_kinds.h"
+#include "platform/text_case.h"
 
 #include <charconv>
 #include <cmath>
@@ -14,87 +13,78 @@
 #include <variant>
 
 namespace morvane::drawing {
+namespace dxf {
+
+void Out::handle(int code, Handle h) {
+    pair(code, handleText(h));
+}
+
+Handles::Handles(const Document& doc) {
+    Handle last = 0;
+    for (const Layer& l : doc.layers)
+        last = std::max(last, l.handle);
+    for (const Linetype& l : doc.linetypes)
+        last = std::max(last, l.handle);
+    for (const TextStyle& style : doc.textStyles)
+        last = std::max(last, style.handle);
+    for (const KeptRecord& style : doc.dimensionStyles)
+        last = std::max(last, style.handle);
+    for (const Block& b : doc.blocks)
+        last = std::max({last, b.handle, b.layout});
+    for (const Layout& l : doc.layouts)
+        last = std::max({last, l.handle, l.block});
+    for (const Entity& e : doc.entities)
+        last = std::max({last, e.handle, e.owner});
+    next_ = last + 1;
+}
+
+// The paper-space flag and the layer that the entity's record and each of its sub-records carry.
+static void spaceAndLayer(Out& o, const Entity& e, bool paper) {
+    if (paper)
+        o.integer(67, 1);
+    o.pair(8, e.layer);
+}
+
+void writeExtrusion(Out& o, const Entity& e) {
+    if (e.extrusion != Vec3{0, 0, 1})
+        o.point(210, e.extrusion);
+}
+
+void writeHeader(EntityWriting& w, const Entity& e, const char* type) {
+    Out& o = w.o;
+    o.pair(0, type);
+    o.handle(5, w.ids.orFresh(e.handle));
+    o.handle(330, e.owner);
+    o.pair(100, "AcDbEntity");
+    spaceAndLayer(o, e, w.paper);
+    if (!e.linetype.empty())
+        o.pair(6, e.linetype);
+    if (e.color != kColorByLayer)
+        o.integer(62, e.color);
+    if (e.trueColor & kTrueColor)
+        o.integer(420, e.trueColor & 0xFFFFFF);
+    if (e.lineweight != kLineweightByLayer)
+        o.integer(370, e.lineweight);
+    if (e.linetypeScale != 1)
+        o.real(48, e.linetypeScale);
+}
+
+void writeSubHeader(EntityWriting& w, const Entity& e, const char* type) {
+    Entity header;
+    header.layer = e.layer;
+    header.owner = e.handle;
+    writeHeader(w, header, type);
+}
+
+} // namespace dxf
+
 namespace {
+
+using namespace dxf;
 
 const std::string kModelSpace = "*Model_Space";
 const std::string kPaperSpace = "*Paper_Space";
 
-class Out {
-  public:
-    void pair(int code, std::string_view value) {
-        text_ += std::to_string(code);
-        text_ += '\n';
-        // Control characters go as caret codes ("^J"), a caret as "^ ": a value stays one line.
-        // Then the text goes in the file's code page, with escapes for what it lacks.
-        std::string line;
-        line.reserve(value.size());
-        for (char c : value)
-            if (static_cast<unsigned char>(c) < 0x20) {
-                line += '^';
-                line += static_cast<char>(c + '@');
-            } else {
-                line += c;
-                if (c == '^')
-                    line += ' ';
-            }
-        text_ += codePageText(line);
-        text_ += '\n';
-    }
-    void real(int code, double v) {
-        char buf[32];
-        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-        pair(code, std::string_view(buf, p - buf));
-    }
-    void integer(int code, long long v) { pair(code, std::to_string(v)); }
-    void handle(int code, Handle h) { pair(code, handleText(h)); }
-    void section(std::string_view name) {
-        pair(0, "SECTION");
-        pair(2, name);
-    }
-    void point(int code, const Vec3& v) {
-        real(code, v.x);
-        real(code + 10, v.y);
-        real(code + 20, v.z);
-    }
-    std::string& text() { return text_; }
-
-  private:
-    std::string text_;
-};
-
-// Handles for what a file holds that the document does not keep (table heads, the records
-// every drawing has, the dictionaries), from past the highest handle the document uses: they
-// are fresh in the file, and saving the same drawing again gives them the same.
-class Handles {
-  public:
-    explicit Handles(const Document& doc) {
-        Handle last = 0;
-        for (const Layer& l : doc.layers)
-            last = std::max(last, l.handle);
-        for (const Linetype& l : doc.linetypes)
-            last = std::max(last, l.handle);
-        for (const TextStyle& style : doc.textStyles)
-            last = std::max(last, style.handle);
-        for (const KeptRecord& style : doc.dimensionStyles)
-            last = std::max(last, style.handle);
-        for (const Block& b : doc.blocks)
-            last = std::max({last, b.handle, b.layout});
-        for (const Layout& l : doc.layouts)
-            last = std::max({last, l.handle, l.block});
-        for (const Entity& e : doc.entities)
-            last = std::max({last, e.handle, e.owner});
-        next_ = last + 1;
-    }
-    Handle fresh() { return next_++; }
-    Handle orFresh(Handle h) { return h != 0 ? h : fresh(); }
-    // The header's seed: past every handle the file holds and the document has given.
-    Handle seed(const Document& doc) const { return std::max(doc.nextHandle, next_); }
-
-  private:
-    Handle next_ = 1;
-};
-
-// A table's head, owned by no one, counting its records; returns its handle, the records'
 // owner.
 Handle beginTable(Out& o, Handles& ids, const char* name, std::size_t records) {
     const Handle table = ids.fresh();
@@ -259,348 +249,12 @@ void writeOneRecordTable(Out& o, Handles& ids, const char* type, const char* sub
     o.pair(0, "ENDTAB");
 }
 
-// The paper-space flag and the layer that the entity's record and each of its sub-records carry.
-void spaceAndLayer(Out& o, const Entity& e, bool paper) {
-    if (paper)
-        o.integer(67, 1);
-    o.pair(8, e.layer);
-}
-
-void writeText(Out& o, const Text& t) {
-    o.pair(100, "AcDbText");
-    o.point(10, t.position);
-    o.real(40, t.height);
-    o.pair(1, t.text);
-    o.real(50, t.rotation);
-    o.real(41, t.widthFactor);
-    if (t.oblique != 0)
-        o.real(51, t.oblique);
-    if (!t.style.empty())
-        o.pair(7, t.style);
-    o.integer(72, t.hAlign);
-    if (t.hAlign != 0 || t.vAlign != 0)
-        o.point(11, t.alignPoint);
-}
-
-// A spline of fit points goes as those points and its end tangents; one of control points
-// with its knots and weights when they fit its points, else cubic (or of the highest degree
-// its points allow) with clamped, evenly spaced knots, as it is drawn.
-void writeSpline(Out& o, const Spline& g) {
-    o.pair(100, "AcDbSpline");
-    o.integer(70, (g.closed ? 1 : 0) | 8);
-    auto n = static_cast<long long>(g.points.size());
-    if (g.fitPoints) {
-        o.integer(71, 3);
-        o.integer(72, 0);
-        o.integer(73, 0);
-        o.integer(74, n);
-        o.real(44, 1e-10);
-        if (g.startTangent)
-            o.point(12, *g.startTangent);
-        if (g.endTangent)
-            o.point(13, *g.endTangent);
-        for (auto& p : g.points)
-            o.point(11, p);
-        return;
-    }
-    const bool own = g.degree >= 1 && g.knots.size() == static_cast<std::size_t>(n + g.degree + 1);
-    const long long degree = own ? g.degree : std::clamp(n - 1, 1LL, 3LL);
-    const bool weighted = own && g.weights.size() == static_cast<std::size_t>(n);
-    o.integer(71, degree);
-    o.integer(72, n + degree + 1);
-    o.integer(73, n);
-    o.integer(74, 0);
-    for (long long k = 0; k < n + degree + 1; ++k)
-        o.real(40, own ? g.knots[k]
-                       : static_cast<double>(
-                             std::clamp<long long>(k - degree, 0, std::max(n - degree, 0LL))));
-    if (weighted)
-        for (double w : g.weights)
-            o.real(41, w);
-    for (auto& p : g.points)
-        o.point(10, p);
-}
-
-void writeExtrusion(Out& o, const Entity& e) {
-    if (e.extrusion != Vec3{0, 0, 1})
-        o.point(210, e.extrusion);
-}
-
-void writeHeader(Out& o, Handles& ids, const Entity& e, bool paper, const char* type) {
-    o.pair(0, type);
-    o.handle(5, ids.orFresh(e.handle));
-    o.handle(330, e.owner);
-    o.pair(100, "AcDbEntity");
-    spaceAndLayer(o, e, paper);
-    if (!e.linetype.empty())
-        o.pair(6, e.linetype);
-    if (e.color != kColorByLayer)
-        o.integer(62, e.color);
-    if (e.trueColor & kTrueColor)
-        o.integer(420, e.trueColor & 0xFFFFFF);
-    if (e.lineweight != kLineweightByLayer)
-        o.integer(370, e.lineweight);
-    if (e.linetypeScale != 1)
-        o.real(48, e.linetypeScale);
-}
-
-// The header of a record that belongs to an entity (a vertex, an attribute, the end of their
-// sequence): a handle of its own, the entity its owner, the entity's layer.
-void writeSubHeader(Out& o, Handles& ids, const Entity& e, bool paper, const char* type) {
-    Entity header;
-    header.layer = e.layer;
-    header.owner = e.handle;
-    writeHeader(o, ids, header, paper, type);
-}
-
-void writeVertices(Out& o, Handles& ids, const Entity& e, const Vertices& v, bool paper,
-                   bool lightweight) {
-    const std::optional<double> constant = constantWidth(v);
-    auto widthAt = [&](std::size_t k) {
-        return k < v.widths.size() ? v.widths[k] : SegmentWidth{};
-    };
-    if (lightweight) {
-        o.pair(100, "AcDbPolyline");
-        o.integer(90, static_cast<long long>(v.points.size()));
-        o.integer(70, v.closed ? 1 : 0);
-        if (constant && *constant != 0)
-            o.real(43, *constant);
-        if (!v.points.empty() && v.points[0].z != 0)
-            o.real(38, v.points[0].z);
-        for (std::size_t k = 0; k < v.points.size(); ++k) {
-            o.real(10, v.points[k].x);
-            o.real(20, v.points[k].y);
-            if (!constant) {
-                o.real(40, widthAt(k).start);
-                o.real(41, widthAt(k).end);
-            }
-            if (k < v.bulges.size() && v.bulges[k] != 0)
-                o.real(42, v.bulges[k]);
-        }
-        return;
-    }
-    o.pair(100, "AcDb2dPolyline");
-    o.integer(66, 1);
-    o.point(10, {});
-    o.integer(70, v.closed ? 1 : 0);
-    writeExtrusion(o, e);
-    for (std::size_t k = 0; k < v.points.size(); ++k) {
-        writeSubHeader(o, ids, e, paper, "VERTEX");
-        o.pair(100, "AcDbVertex");
-        o.pair(100, "AcDb2dVertex");
-        o.point(10, v.points[k]);
-        if (constant != 0.0) {
-            o.real(40, widthAt(k).start);
-            o.real(41, widthAt(k).end);
-        }
-        if (k < v.bulges.size() && v.bulges[k] != 0)
-            o.real(42, v.bulges[k]);
-    }
-}
-
-void writeHatchPattern(Out& o, const std::vector<HatchLine>& pattern) {
-    o.integer(78, static_cast<long long>(pattern.size()));
-    for (const HatchLine& line : pattern) {
-        o.real(53, line.angle);
-        o.real(43, line.base.x);
-        o.real(44, line.base.y);
-        o.real(45, line.offset.x);
-        o.real(46, line.offset.y);
-        o.integer(79, static_cast<long long>(line.dashes.size()));
-        for (double dash : line.dashes)
-            o.real(49, dash);
-    }
-}
-
-void writeHatch(Out& o, const Hatch& h) {
-    o.pair(100, "AcDbHatch");
-    o.point(10, {});
-    o.point(210, {0, 0, 1});
-    o.pair(2, h.solidFill ? "SOLID" : "ANSI31");
-    o.integer(70, h.solidFill ? 1 : 0);
-    o.integer(71, 0);
-    o.integer(91, static_cast<long long>(h.loopStarts.size()));
-    for (std::size_t k = 0; k < h.loopStarts.size(); ++k) {
-        std::size_t from = h.loopStarts[k];
-        std::size_t to = k + 1 < h.loopStarts.size() ? h.loopStarts[k + 1] : h.points.size();
-        to = std::min(to, h.points.size());
-        from = std::min(from, to);
-        // A loop of line edges joining its points, last back to first.
-        std::vector<Vec3> loop(h.points.begin() + from, h.points.begin() + to);
-        o.integer(92, 1);
-        o.integer(93, static_cast<long long>(loop.size()));
-        for (std::size_t v = 0; v < loop.size(); ++v) {
-            const Vec3& p = loop[v];
-            const Vec3& q = loop[(v + 1) % loop.size()];
-            o.integer(72, 1);
-            o.real(10, p.x);
-            o.real(20, p.y);
-            o.real(11, q.x);
-            o.real(21, q.y);
-        }
-        o.integer(97, 0);
-    }
-    o.integer(75, 0);
-    o.integer(76, 1);
-    if (!h.solidFill) {
-        o.real(52, 0);
-        o.real(41, 1);
-        o.integer(77, 0);
-        writeHatchPattern(o, h.pattern);
-    }
-    o.integer(98, 0);
-}
-
-void writeMText(Out& o, const MText& m) {
-    o.pair(100, "AcDbMText");
-    o.point(10, m.position);
-    o.real(40, m.height);
-    o.real(41, m.width);
-    o.integer(71, m.attachment);
-    if (!m.style.empty())
-        o.pair(7, m.style);
-    // Long texts go in chunks of 250 bytes, cut between UTF-8 characters.
-    std::string_view rest = m.text;
-    while (rest.size() > 250) {
-        std::size_t cut = 250;
-        while (cut > 0 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80)
-            --cut;
-        o.pair(3, rest.substr(0, cut));
-        rest.remove_prefix(cut);
-    }
-    o.pair(1, rest);
-    double r = m.rotation * std::numbers::pi / 180;
-    o.point(11, {std::cos(r), std::sin(r), 0});
-}
-
-// An insert's attributes follow it, closed by a SEQEND.
-void writeAttributes(Out& o, Handles& ids, const Entity& e, const Insert& insert, bool paper) {
-    for (const TaggedText& a : insert.attributes) {
-        writeSubHeader(o, ids, e, paper, "ATTRIB");
-        writeText(o, a);
-        o.pair(100, "AcDbAttribute");
-        o.pair(2, a.tag);
-        o.integer(70, a.invisible ? 1 : 0);
-        o.integer(74, a.vAlign);
-        writeExtrusion(o, e);
-    }
-    writeSubHeader(o, ids, e, paper, "SEQEND");
-}
-
-void writeEntity(Out& o, Handles& ids, const Document& doc, const Entity& e, bool paper) {
-    writeHeader(o, ids, e, paper, dxfTypeName(e.type()));
-    e.visit([&](const auto& g) {
-        using Kind = std::decay_t<decltype(g)>;
-        if constexpr (std::is_same_v<Kind, Line>) {
-            o.pair(100, "AcDbLine");
-            o.point(10, g.start);
-            o.point(11, g.end);
-        } else if constexpr (std::is_same_v<Kind, Point>) {
-            o.pair(100, "AcDbPoint");
-            o.point(10, g.position);
-        } else if constexpr (std::is_same_v<Kind, LwPolyline>) {
-            writeVertices(o, ids, e, g, paper, true);
-        } else if constexpr (std::is_same_v<Kind, Polyline>) {
-            writeVertices(o, ids, e, g, paper, false);
-            writeSubHeader(o, ids, e, paper, "SEQEND");
-        } else if constexpr (std::is_same_v<Kind, Circle> || std::is_same_v<Kind, Arc>) {
-            o.pair(100, "AcDbCircle");
-            o.point(10, g.center);
-            o.real(40, g.radius);
-        }
-        if constexpr (std::is_same_v<Kind, Arc>) { // an arc: a circle and its angles
-            o.pair(100, "AcDbArc");
-            o.real(50, g.startAngle);
-            o.real(51, g.endAngle);
-        } else if constexpr (std::is_same_v<Kind, Ellipse>) {
-            o.pair(100, "AcDbEllipse");
-            o.point(10, g.center);
-            o.point(11, g.majorAxis);
-            o.real(40, g.ratio);
-            o.real(41, g.startParam);
-            o.real(42, g.endParam);
-        } else if constexpr (std::is_same_v<Kind, Spline>) {
-            writeSpline(o, g);
-        } else if constexpr (std::is_same_v<Kind, Text>) {
-            writeText(o, g);
-            o.pair(100, "AcDbText");
-            o.integer(73, g.vAlign);
-        } else if constexpr (std::is_same_v<Kind, AttDef>) {
-            writeText(o, g);
-            o.pair(100, "AcDbAttributeDefinition");
-            o.pair(3, g.tag);
-            o.pair(2, g.tag);
-            o.integer(70, g.invisible ? 1 : 0);
-            o.integer(74, g.vAlign);
-        } else if constexpr (std::is_same_v<Kind, MText>) {
-            writeMText(o, g);
-        } else if constexpr (std::is_same_v<Kind, Insert>) {
-            o.pair(100, "AcDbBlockReference");
-            if (!g.attributes.empty())
-                o.integer(66, 1);
-            o.pair(2, g.block);
-            o.point(10, g.position);
-            o.real(41, g.scale.x);
-            o.real(42, g.scale.y);
-            o.real(43, g.scale.z);
-            o.real(50, g.rotation);
-            if (g.columns > 1 || g.rows > 1) {
-                o.integer(70, g.columns);
-                o.integer(71, g.rows);
-                o.real(44, g.columnSpacing);
-                o.real(45, g.rowSpacing);
-            }
-        } else if constexpr (std::is_base_of_v<Corners, Kind>) {
-            o.pair(100, std::is_same_v<Kind, Face3d> ? "AcDbFace" : "AcDbTrace");
-            for (int k = 0; k < 4; ++k)
-                o.point(10 + k, g.corners[k]);
-        } else if constexpr (std::is_same_v<Kind, Hatch>) {
-            writeHatch(o, g);
-        } else if constexpr (std::is_same_v<Kind, Viewport>) {
-            o.pair(100, "AcDbViewport");
-            o.point(10, g.center);
-            o.real(40, g.width);
-            o.real(41, g.height);
-            o.integer(68, 1);
-            o.integer(69, g.id);
-            o.point(12, g.viewCenter);
-            o.real(45, g.viewHeight);
-            for (const std::string& name : g.frozenLayers)
-                if (const Layer* layer = doc.findLayer(name); layer && layer->handle != 0)
-                    o.handle(341, layer->handle);
-        } else if constexpr (std::is_same_v<Kind, Region>) {
-            o.pair(100, "AcDbModelerGeometry");
-            o.integer(70, 1);
-        } else if constexpr (std::is_same_v<Kind, Dimension>) {
-            auto at = [&](std::size_t k) { return k < g.points.size() ? g.points[k] : Vec3{}; };
-            o.pair(100, "AcDbDimension");
-            if (!g.block.empty())
-                o.pair(2, g.block);
-            o.point(10, at(0));
-            o.point(11, at(1));
-            o.integer(70, g.aligned ? 1 : 0);
-            o.pair(1, g.text);
-            o.pair(100, "AcDbAlignedDimension");
-            o.point(13, at(2));
-            o.point(14, at(3));
-            if (!g.aligned)
-                o.pair(100, "AcDbRotatedDimension");
-        }
-    });
-    if (e.type() != EntityType::Polyline) // a polyline's comes before its vertices
-        writeExtrusion(o, e);
-    if (auto* insert = e.get<Insert>(); insert && !insert->attributes.empty())
-        writeAttributes(o, ids, e, *insert, paper);
-    if (auto* mtext = e.get<MText>()) // further columns as texts of their own
-        for (const MText& column : mtext->columns) {
-            Entity header;
-            header.layer = e.layer;
-            header.color = e.color;
-            header.trueColor = e.trueColor;
-            header.owner = e.owner;
-            writeHeader(o, ids, header, paper, "MTEXT");
-            writeMText(o, column);
-        }
+// An entity of a kind written as itself, through the table of kinds.
+void writeEntity(EntityWriting& w, const Entity& e) {
+    const char* type = dxfTypeName(e.type());
+    writeHeader(w, e, type);
+    if (const EntityKind* kind = entityKind(type); kind && kind->write)
+        kind->write(w, e);
 }
 
 // The groups the common header of a kept record holds that writeHeader writes from the
@@ -631,8 +285,9 @@ template <class Take> void forEachKeptGroup(const KeptGroups& kept, Take take) {
     }
 }
 
-void writeKept(Out& o, Handles& ids, const Entity& e, bool paper) {
-    writeHeader(o, ids, e, paper, dxfTypeName(e));
+void writeKept(EntityWriting& w, const Entity& e) {
+    Out& o = w.o;
+    writeHeader(w, e, dxfTypeName(e));
     const KeptGroups& kept = *e.kept;
     const bool recoloured = e.color != kept.color || e.trueColor != kept.trueColor;
     bool header = true; // up to the first subclass after the entity's own
@@ -676,23 +331,28 @@ void writeDimensionStyles(Out& o, Handles& ids, const Document& doc) {
 void writeEntities(Out& o, Handles& ids, const Document& doc, const Block& b, bool paper) {
     // A kind read as another, or not read at all, goes as it was read; one known only by its
     // parts that was not read (made here) has nothing to write.
+    EntityWriting w{o, ids, doc, paper};
     for (Handle h : b.entities) {
         const Entity* e = doc.entity(h);
         if (e && e->kept)
-            writeKept(o, ids, *e, paper);
+            writeKept(w, *e);
         else if (e && e->readAs == ReadAs::Itself && !e->get<Parts>())
-            writeEntity(o, ids, doc, *e, paper);
+            writeEntity(w, *e);
     }
 }
 
 void writeBlocks(Out& o, Handles& ids, const Document& doc) {
-    for (auto& b : doc.blocks) {
-        o.pair(0, "BLOCK");
+    // The records that open and close a block's entities, owned by its block record.
+    auto record = [&](const Block& b, const char* type, const char* subclass) {
+        o.pair(0, type);
         o.handle(5, ids.fresh());
         o.handle(330, b.handle);
         o.pair(100, "AcDbEntity");
         o.pair(8, "0");
-        o.pair(100, "AcDbBlockBegin");
+        o.pair(100, subclass);
+    };
+    for (auto& b : doc.blocks) {
+        record(b, "BLOCK", "AcDbBlockBegin");
         o.pair(2, b.name);
         o.integer(70, 0);
         o.point(10, b.base);
@@ -702,12 +362,7 @@ void writeBlocks(Out& o, Handles& ids, const Document& doc) {
             Document::sameName(b.name, kModelSpace) || Document::sameName(b.name, kPaperSpace);
         if (!inEntities)
             writeEntities(o, ids, doc, b, false);
-        o.pair(0, "ENDBLK");
-        o.handle(5, ids.fresh());
-        o.handle(330, b.handle);
-        o.pair(100, "AcDbEntity");
-        o.pair(8, "0");
-        o.pair(100, "AcDbBlockEnd");
+        record(b, "ENDBLK", "AcDbBlockEnd");
     }
 }
 
@@ -872,168 +527,6 @@ void writeDxf(const Document& doc, const std::filesystem::path& path) {
         std::filesystem::remove(temp, ec);
         throw DxfError("cannot write " + path.string());
     }
-}
-
-// ---- DxfBuilder ----
-
-DxfBuilder::DxfBuilder() {
-    doc_.layers.push_back(Layer{"0"});
-    Block model;
-    model.name = kModelSpace;
-    model.handle = doc_.newHandle();
-    Layout layout;
-    layout.name = "Model";
-    layout.tabOrder = 0;
-    layout.handle = doc_.newHandle();
-    layout.block = model.handle;
-    model.layout = layout.handle;
-    target_ = model.handle;
-    doc_.blocks.push_back(model);
-    doc_.layouts.push_back(layout);
-}
-
-DxfBuilder& DxfBuilder::layer(const std::string& name, int color, bool frozen, bool on,
-                              bool plottable) {
-    Layer* l = doc_.findLayer(name);
-    if (!l) {
-        doc_.layers.push_back(Layer{name});
-        l = &doc_.layers.back();
-        l->handle = doc_.newHandle();
-    }
-    l->color = color;
-    l->frozen = frozen;
-    l->on = on;
-    l->plottable = plottable;
-    return *this;
-}
-
-DxfBuilder& DxfBuilder::model() {
-    target_ = doc_.modelSpace()->handle;
-    return *this;
-}
-
-DxfBuilder& DxfBuilder::block(const std::string& name, double baseX, double baseY) {
-    Block* b = doc_.findBlock(name);
-    if (!b) {
-        Block nb;
-        nb.name = name;
-        nb.handle = doc_.newHandle();
-        nb.base = {baseX, baseY, 0};
-        doc_.blocks.push_back(nb);
-        b = &doc_.blocks.back();
-    }
-    target_ = b->handle;
-    return *this;
-}
-
-DxfBuilder& DxfBuilder::layout(const std::string& name, int tabOrder) {
-    for (auto& l : doc_.layouts)
-        if (l.name == name) {
-            target_ = l.block;
-            return *this;
-        }
-    Block b;
-    b.name = paperLayouts_ == 0 ? kPaperSpace : kPaperSpace + std::to_string(paperLayouts_ - 1);
-    ++paperLayouts_;
-    b.handle = doc_.newHandle();
-    Layout l;
-    l.name = name;
-    l.tabOrder = tabOrder;
-    l.handle = doc_.newHandle();
-    l.block = b.handle;
-    b.layout = l.handle;
-    target_ = b.handle;
-    doc_.blocks.push_back(b);
-    doc_.layouts.push_back(l);
-    return *this;
-}
-
-Block& DxfBuilder::target() {
-    return *doc_.blockByHandle(target_);
-}
-
-Handle DxfBuilder::add(Entity e) {
-    e.handle = doc_.newHandle();
-    e.owner = target_;
-    if (!doc_.findLayer(e.layer))
-        layer(e.layer);
-    target().entities.push_back(e.handle);
-    Handle h = e.handle;
-    doc_.entities.insert(std::move(e));
-    return h;
-}
-
-Handle DxfBuilder::add(Geometry geometry, const std::string& layer) {
-    Entity e;
-    e.layer = layer;
-    e.geometry = std::move(geometry);
-    return add(std::move(e));
-}
-
-Handle DxfBuilder::polyline(const std::vector<std::pair<double, double>>& points, bool closed,
-                            const std::string& layer, double width) {
-    LwPolyline p;
-    for (auto& [x, y] : points) {
-        p.points.push_back({x, y, 0});
-        p.bulges.push_back(0);
-        if (width > 0)
-            p.widths.push_back({width, width});
-    }
-    p.closed = closed;
-    return add(std::move(p), layer);
-}
-
-Handle DxfBuilder::rect(double x0, double y0, double x1, double y1, const std::string& layer,
-                        double width) {
-    return polyline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true, layer, width);
-}
-
-Handle DxfBuilder::line(double x0, double y0, double x1, double y1, const std::string& layer) {
-    return add(Line{{x0, y0, 0}, {x1, y1, 0}}, layer);
-}
-
-Handle DxfBuilder::circle(double cx, double cy, double r, const std::string& layer) {
-    return add(Circle{{cx, cy, 0}, r}, layer);
-}
-
-Handle DxfBuilder::text(double x, double y, double height, const std::string& text,
-                        const std::string& layer) {
-    Text t;
-    t.position = {x, y, 0};
-    t.height = height;
-    t.text = text;
-    return add(std::move(t), layer);
-}
-
-Handle DxfBuilder::insert(const std::string& block, double x, double y, double scaleX,
-                          double scaleY, double rotationDegrees, const std::string& layer) {
-    Insert i;
-    i.block = block;
-    i.position = {x, y, 0};
-    i.scale = {scaleX, scaleY, 1};
-    i.rotation = rotationDegrees;
-    return add(std::move(i), layer);
-}
-
-void DxfBuilder::finish() {
-    if (paperLayouts_ == 0) {
-        Handle keep = target_;
-        layout("Layout1", 1);
-        target_ = keep;
-    }
-}
-
-const Document& DxfBuilder::document() {
-    finish();
-    return doc_;
-}
-
-std::string DxfBuilder::dxf() {
-    return formatDxf(document());
-}
-
-void DxfBuilder::save(const std::filesystem::path& path) {
-    writeDxf(document(), path);
 }
 
 } // namespace morvane::drawing

@@ -3,7 +3,7 @@
 // open before the check stay open.
 #include "app_harness.h"
 
-#include "drawing/dxf_writer.h"
+#include "support/dxf_builder.h"
 
 #include <gmock/gmock.h>
 

@@ -3,7 +3,7 @@
 // server, the active one first.
 #include "app_harness.h"
 
-#include "drawing/dxf_writer.h"
+#include "support/dxf_builder.h"
 #include "support/rows.h"
 #include "titleblocks/form4.h"
 

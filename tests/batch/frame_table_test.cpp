@@ -3,8 +3,8 @@
 #include "app_harness.h"
 
 #include "app/program.h"
-#include "drawing/dxf_writer.h"
 #include "frames/frame_table.h"
+#include "support/dxf_builder.h"
 
 #include <gmock/gmock.h>
 

@@ -7,10 +7,10 @@
 #include "app_harness.h"
 
 #include "app/form1.h"
-#include "drawing/dxf_writer.h"
 #include "drawing/geometry.h"
 #include "output/windows.h"
 #include "platform/paths.h"
+#include "support/dxf_builder.h"
 
 #include <algorithm>
 #include <cmath>

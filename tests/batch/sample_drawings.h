@@ -4,7 +4,7 @@
 // lower right corner, a little drawing and its name written large in the middle, so that each
 // page of a PDF shows which sheet it is.
 
-#include "drawing/dxf_writer.h"
+#include "support/dxf_builder.h"
 
 #include <algorithm>
 #include <string>

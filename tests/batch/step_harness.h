@@ -6,8 +6,8 @@
 #include "app_harness.h"
 
 #include "app/form1.h"
-#include "drawing/dxf_writer.h"
 #include "runs/batch/batch_run.h"
+#include "support/dxf_builder.h"
 
 #include <filesystem>
 #include <memory>

@@ -2,9 +2,9 @@
 // A CAD server on the virtual clock with a recording plot device, and a drawing helper.
 
 #include "cad/running_objects.h"
-#include "drawing/dxf_writer.h"
 #include "hosts/cad/server.h"
 #include "platform/clock.h"
+#include "support/dxf_builder.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

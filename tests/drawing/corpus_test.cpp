@@ -8,8 +8,8 @@
 // holds curves, our extents lie within its, grown by 1%.
 
 #include "drawing/dxf.h"
-#include "drawing/dxf_writer.h"
 #include "drawing/geometry.h"
+#include "support/dxf_builder.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -2,9 +2,9 @@
 // without crashing or hanging.
 
 #include "drawing/dxf.h"
-#include "drawing/dxf_writer.h"
 #include "drawing/geometry.h"
 #include "platform/processes.h"
+#include "support/dxf_builder.h"
 #include "support/hostile_nesting_dxf.h"
 #include "support/kept_kinds_dxf.h"
 #include "support/temp_folder.h"

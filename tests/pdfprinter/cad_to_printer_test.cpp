@@ -3,10 +3,10 @@
 
 #include "pdf_probe.h"
 
-#include "drawing/dxf_writer.h"
 #include "hosts/cad/server.h"
 #include "hosts/pdfprinter/printer.h"
 #include "platform/platform.h"
+#include "support/dxf_builder.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 
 #include "plot_test_helpers.h"
 
-#include "drawing/dxf_writer.h"
 #include "drawing/spatial_index.h"
 #include "platform/processes.h"
+#include "support/dxf_builder.h"
 
 #include <gtest/gtest.h>
 

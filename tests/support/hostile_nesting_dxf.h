@@ -2,7 +2,7 @@
 // A drawing of hostile block nesting, one model-space insert each: a block that inserts itself,
 // a chain 1,000 deep and blocks that fan out twofold per level over 40 levels (2^40 lines).
 
-#include "drawing/dxf_writer.h"
+#include "support/dxf_builder.h"
 
 #include <string>
 

@@ -1,5 +1,6 @@
 #pragma once
-// Builds drawings in code and writes them as DXF: test fixtures and sample drawings.
+// Builds drawings in code and writes them as DXF: the fixtures of tests and benchmarks, and the
+// sample drawings (tests/batch/write_samples).
 //
 //   DxfBuilder b;
 //   b.layer("TK", 7);
