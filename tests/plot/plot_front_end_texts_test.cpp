@@ -62,18 +62,28 @@ TEST(PlotFrontEnd, TextHeightAndWidthFactorAsDrawn) {
 // the point as attached and stays within the width.
 TEST(PlotFrontEnd, MultilineTextWrapsAtItsWidthAndHangsFromItsAttachmentPoint) {
     struct Case {
+        const char* name;
         int attachment;
         const char* text;
         std::vector<std::string> lines;
     };
     const std::array<Case, 3> cases{{
-        {1, "图纸目录设计说明施工图", {"图纸目录设", "计说明施工", "图"}},
-        {5, "alpha beta gamma delta", {"alpha beta", "gamma", "delta"}},
-        {9, "图纸目录设计说明施工图", {"图纸目录设", "计说明施工", "图"}},
+        {"Chinese from the top left",
+         1,
+         "图纸目录设计说明施工图",
+         {"图纸目录设", "计说明施工", "图"}},
+        {"Latin from the middle centre",
+         5,
+         "alpha beta gamma delta",
+         {"alpha beta", "gamma", "delta"}},
+        {"Chinese from the bottom right",
+         9,
+         "图纸目录设计说明施工图",
+         {"图纸目录设", "计说明施工", "图"}},
     }};
     const double atX = 100, atY = 150, width = 40;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.attachment);
+        SCOPED_TRACE(c.name);
         TempFolder folder;
         Scene scene;
         const Handle h = scene.text(scene.model(), EntityType::MText, c.text, {atX, atY}, 5);

@@ -422,10 +422,11 @@ TEST(PlotKinds, AlignedAndFittedTextsEndAtTheirSecondPoint) {
     TempFolder folder;
     Scene scene;
     struct Case {
+        const char* name;
         int hAlign;
         double y, endX;
     };
-    const Case cases[] = {{3, 200, 190}, {5, 100, 60}};
+    const Case cases[] = {{"aligned", 3, 200, 190}, {"fitted", 5, 100, 60}};
     for (const Case& c : cases) {
         Text t;
         t.text = "ABCDEF";
@@ -438,7 +439,7 @@ TEST(PlotKinds, AlignedAndFittedTextsEndAtTheirSecondPoint) {
     const auto pdf = plotToPdf(scene, scene.modelLayout(), fullSizeA4(), folder / "fit.pdf");
     Raster raster(pdf, 1, 100);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.hAlign);
+        SCOPED_TRACE(c.name);
         EXPECT_GT(raster.inkCount(c.endX - 4, c.y - 2, c.endX, c.y + 30), 0);
         EXPECT_EQ(raster.inkCount(c.endX + 1, c.y - 2, 210, c.y + 30), 0);
     }
