@@ -16,6 +16,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace morvane::testing {
@@ -193,8 +194,9 @@ TEST(PlotDimensions, AngularDimensionsDrawTheirArcBetweenTheLegs) {
                          xyz(15, 100, 100) + xyz(16, 100 + 30 * s, 100 + 30 * c)) +
         dimension(5, xyz(10, 130 + 30 * s, 200 + 30 * c) + xyz(13, 140, 200) +
                          xyz(14, 130 + 10 * c, 200 + 10 * s) + xyz(15, 130, 200)));
-    for (const auto& [x, y] : {std::pair{100.0, 100.0}, std::pair{130.0, 200.0}}) {
-        SCOPED_TRACE(y);
+    for (const auto& [name, x, y] : {std::tuple{"between two lines", 100.0, 100.0},
+                                     std::tuple{"by three points", 130.0, 200.0}}) {
+        SCOPED_TRACE(name);
         int arcs = 0;
         for (const PageArc& a : p.page.arcs)
             if (std::hypot(a.centre.x - x, a.centre.y - y) < 1e-6) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace morvane::testing {
 namespace {
@@ -49,7 +50,9 @@ TEST(PlotBackEnd, GiantTextsAreDrawnAndLeaveLaterTextsWritten) {
     PlotPage stretched = blankPage(210, 297);
     stretched.texts.push_back({"■", {-27000, -1000}, 2000, 0, {0, 0, 0}});
     stretched.texts.back().widthFactor = 20;
-    for (const PlotPage& page : {giant, stretched}) {
+    for (const auto& [name, page] :
+         {std::pair{"giant", giant}, std::pair{"stretched", stretched}}) {
+        SCOPED_TRACE(name);
         EXPECT_TRUE(pageRenders(page));
         ASSERT_TRUE(renderPdf({page}, folder / "giant.pdf"));
         EXPECT_TRUE(Raster(folder / "giant.pdf", 1, 20).at(105, 150).black());
