@@ -78,6 +78,7 @@ TEST(PlotFrontEnd, TrueColoursPlotAsThemselvesUnlessTheTablePlotsBlack) {
     for (const Document* d : {&read, &saved})
         for (const auto& [table, colours] : {std::pair{"acad.ctb", std::array{blue, orange, green}},
                                              {"monochrome.ctb", std::array{black, black, black}}}) {
+            SCOPED_TRACE(d == &read ? "read" : "saved");
             TempFolder folder;
             PlotSettings settings = windowPlot(0, 0, 100, 100);
             settings.styleSheet = table;

@@ -33,10 +33,10 @@ TEST(PlotPapers, LocalNamesFindTheirCanonicalPaper) {
         EXPECT_NE(paper, nullptr) << c.local;
         if (paper == nullptr)
             continue;
-        EXPECT_EQ(paper->canonicalName, c.canonical);
+        EXPECT_EQ(paper->canonicalName, c.canonical) << c.local;
         EXPECT_NEAR(paper->widthMm, c.width, 1e-9) << c.local;
         EXPECT_NEAR(paper->heightMm, c.height, 1e-9) << c.local;
-        EXPECT_EQ(findPaperByCanonicalName(c.canonical), paper);
+        EXPECT_EQ(findPaperByCanonicalName(c.canonical), paper) << c.local;
     }
     EXPECT_EQ(findPaperByLocalName("a4"), nullptr);
 }
