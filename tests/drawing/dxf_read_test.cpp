@@ -386,14 +386,16 @@ TEST(DxfRead, MultileaderArrowheadsAreTheBlockItNames) {
 // none) its layer's.
 TEST(DxfRead, MultileaderColoursTakeTheLayerTheBlockOrAnIndex) {
     struct Case {
+        const char* name;
         const char* packed;
         std::string layer;
         int colour;
-    } cases[] = {{"-1073741824", "NOTES", kColorByLayer},  // 0xC0000000
-                 {"-1056964608", "0", kColorByBlock},      // 0xC1000000
-                 {"-1023410173", "0", 3},                  // 0xC3000003
-                 {"-1023475712", "NOTES", kColorByLayer}}; // 0xC2FF0000
+    } cases[] = {{"by layer", "-1073741824", "NOTES", kColorByLayer},       // 0xC0000000
+                 {"by block", "-1056964608", "0", kColorByBlock},           // 0xC1000000
+                 {"an index", "-1023410173", "0", 3},                       // 0xC3000003
+                 {"a true colour", "-1023475712", "NOTES", kColorByLayer}}; // 0xC2FF0000
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const Document d = parseDxf(drawing(
             std::string("0\nMULTILEADER\n8\nNOTES\n62\n5\n100\nAcDbMLeader\n300\nCONTEXT_DATA{\n"
                         "290\n1\n304\nA\n301\n}\n92\n") +

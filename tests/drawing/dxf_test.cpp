@@ -419,23 +419,31 @@ TEST(CadDxf, PolylineWidthsAndLineweightsSurviveASave) {
         "10\n0\n20\n0\n10\n1\n20\n1\n"
         "0\nENDSEC\n0\nEOF\n";
     struct Expected {
+        const char* name;
         Handle handle;
         std::vector<SegmentWidth> widths;
         int lineweight;
     };
     const Expected expected[] = {
-        {0x10, {{2, 2}, {1, 3}, {2, 2}}, 50},
-        {0x20, {{0.5, 0.5}, {2, 4}, {0.5, 0.5}}, kLineweightByBlock},
-        {0x30, {}, kLineweightDefault},
-        {0x31, {}, kLineweightByLayer},
-        {0x40, {}, kLineweightByLayer},
-        {0x50, {}, kLineweightByLayer},
+        {"lightweight polyline of a width and a vertex's own", 0x10, {{2, 2}, {1, 3}, {2, 2}}, 50},
+        {"polyline of a width and a vertex's own, by block",
+         0x20,
+         {{0.5, 0.5}, {2, 4}, {0.5, 0.5}},
+         kLineweightByBlock},
+        {"line of the default lineweight", 0x30, {}, kLineweightDefault},
+        {"line without a lineweight", 0x31, {}, kLineweightByLayer},
+        {"lightweight polyline without widths", 0x40, {}, kLineweightByLayer},
+        {"lightweight polyline of a negative width and an unknown lineweight",
+         0x50,
+         {},
+         kLineweightByLayer},
     };
     const Document read = parseDxf(text);
     const Document saved = parseDxf(formatDxf(read));
     for (const Document* d : {&read, &saved}) {
         const char* which = d == &read ? "read" : "saved";
         for (const Expected& e : expected) {
+            SCOPED_TRACE(e.name);
             const Entity* entity = d->entity(e.handle);
             ASSERT_NE(entity, nullptr) << which << " " << e.handle;
             const Vertices* vertices = entity->vertices(); // none for a line
@@ -619,7 +627,8 @@ TEST(CadDxf, SplinesKeepTheirControlPointsOrElseAllTheirFitPoints) {
         tests::TempFolder tmp;
         writeDxf(d, tmp.file("spline.dxf"));
         EXPECT_EQ(strictReading(tmp.file("spline.dxf")), expectedReading(d)) << c.name;
-        EXPECT_EQ(only(parseDxf(formatDxf(d)), *d.modelSpace()).get<Spline>()->points, c.points);
+        EXPECT_EQ(only(parseDxf(formatDxf(d)), *d.modelSpace()).get<Spline>()->points, c.points)
+            << c.name;
     }
 }
 
@@ -715,10 +724,14 @@ TEST(CadDxf, TolerancesTakeTheirDimensionStylesTextHeight) {
         tolerance("A3", "Missing", "") + "0\nENDSEC\n0\nEOF\n";
     const Document d = parseDxf(dxf);
     const struct {
+        const char* name;
         Handle handle;
         double height;
-    } cases[] = {{0xA1, 10}, {0xA2, 7}, {0xA3, 0.18}};
+    } cases[] = {{"its style's height times its scale", 0xA1, 10},
+                 {"overridden in its extended data", 0xA2, 7},
+                 {"a style the drawing lacks", 0xA3, 0.18}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const Entity* e = d.entity(c.handle);
         ASSERT_TRUE(e && e->get<MText>()) << c.handle;
         EXPECT_NEAR(e->get<MText>()->height, c.height, 1e-9) << c.handle;
