@@ -13,6 +13,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvane::drawing {
@@ -310,7 +311,10 @@ TEST(ProxyGraphics, DamagedRecordingsKeepWhatCameFirst) {
     bigCommand.replace(8 + 8 + good.size(), 4, R::i32(1 << 30));
     std::string tinyCommand = whole;
     tinyCommand.replace(8 + 8 + good.size(), 4, R::i32(4));
-    for (const std::string& bytes : {huge, bigCommand, tinyCommand}) {
+    for (const auto& [name, bytes] : {std::pair{"more commands than there are", huge},
+                                      std::pair{"a command's size beyond the data", bigCommand},
+                                      std::pair{"a command's size too small", tinyCommand}}) {
+        SCOPED_TRACE(name);
         const ProxyGraphics g = decodeProxyGraphics(bytes, {});
         EXPECT_TRUE(g.damaged);
         EXPECT_LE(g.parts.size(), 2u);
