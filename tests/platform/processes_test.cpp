@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 using namespace morvane::platform;
 using namespace morvane::platform::testing;
@@ -119,6 +122,16 @@ TEST(PlatformProcesses, AScopedTableSeesOnlyWhatItStarted) {
     EXPECT_TRUE(waitForReal([&] { return processGone(pid); }));
 }
 
+// Whether the process has ended: gone, or a zombie its new parent has not reaped yet.
+bool processEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && line.compare(close + 1, 3, " Z ") == 0;
+}
+
 TEST(PlatformProcesses, ATimeLimitedRunReportsHowTheChildEnded) {
     using End = LimitedRun::End;
     const struct {
@@ -131,20 +144,32 @@ TEST(PlatformProcesses, ATimeLimitedRunReportsHowTheChildEnded) {
         {"exits", "echo out; echo err >&2; exit 0", End::Exited, 0, "out\nerr\n"},
         {"fails", "echo 'no way' >&2; exit 3", End::Exited, 3, "no way\n"},
         {"crashes", "kill -SEGV $$", End::Crashed, -1, ""},
-        // It hangs with its output closed, and with a child of its own holding it open.
-        {"hangs silently", "exec >/dev/null 2>&1; exec sleep 30", End::TimedOut, -1, ""},
-        {"hangs with a child", "echo started; sleep 30 & wait", End::TimedOut, -1, "started\n"},
+        // It hangs for good with its output closed, and with a child of its own holding it
+        // open; each writes the processes it is made of to the file $1. A run that did not end
+        // them would never return.
+        {"hangs silently",
+         "echo $$ > \"$1\"; exec >/dev/null 2>&1; exec sh -c 'while :; do sleep 1; done'",
+         End::TimedOut, -1, ""},
+        {"hangs with a child",
+         "echo started; (while :; do sleep 1; done) & echo $$ $! > \"$1\"; wait", End::TimedOut, -1,
+         "started\n"},
     };
     for (const auto& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
-        LimitedRun run = runWithTimeLimit("/bin/sh", {"-c", c.script}, 300);
+        TempFolder dir;
+        const std::string pids = dir.file("pids");
+        LimitedRun run = runWithTimeLimit("/bin/sh", {"-c", c.script, "sh", pids}, 300);
         EXPECT_EQ(run.end, c.end) << c.name;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
         EXPECT_EQ(run.output, c.output) << c.name;
-        // A child that hangs is ended, with whatever holds its output: the run returns long
-        // before the 30 s the child would sleep (a generous bound for a loaded machine).
-        if (c.end == End::TimedOut)
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
+        // A child that hangs is ended, with whatever holds its output.
+        if (c.end != End::TimedOut)
+            continue;
+        std::ifstream listed(pids);
+        std::vector<pid_t> processes{std::istream_iterator<pid_t>(listed),
+                                     std::istream_iterator<pid_t>()};
+        EXPECT_FALSE(processes.empty()) << c.name;
+        for (pid_t pid : processes)
+            EXPECT_TRUE(waitForReal([&] { return processEnded(pid); })) << c.name << " " << pid;
     }
     EXPECT_EQ(runWithTimeLimit("/nonexistent/node", {}, 300).end, End::NotStarted);
 }
