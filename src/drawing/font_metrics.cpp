@@ -35,8 +35,6 @@ class FontMeasure {
         return measure;
     }
 
-    bool measured() const { return face_ != nullptr; }
-
     // Glyphs of the characters of `utf8` (the lock held once for the whole line), each with
     // the character and where its bytes begin.
     template <typename Sink> void glyphs(std::string_view utf8, Sink sink) {
@@ -155,10 +153,6 @@ std::vector<CharacterMetrics> measureCharacters(std::string_view utf8) {
             out.push_back({c, begin, length, {g.advance, g.top, g.bottom}});
         });
     return out;
-}
-
-bool fontMeasured() {
-    return FontMeasure::instance().measured();
 }
 
 } // namespace morvane::drawing

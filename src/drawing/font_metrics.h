@@ -2,7 +2,8 @@
 // The measure of the font texts are plotted in (platform::CjkFont), read from the font file
 // itself: the advance of each character and how far its glyph reaches above and below the
 // baseline, unhinted, as a PDF page lays the glyphs out. Extents, wrapping and the plotter's
-// alignment all measure with it, so a text's box holds what is drawn of it.
+// alignment all measure with it, so a text's box holds what is drawn of it. When the font
+// cannot be found or read, the measure is an estimate (ideographs an em, others half an em).
 
 #include <cstddef>
 #include <string_view>
@@ -34,9 +35,5 @@ struct CharacterMetrics {
     LineMetrics box;
 };
 std::vector<CharacterMetrics> measureCharacters(std::string_view utf8);
-
-// Whether the measure comes from the font file; when the font cannot be found or read, it
-// falls back on an estimate (ideographs an em, other characters half an em).
-bool fontMeasured();
 
 } // namespace morvane::drawing
